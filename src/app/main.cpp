@@ -1,0 +1,51 @@
+// Start-up: the one main window, run until it closes.
+
+#include "app/command_line.h"
+#include "app/ttest1.h"
+#include "platform/desktop.h"
+#include "platform/error_display.h"
+#include "platform/name_service.h"
+#include "platform/qt_sound_player.h"
+#include "resources/resources.h"
+
+#include <QApplication>
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    using namespace pellory;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const auto parsed = parseCommandLine(args);
+    if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
+        std::cerr << error->message << std::endl;
+        return 2;
+    }
+    const std::uint16_t port = std::get<std::uint16_t>(parsed);
+
+    QApplication app(argc, argv);
+    MessageBoxErrorDisplay errors;
+    try {
+        QApplication::setWindowIcon(resources::icon(1068));
+        QApplication::setApplicationName(QStringLiteral("Quornix"));
+
+        QtSoundPlayer sound;
+        StdRandomSource random;
+        SystemClock clock;
+        PosixNameService names;
+        DesktopUrlOpener urls;
+        Services services;
+        services.sound = &sound;
+        services.random = &random;
+        services.clock = &clock;
+        services.names = &names;
+        services.urls = &urls;
+        services.port = port;
+
+        TTest1 Test1(services);
+        Test1.show();
+        QApplication::exec();
+    } catch (const std::exception& error) {
+        errors.showError(error.what());
+    }
+    return 0;
+}

@@ -1,0 +1,77 @@
+#include "presentation.h"
+
+#include <array>
+#include <string_view>
+
+namespace pellory {
+
+namespace {
+
+struct Row {
+    std::vector<Control> controls;
+    Property property;
+    // One character per transition, in the order of the Transition enum:
+    // '1' on (enabled or shown), '0' off, '-' left as it is.
+    std::string_view values;
+};
+
+const std::array<Row, 12>& table() {
+    using C = Control;
+    using P = Property;
+    //                                                         start, connecting, hosting,
+    //                                                         host accepts, client connected,
+    //                                                         host connected, cancel, disconnect
+    static const std::array<Row, 12> rows = {{
+        {{C::Connect}, P::Enabled, "100-0011"},
+        {{C::Host}, P::Enabled, "100-0011"},
+        {{C::Cancel}, P::Enabled, "011-0000"},
+        {{C::Disconnect}, P::Enabled, "000-1100"},
+        {{C::Cards1, C::Dice1}, P::Enabled, "0---11-0"},
+        {{C::RichEdit1, C::Rich1}, P::Enabled, "0---11-0"},
+        {{C::ColorButton, C::URLButton, C::SoundButton}, P::Shown, "0---11-0"},
+        {{C::FlipButton, C::ShuffleButton}, P::Shown, "0------0"},
+        {{C::FlipButton, C::ShuffleButton}, P::Enabled, "1--1----"},
+        {{C::RollButton}, P::Shown, "0------0"},
+        {{C::Deck, C::Deck1, C::Deck2, C::CardUp, C::CardUp1, C::CardUp2}, P::Shown, "0------0"},
+        {{C::Dicey1, C::Dicey2}, P::Shown, "0------0"},
+    }};
+    return rows;
+}
+
+} // namespace
+
+std::vector<Setting> settingsOf(Transition transition) {
+    const auto column = static_cast<std::size_t>(transition);
+    std::vector<Setting> settings;
+    for (const Row& row : table()) {
+        char value = row.values[column];
+        if (value == '-')
+            continue;
+        for (Control control : row.controls)
+            settings.push_back({control, row.property, value == '1'});
+    }
+    return settings;
+}
+
+StatusChange statusOf(Transition transition) {
+    using K = StatusChange::Kind;
+    switch (transition) {
+    case Transition::Start:
+    case Transition::Cancel:
+    case Transition::Disconnect:
+        return {K::Stored, kOfflineStatus};
+    case Transition::Connecting:
+        return {K::ShownOnly, "CONNECTING:  Attempting to connect to remote host..."};
+    case Transition::Hosting:
+        return {K::ShownOnly, "HOSTING:  Waiting for players to join..."};
+    case Transition::HostAccepts:
+        return {K::Unchanged, {}};
+    case Transition::ClientConnected:
+        return {K::Stored, "Connected to host at IP "};
+    case Transition::HostConnected:
+        return {K::Stored, "Hosting client from IP "};
+    }
+    return {};
+}
+
+} // namespace pellory

@@ -1,0 +1,153 @@
+#include "deck.h"
+
+#include <algorithm>
+
+namespace pellory {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kSuitNames = {"Spades", "Hearts", "Clubs", "Mines"};
+constexpr std::int32_t kRanksPerSuit = 13;
+constexpr std::int32_t kDeckSize = 52;
+
+constexpr int kFullDeckPicture = 1056;
+constexpr int kHalfDeckPicture = 1054;
+
+// The one-deck stack grows thinner at these deal positions, and only at these.
+struct StackStep {
+    std::int32_t position;
+    int picture;
+};
+constexpr std::array<StackStep, 4> kStackSteps = {{{15, 1055}, {26, 1054}, {40, 1053}, {48, 1052}}};
+
+// The card that comes 52nd is shown but not stored; the 51st removes the flipper's own pile.
+constexpr std::int32_t kLastStoredPosition = 51;
+
+bool IsCardNumber(std::int32_t n) {
+    return n >= 1 && n <= kDeckSize;
+}
+
+void HideAndDisable(TableView& view, TableElement element) {
+    view.setShown(element, false);
+    view.setEnabled(element, false);
+}
+
+} // namespace
+
+void BuildCardCatalogue(DeckState& state) {
+    for (std::size_t suit = 0; suit < kSuitNames.size(); ++suit) {
+        for (std::int32_t rank = 1; rank <= kRanksPerSuit; ++rank) {
+            auto index = suit * kRanksPerSuit + static_cast<std::size_t>(rank - 1);
+            state.CardCatalogue[index] = CatalogueEntry{kSuitNames[suit], rank};
+        }
+    }
+}
+
+bool IsCardDealt(const DeckState& state, std::int32_t n) {
+    return std::find(state.DealtCards.begin(), state.DealtCards.end(), n) != state.DealtCards.end();
+}
+
+Text PickUndealtCard(const DeckState& state, RandomSource& random) {
+    // No bound on the draws: at most 51 slots are ever filled, so one number is always free.
+    std::int32_t n = 0;
+    do {
+        n = random.next() % kDeckSize + 1;
+    } while (IsCardDealt(state, n));
+    return toText(n);
+}
+
+void RecordDealtCard(DeckState& state, TableView& view, std::int32_t n) {
+    auto& slots = state.DealtCards;
+    const auto filled = std::count_if(slots.begin(), slots.end(), [](auto s) { return s != 0; });
+    const auto k = static_cast<std::int32_t>(filled) + 1;
+
+    if (state.CardMode == 1) {
+        for (const auto& step : kStackSteps) {
+            if (step.position == k)
+                view.setPicture(TableElement::Deck, step.picture);
+        }
+    }
+
+    if (k <= kLastStoredPosition) {
+        // A partner's numbers are stored whatever they are; the slot is searched for rather than
+        // computed from k so that no content of the record can lead outside it.
+        auto empty = std::find(slots.begin(), slots.end(), 0);
+        if (empty != slots.end())
+            *empty = n;
+    } else {
+        HideAndDisable(view, TableElement::Deck);
+        HideAndDisable(view, TableElement::Deck1);
+        HideAndDisable(view, TableElement::Deck2);
+        view.setEnabled(TableElement::FlipButton, false);
+    }
+
+    if (state.CardMode == 2 && k == kLastStoredPosition) {
+        if (state.FlipOwner == 1)
+            HideAndDisable(view, TableElement::Deck1);
+        else if (state.FlipOwner == 2)
+            HideAndDisable(view, TableElement::Deck2);
+    }
+}
+
+void ResetDeck(DeckState& state, TableView& view) {
+    state.DealtCards.fill(0);
+
+    const bool oneDeck = state.CardMode == 1;
+    if (oneDeck)
+        view.setPicture(TableElement::Deck, kFullDeckPicture);
+    view.setShown(TableElement::Deck, oneDeck);
+    view.setEnabled(TableElement::Deck, oneDeck);
+    view.setShown(TableElement::CardUp, false);
+    for (auto pile : {TableElement::Deck1, TableElement::Deck2}) {
+        if (!oneDeck)
+            view.setPicture(pile, kHalfDeckPicture);
+        view.setShown(pile, !oneDeck);
+        view.setEnabled(pile, !oneDeck);
+    }
+    view.setShown(TableElement::CardUp1, false);
+    view.setShown(TableElement::CardUp2, false);
+    view.setEnabled(TableElement::FlipButton, true);
+}
+
+void ShowCard(DeckState& state, TableView& view, SoundPlayer& sound, const Text& cardText) {
+    const std::int32_t n = toInt(cardText);
+    sound.playEmbedded(kCardSound);
+
+    auto showFace = [&](TableElement place) {
+        view.setShown(place, true);
+        if (IsCardNumber(n))
+            view.setPicture(place, kCardFaceBase + n);
+    };
+
+    if (state.CardMode == 1) {
+        showFace(TableElement::CardUp);
+    } else if (state.CardMode == 2) {
+        // The split deck takes turns through the flip button alone.
+        if (state.FlipOwner == 1) {
+            view.setEnabled(TableElement::FlipButton, false);
+            showFace(TableElement::CardUp1);
+        } else if (state.FlipOwner == 2) {
+            view.setEnabled(TableElement::FlipButton, true);
+            showFace(TableElement::CardUp2);
+        }
+    }
+
+    RecordDealtCard(state, view, n);
+}
+
+void SetUpCardTable(DeckState& state, TableView& view, RandomSource& random, Clock& clock) {
+    random.seed(clock.nowSeconds());
+    BuildCardCatalogue(state);
+    view.showTable();
+    view.setShown(TableElement::Dicey1, false);
+    view.setShown(TableElement::Dicey2, false);
+    view.setEnabled(TableElement::RollButton, false);
+    view.setShown(TableElement::RollButton, false);
+    ResetDeck(state, view);
+    view.setShown(TableElement::FlipButton, true);
+    view.setEnabled(TableElement::FlipButton, true);
+    view.setShown(TableElement::ShuffleButton, true);
+    view.setEnabled(TableElement::ShuffleButton, true);
+}
+
+} // namespace pellory

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the game rules may change on the table. The main window implements it with its
+// controls; tests implement it with a record of each element's state.
+
+namespace pellory {
+
+enum class TableElement {
+    Deck,
+    CardUp,
+    Deck1,
+    Deck2,
+    CardUp1,
+    CardUp2,
+    FlipButton,
+    ShuffleButton,
+    Dicey1,
+    Dicey2,
+    RollButton,
+};
+
+class TableView {
+public:
+    virtual ~TableView() = default;
+    // Loads a catalogue bitmap into an image element.
+    virtual void setPicture(TableElement element, int bitmap) = 0;
+    virtual void setShown(TableElement element, bool shown) = 0;
+    virtual void setEnabled(TableElement element, bool enabled) = 0;
+    // Width 747 and SizerButton in its table-shown state ("Hide Table ").
+    virtual void showTable() = 0;
+};
+
+} // namespace pellory

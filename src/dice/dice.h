@@ -1,0 +1,26 @@
+#pragma once
+
+// The dice table and the roll.
+
+#include "cards/table_view.h"
+#include "platform/random_source.h"
+#include "platform/sound.h"
+#include "platform/text.h"
+
+namespace pellory {
+
+inline constexpr int kDieFaceBase = 1056; // face v is bitmap 1056 + v
+inline constexpr int kDiceSound = 1064;
+
+// Seeds the generator, shows the table, takes the card table away, shows both dice at face 1
+// and the Roll Dice button.
+void SetUpDiceTable(TableView& view, RandomSource& random, Clock& clock);
+
+// "1" to "6".
+Text RollDie(RandomSource& random);
+
+// Shows two die texts; each is converted (its error ends the handling) and shown when in 1..6.
+// The dice sound plays once both conversions succeeded.
+void ShowDice(TableView& view, SoundPlayer& sound, const Text& first, const Text& second);
+
+} // namespace pellory

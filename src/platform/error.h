@@ -1,0 +1,15 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace pellory {
+
+// Every failure that the program shows to the player travels as this one type, so the handler
+// guard can catch it and show its message in the error box.
+class PlatformError : public std::runtime_error {
+public:
+    explicit PlatformError(const std::string& message) : std::runtime_error(message) {}
+};
+
+} // namespace pellory

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "text.h"
+
+namespace pellory {
+
+// The program's two ways of making a sound. Both return at once; neither reports failure.
+class SoundPlayer {
+public:
+    virtual ~SoundPlayer() = default;
+    // An embedded wave by its catalogue number. Stops any sound of the program still playing.
+    virtual void playEmbedded(int number) = 0;
+    // A wave file by name. Dropped while any sound of the program plays; a file that cannot be
+    // found plays the desktop's alert sound instead.
+    virtual void playFile(const Text& path) = 0;
+};
+
+} // namespace pellory

@@ -1,0 +1,486 @@
+#include "tsock.h"
+
+#include "error.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <optional>
+#include <utility>
+
+namespace pellory {
+
+namespace {
+
+constexpr const char* kLookupFailed = "Host Lookup - Could Not Find Host Entry";
+constexpr const char* kBindFailed = "Listen - Error Binding Socket";
+constexpr const char* kListenFailed = "Listen - Error Starting Listen";
+constexpr const char* kAlreadyInUse = "Listen - Socket Already In Use";
+constexpr const char* kNotConnected = "Send - Socket Not Connected";
+
+// How long a closed connection may go on handing its last bytes to a partner that does not read.
+constexpr int kLingerMilliseconds = 30000;
+
+// A port text that begins with a digit is a number; any other is a service name.
+std::optional<std::uint16_t> portNumber(const Text& text) {
+    if (!text.empty() && std::isdigit(static_cast<unsigned char>(text.front()))) {
+        unsigned long value = 0;
+        for (char c : text) {
+            if (!std::isdigit(static_cast<unsigned char>(c)))
+                break;
+            value = value * 10 + static_cast<unsigned long>(c - '0');
+            if (value > 65535)
+                return std::nullopt;
+        }
+        return static_cast<std::uint16_t>(value);
+    }
+    if (const servent* service = getservbyname(text.c_str(), "tcp"))
+        return ntohs(static_cast<std::uint16_t>(service->s_port));
+    return std::nullopt;
+}
+
+void prepare(int descriptor) {
+    const int flags = fcntl(descriptor, F_GETFL, 0);
+    fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
+    // Each message is one send request; it must leave at once and not wait to be merged with
+    // the next one.
+    const int on = 1;
+    setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+// Ends a connection whose outgoing bytes have all gone: the partner sees an orderly close. Bytes
+// still unread when a socket is closed make the stack answer with a reset instead, so they are
+// taken out first.
+void closeOrderly(int descriptor) {
+    std::array<char, 4096> sink{};
+    for (int rounds = 0; rounds < 64; ++rounds) {
+        if (::recv(descriptor, sink.data(), sink.size(), MSG_DONTWAIT) <= 0)
+            break;
+    }
+    ::shutdown(descriptor, SHUT_WR);
+    ::close(descriptor);
+}
+
+// Hands the last queued bytes of a closed connection to the transport, then closes it in an
+// orderly way. Lives on its own, so that the socket object can be reused or destroyed at once.
+class Lingerer : public QObject {
+public:
+    Lingerer(int descriptor, Text bytes) : descriptor_(descriptor), bytes_(std::move(bytes)) {
+        notifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Write, this);
+        connect(notifier_, &QSocketNotifier::activated, this, [this] { pump(); });
+        QTimer::singleShot(kLingerMilliseconds, this, [this] { finish(); });
+    }
+    ~Lingerer() override {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+
+private:
+    void pump() {
+        while (!bytes_.empty()) {
+            const ssize_t sent = ::send(descriptor_, bytes_.data(), bytes_.size(), MSG_NOSIGNAL);
+            if (sent > 0) {
+                bytes_.erase(0, static_cast<std::size_t>(sent));
+                continue;
+            }
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                return;
+            break;
+        }
+        finish();
+    }
+    void finish() {
+        if (descriptor_ < 0)
+            return;
+        notifier_->setEnabled(false);
+        closeOrderly(std::exchange(descriptor_, -1));
+        deleteLater();
+    }
+
+    int descriptor_;
+    Text bytes_;
+    QSocketNotifier* notifier_;
+};
+
+} // namespace
+
+// Qt's listener, except that each accepted descriptor goes to the socket component instead of
+// becoming a QTcpSocket.
+class TSock::Listener : public QTcpServer {
+public:
+    explicit Listener(TSock& owner) : QTcpServer(&owner), owner_(owner) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        owner_.incoming(static_cast<int>(descriptor));
+    }
+
+private:
+    TSock& owner_;
+};
+
+TSock::TSock(QObject* parent) : QObject(parent) {}
+
+TSock::~TSock() {
+    close();
+}
+
+void TSock::open() {
+    // A new attempt replaces whatever this socket held.
+    close();
+    const std::optional<std::uint16_t> port = portNumber(PortName);
+    std::optional<std::uint32_t> address;
+    if (!HostName.empty() && std::isdigit(static_cast<unsigned char>(HostName.front()))) {
+        // Dotted text in any of the classic forms ("10.0.0.1", "127.1"); one that is no address
+        // is an attempt that never connects.
+        in_addr parsed{};
+        if (inet_aton(HostName.c_str(), &parsed) != 0)
+            address = parsed.s_addr;
+    } else {
+        const QHostInfo info = QHostInfo::fromName(toQt(HostName));
+        for (const QHostAddress& candidate : info.addresses()) {
+            if (candidate.protocol() == QAbstractSocket::IPv4Protocol) {
+                address = htonl(candidate.toIPv4Address());
+                break;
+            }
+        }
+        if (!address)
+            throw PlatformError(kLookupFailed);
+    }
+    state_ = State::Connecting;
+    ++generation_;
+    if (!address || !port) {
+        broken_ = true;
+        return;
+    }
+    startConnect(*address, *port);
+}
+
+void TSock::startConnect(std::uint32_t address, std::uint16_t port) {
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0) {
+        broken_ = true;
+        return;
+    }
+    prepare(descriptor);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    target.sin_addr.s_addr = address;
+    const int result =
+        ::connect(descriptor, reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    if (result != 0 && errno != EINPROGRESS) {
+        ::close(descriptor);
+        broken_ = true;
+        return;
+    }
+    watch(descriptor);
+    if (result == 0) {
+        state_ = State::Connected;
+        readNotifier_->setEnabled(true);
+        flushOutgoing();
+    } else {
+        // The attempt completes (or fails) when the socket becomes writable.
+        writeNotifier_->setEnabled(true);
+    }
+}
+
+void TSock::watch(int descriptor) {
+    descriptor_ = descriptor;
+    readNotifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    readNotifier_->setEnabled(false);
+    connect(readNotifier_, &QSocketNotifier::activated, this, [this] { readable(); });
+    writeNotifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Write, this);
+    writeNotifier_->setEnabled(false);
+    connect(writeNotifier_, &QSocketNotifier::activated, this, [this] { writable(); });
+}
+
+void TSock::adopt(int descriptor) {
+    prepare(descriptor);
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
+        std::array<char, INET_ADDRSTRLEN> text{};
+        if (inet_ntop(AF_INET, &peer.sin_addr, text.data(), text.size()) != nullptr)
+            HostName = text.data();
+    }
+    state_ = State::Connected;
+    ++generation_;
+    watch(descriptor);
+    readNotifier_->setEnabled(true);
+}
+
+void TSock::setListen(bool on) {
+    if (!on) {
+        if (state_ == State::Listening)
+            close();
+        return;
+    }
+    if (state_ == State::Connecting || state_ == State::Connected)
+        throw PlatformError(kAlreadyInUse);
+    if (state_ == State::Listening)
+        return;
+    const std::optional<std::uint16_t> port = portNumber(PortName);
+    if (!port)
+        throw PlatformError(kBindFailed);
+    auto* server = new Listener(*this);
+    server->setListenBacklogSize(5);
+    if (!server->listen(QHostAddress::AnyIPv4, *port)) {
+        const QAbstractSocket::SocketError error = server->serverError();
+        delete server;
+        if (error == QAbstractSocket::AddressInUseError ||
+            error == QAbstractSocket::SocketAccessError)
+            throw PlatformError(kBindFailed);
+        throw PlatformError(kListenFailed);
+    }
+    server_ = server;
+    state_ = State::Listening;
+    ++generation_;
+}
+
+bool TSock::listening() const {
+    return state_ == State::Listening;
+}
+
+bool TSock::connected() const {
+    return state_ == State::Connecting || state_ == State::Connected;
+}
+
+bool TSock::carriesConnection() const {
+    return connected() && !broken_;
+}
+
+void TSock::incoming(int descriptor) {
+    pending_.push_back(descriptor);
+    // Announced through the event loop, one event per request, like every other event.
+    const std::uint64_t generation = generation_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation_ == generation && state_ == State::Listening)
+                raise(OnAccept);
+        },
+        Qt::QueuedConnection);
+}
+
+bool TSock::acceptInto(TSock*& target) {
+    if (state_ != State::Listening || pending_.empty())
+        return false;
+    const int descriptor = pending_.front();
+    pending_.pop_front();
+    auto* accepted = new TSock(this);
+    accepted->OnRead = OnRead;
+    accepted->OnDisconnect = OnDisconnect;
+    accepted->adopt(descriptor);
+    target = accepted;
+    return true;
+}
+
+void TSock::send(const Text& bytes) {
+    if (state_ != State::Connecting && state_ != State::Connected)
+        throw PlatformError(kNotConnected);
+    if (broken_)
+        return; // lost without report, as on any broken connection
+    outgoing_ += bytes;
+    if (state_ == State::Connected)
+        flushOutgoing();
+}
+
+Text TSock::receiveAll() {
+    if (incoming_.size() <= static_cast<std::size_t>(kReadLimit))
+        return std::exchange(incoming_, Text());
+    Text part = incoming_.substr(0, kReadLimit);
+    incoming_.erase(0, kReadLimit);
+    scheduleRead();
+    return part;
+}
+
+void TSock::close() {
+    switch (state_) {
+    case State::Closed:
+        return;
+    case State::Listening:
+        // Called from within the listener's own notification at times: let it finish first.
+        server_->close();
+        server_->deleteLater();
+        server_ = nullptr;
+        for (int descriptor : pending_)
+            ::close(descriptor);
+        pending_.clear();
+        break;
+    case State::Connecting:
+    case State::Connected:
+        releaseDescriptor(state_ == State::Connected && !broken_);
+        break;
+    }
+    state_ = State::Closed;
+    ++generation_;
+    broken_ = false;
+    peerFinished_ = false;
+    readScheduled_ = false;
+    incoming_.clear();
+    outgoing_.clear();
+}
+
+void TSock::releaseDescriptor(bool orderly) {
+    // The notifiers may be the very senders whose signal is running now.
+    for (QSocketNotifier* notifier : {readNotifier_, writeNotifier_}) {
+        if (notifier != nullptr) {
+            notifier->setEnabled(false);
+            notifier->disconnect(this);
+            notifier->deleteLater();
+        }
+    }
+    readNotifier_ = nullptr;
+    writeNotifier_ = nullptr;
+    if (descriptor_ < 0)
+        return;
+    const int descriptor = std::exchange(descriptor_, -1);
+    if (!orderly)
+        ::close(descriptor);
+    else if (outgoing_.empty())
+        closeOrderly(descriptor);
+    else
+        new Lingerer(descriptor, std::exchange(outgoing_, Text()));
+}
+
+void TSock::writable() {
+    if (state_ == State::Connecting) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (getsockopt(descriptor_, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+            error = errno;
+        if (error != 0) {
+            connectionAttemptEnded();
+            return;
+        }
+        state_ = State::Connected;
+        writeNotifier_->setEnabled(false);
+        readNotifier_->setEnabled(true);
+    }
+    flushOutgoing();
+}
+
+void TSock::connectionAttemptEnded() {
+    // The attempt's end is never reported: the socket stays "connecting" until it is closed.
+    releaseDescriptor(false);
+    broken_ = true;
+    outgoing_.clear();
+}
+
+void TSock::flushOutgoing() {
+    while (!outgoing_.empty()) {
+        const ssize_t sent = ::send(descriptor_, outgoing_.data(), outgoing_.size(), MSG_NOSIGNAL);
+        if (sent > 0) {
+            outgoing_.erase(0, static_cast<std::size_t>(sent));
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            writeNotifier_->setEnabled(true);
+            return;
+        }
+        connectionBroken();
+        return;
+    }
+    writeNotifier_->setEnabled(false);
+}
+
+void TSock::readable() {
+    if (descriptor_ < 0)
+        return;
+    std::array<char, static_cast<std::size_t>(kReadLimit)> buffer;
+    const ssize_t count = ::recv(descriptor_, buffer.data(), buffer.size(), 0);
+    if (count > 0) {
+        incoming_.append(buffer.data(), static_cast<std::size_t>(count));
+        raise(OnRead);
+        return;
+    }
+    if (count == 0) {
+        peerClosed();
+        return;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        return;
+    // A reset or another transport error: no event; the connection just carries nothing more.
+    connectionBroken();
+}
+
+void TSock::peerClosed() {
+    peerFinished_ = true;
+    readNotifier_->setEnabled(false);
+    QMetaObject::invokeMethod(
+        this, [this, generation = generation_] { finishPeerClose(generation); },
+        Qt::QueuedConnection);
+}
+
+void TSock::finishPeerClose(std::uint64_t generation) {
+    if (generation != generation_ || state_ != State::Connected)
+        return;
+    // Data read before the close is handed over first.
+    if (readScheduled_) {
+        QMetaObject::invokeMethod(
+            this, [this, generation] { finishPeerClose(generation); }, Qt::QueuedConnection);
+        return;
+    }
+    QPointer<TSock> self(this);
+    raise(OnDisconnect);
+    // The handler normally closes the socket itself; closing once more does nothing.
+    if (self && generation == generation_)
+        close();
+}
+
+void TSock::connectionBroken() {
+    releaseDescriptor(false);
+    broken_ = true;
+    outgoing_.clear();
+}
+
+void TSock::scheduleRead() {
+    if (readScheduled_)
+        return;
+    readScheduled_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = generation_] {
+            if (generation != generation_ || !readScheduled_)
+                return;
+            readScheduled_ = false;
+            raise(OnRead);
+        },
+        Qt::QueuedConnection);
+}
+
+void TSock::raise(const Handler& handler) {
+    if (!handler)
+        return;
+    // A copy: the handler may replace itself, or close or delete this socket while it runs.
+    const Handler call = handler;
+    try {
+        call(this);
+    } catch (const std::exception& error) {
+        // The window guards every handler; this only keeps a stray error from unwinding
+        // through Qt's event loop.
+        qWarning("TSock: an event handler let an error escape: %s", error.what());
+    } catch (...) {
+        qWarning("TSock: an event handler let an unknown error escape");
+    }
+}
+
+} // namespace pellory

@@ -1,0 +1,109 @@
+#pragma once
+
+// The socket component: one TCP connection or listener, non-blocking, whose events arrive
+// through the Qt event loop (so they keep arriving while a modal dialog runs its own loop).
+
+#include "text.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+class QSocketNotifier;
+
+namespace pellory {
+
+class TSock : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(TSock*)>;
+
+    explicit TSock(QObject* parent = nullptr);
+    ~TSock() override;
+
+    // Settings, read by the next open or listen.
+    Text HostName;
+    Text PortName;
+
+    // Handlers, called from the event loop. A connection accepted by a listener takes over the
+    // listener's OnRead and OnDisconnect.
+    Handler OnAccept;
+    Handler OnRead;
+    Handler OnDisconnect;
+
+    // Starts connecting to HostName:PortName and returns at once. A host text that begins with a
+    // digit is taken as a dotted IPv4 address; any other text is looked up, and a name that
+    // cannot be found raises "Host Lookup - Could Not Find Host Entry". Whether the attempt
+    // succeeds is never reported.
+    void open();
+
+    // Starts listening on all local IPv4 addresses at PortName with a backlog of 5. Raises
+    // "Listen - Error Binding Socket", "Listen - Error Starting Listen", or "Listen - Socket
+    // Already In Use" when this socket is already open as a connection.
+    void setListen(bool on);
+    bool listening() const;
+
+    // True while this socket holds a connection (connecting or connected).
+    bool connected() const;
+    // True while the connection can still carry bytes: not closed, and not broken by a reset or a
+    // failed attempt.
+    bool carriesConnection() const;
+
+    // Takes the pending connection request into a new socket owned by this listener and stores it
+    // in target. On failure target is left as it was and false is returned.
+    bool acceptInto(TSock*& target);
+
+    // Queues the bytes exactly as given; they leave in order. Raises "Send - Socket Not Connected"
+    // on a socket that holds no connection.
+    void send(const Text& bytes);
+
+    // Everything read and not yet handed over, at most 32768 bytes a read event; the empty text
+    // when there is none. More waiting data raises a further OnRead.
+    Text receiveAll();
+
+    // Ends the connection in an orderly way, or stops listening. Does nothing on a closed socket
+    // and raises no event.
+    void close();
+
+    static constexpr qsizetype kReadLimit = 32768;
+
+private:
+    // The connection is a POSIX socket driven by Qt's socket notifiers rather than a QTcpSocket:
+    // QTcpSocket reports an orderly close and a reset alike (RemoteHostClosedError), and only an
+    // orderly close may raise OnDisconnect. The listener is a QTcpServer that hands over the
+    // descriptors it accepts.
+    enum class State { Closed, Connecting, Connected, Listening };
+    class Listener;
+
+    void startConnect(std::uint32_t address, std::uint16_t port);
+    void adopt(int descriptor);
+    void watch(int descriptor);
+    void connectionAttemptEnded();
+    void readable();
+    void writable();
+    void flushOutgoing();
+    void peerClosed();
+    void finishPeerClose(std::uint64_t generation);
+    void connectionBroken();
+    void releaseDescriptor(bool orderly);
+    void scheduleRead();
+    void raise(const Handler& handler);
+    void incoming(int descriptor);
+
+    State state_ = State::Closed;
+    std::uint64_t generation_ = 0; // counts connections, so a late queued event finds its own
+    int descriptor_ = -1;
+    bool broken_ = false;        // reset or failed: what is sent is dropped without report
+    bool peerFinished_ = false;  // the other end has closed in an orderly way
+    bool readScheduled_ = false; // a further OnRead is queued for data already read
+    QSocketNotifier* readNotifier_ = nullptr;
+    QSocketNotifier* writeNotifier_ = nullptr;
+    Text incoming_; // read and not yet handed over
+    Text outgoing_; // handed over and not yet taken by the transport
+    Listener* server_ = nullptr;
+    std::deque<int> pending_; // accepted descriptors waiting for acceptInto
+};
+
+} // namespace pellory

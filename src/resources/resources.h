@@ -1,0 +1,37 @@
+#pragma once
+
+// The pictures and sounds the program carries, found by number, and the glyphs and dialog
+// pictures, found by name. All of them are drawn or synthesised at build time by artgen and
+// embedded as Qt resources.
+
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+#include <QUrl>
+
+namespace pellory::resources {
+
+enum class Kind { Bitmap, Wave, Icon };
+
+// The resource path of a numbered item (":/pellory/1000.bmp", ":/pellory/1064.wav",
+// ":/pellory/1068.ico"), or an empty string for a number the catalogue does not hold.
+QString pathOf(int number);
+bool contains(int number);
+Kind kindOf(int number); // only for numbers the catalogue holds
+
+QPixmap bitmap(int number);   // an empty pixmap for a number outside the catalogue
+QUrl waveUrl(int number);     // qrc URL of an embedded wave
+QIcon icon(int number);
+
+// Glyphs of the main window's buttons and pictures of the dialogs. Names:
+//   "connect", "host", "cancel", "disconnect"  16 x 16 each, for the tool row
+//   "hand-right", "hand-left"                  16 x 16, SizerButton / LeftButton / RightButton
+//   "flip", "shuffle"                          16 x 16, a hand on a card
+//   "roll"                                     26 x 16, two dice
+//   "colour"                                   20 x 20, a prism splitting light
+//   "sound"                                    32 x 20, a loudspeaker with sound waves
+//   "connect-dialog"                           64 x 64, picture of the Connect dialog
+//   "host-dialog"                              32 x 32, a satellite dish
+QPixmap glyph(const QString& name);
+
+} // namespace pellory::resources

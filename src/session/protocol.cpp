@@ -1,0 +1,175 @@
+#include "protocol.h"
+
+#include <array>
+
+namespace pellory::wire {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kFixedWords = {
+    kAccepted, kGood, kBad, kStartCards1, kStartCards2, kStartDice, kShuffle};
+
+constexpr std::string_view kLetters = "CDFZIU";
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool beginsMessage(std::string_view text) {
+    if (text.empty())
+        return false;
+    if (kLetters.find(text.front()) != std::string_view::npos)
+        return true;
+    for (std::string_view word : kFixedWords) {
+        if (text.starts_with(word))
+            return true;
+    }
+    return false;
+}
+
+// Length of the first message of text when a certain boundary follows it, else the whole text.
+std::size_t firstMessageLength(std::string_view text) {
+    std::size_t length = text.size();
+    for (std::string_view word : kFixedWords) {
+        if (text.starts_with(word)) {
+            length = word.size();
+            break;
+        }
+    }
+    if (length == text.size()) {
+        if (text.front() == 'D' && text.size() > 3) {
+            length = 3;
+        } else if (text.front() == 'C' && text.size() > 1 && isDigit(text[1])) {
+            length = text.size() > 2 && isDigit(text[2]) ? 3 : 2;
+        }
+    }
+    if (length < text.size() && beginsMessage(text.substr(length)))
+        return length;
+    return text.size();
+}
+
+} // namespace
+
+Text encodeCard(const Text& number) {
+    return "C" + number;
+}
+
+Text encodeDice(const Text& first, const Text& second) {
+    return "D" + first + second;
+}
+
+Text encodeChat(std::int32_t colour, const Text& text) {
+    Text colourText = toText(colour);
+    return "F" + toText(static_cast<std::int64_t>(colourText.size())) + colourText + text;
+}
+
+Text encodeSound(const Text& path) {
+    return "Z" + path;
+}
+
+Text encodeAddress(const Text& address) {
+    return "I" + address;
+}
+
+Text encodeUrl(const Text& address) {
+    return "U" + address;
+}
+
+Text fromPosition(std::string_view text, std::size_t p) {
+    if (p == 0 || text.size() < p)
+        return {};
+    return Text(text.substr(p - 1));
+}
+
+Text characterAt(std::string_view text, std::size_t p) {
+    if (p == 0 || text.size() < p || text[p - 1] == '\0')
+        return {};
+    return Text(1, text[p - 1]);
+}
+
+std::vector<std::string_view> splitMessages(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    while (!text.empty()) {
+        std::size_t length = firstMessageLength(text);
+        pieces.push_back(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    return pieces;
+}
+
+Dice decodeDice(std::string_view message) {
+    return {characterAt(message, 2), characterAt(message, 3)};
+}
+
+ChatLine decodeChat(std::string_view message) {
+    const std::int32_t length = toInt(characterAt(message, 2));
+    // The length is one character, so it is at most 9; a negative one cannot pass the
+    // conversion of a single character.
+    const auto count = static_cast<std::size_t>(length);
+    std::string_view colourText =
+        message.size() > 2 ? message.substr(2, count) : std::string_view{};
+    ChatLine line;
+    line.colour = toInt(colourText);
+    line.text = fromPosition(message, count + 3);
+    return line;
+}
+
+Text decodeValue(std::string_view message) {
+    return fromPosition(message, 2);
+}
+
+void dispatch(std::string_view message, DispatchTarget& target) {
+    if (message.empty())
+        return;
+    if (message == kBad)
+        target.ShowTransmissionLost();
+    if (message == kGood)
+        target.ConfirmOwnCard();
+    if (message == kAccepted) {
+        target.EnterConnectedAsClient(target.ClientHostName());
+        target.SendToPeer(encodeAddress(target.GetLocalAddress()));
+    }
+    if (message == kStartCards1)
+        target.StartCardTable(1);
+    if (message == kStartCards2)
+        target.StartCardTable(2);
+    if (message == kStartDice)
+        target.SetUpDiceTable();
+    if (message == kShuffle)
+        target.ShuffleFromPartner();
+    switch (message.front()) {
+    case 'C': {
+        Text number = decodeValue(message);
+        if (number.size() > 2) {
+            target.SendToPeer(Text(kBad));
+            break;
+        }
+        target.ShowPartnerCard(number);
+        target.SendToPeer(Text(kGood));
+        break;
+    }
+    case 'D': {
+        Dice dice = decodeDice(message);
+        target.ShowDice(dice.first, dice.second);
+        break;
+    }
+    case 'F': {
+        ChatLine line = decodeChat(message);
+        target.ShowPartnerLine(line.colour, ">> " + line.text);
+        break;
+    }
+    case 'Z':
+        target.PlayReceivedSound(decodeValue(message));
+        break;
+    case 'I':
+        target.EnterConnectedAsHost(decodeValue(message));
+        break;
+    case 'U':
+        target.ShowIncomingUrl(decodeValue(message));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace pellory::wire

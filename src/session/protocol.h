@@ -1,0 +1,100 @@
+#pragma once
+
+// The messages the two programs exchange, written once.
+//
+// A message is the bytes handed to one send, Windows-1252, with no terminator, length or
+// checksum:
+//
+//   message  = fixed / card / dice / chat / sound / address / url
+//   fixed    = "ACCEPTED" / "GOOD" / "BAD" / "START_CARDS1" / "START_CARDS2"
+//            / "START_DICE" / "SHUFFLE"                  ; only when the whole text equals it
+//   card     = "C" number                                ; number "1".."52", no leading zero
+//   dice     = "D" die die                               ; die "1".."6"; more bytes are ignored
+//   chat     = "F" length colour text                    ; length one digit L, colour L digits
+//   sound    = "Z" path                                  ; the sender's full path, to the end
+//   address  = "I" dotted-address                        ; to the end
+//   url      = "U" address-text                          ; to the end
+//
+// Only the card message is answered, with "GOOD" or "BAD". The stream is not framed: a read
+// event's bytes are one text. Where several messages arrive in one read, splitMessages cuts them
+// apart wherever the boundary is certain: after a whole fixed word, after the three bytes of a
+// dice message and after a card message's one or two digits, each only when what follows
+// itself begins a message. A chat, sound, address or URL message runs to the end of the text.
+
+#include "platform/text.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace pellory::wire {
+
+inline constexpr std::string_view kAccepted = "ACCEPTED";
+inline constexpr std::string_view kGood = "GOOD";
+inline constexpr std::string_view kBad = "BAD";
+inline constexpr std::string_view kStartCards1 = "START_CARDS1";
+inline constexpr std::string_view kStartCards2 = "START_CARDS2";
+inline constexpr std::string_view kStartDice = "START_DICE";
+inline constexpr std::string_view kShuffle = "SHUFFLE";
+
+// Encoders, one per kind that carries a value.
+Text encodeCard(const Text& number);
+Text encodeDice(const Text& first, const Text& second);
+Text encodeChat(std::int32_t colour, const Text& text);
+Text encodeSound(const Text& path);
+Text encodeAddress(const Text& address);
+Text encodeUrl(const Text& address);
+
+// Slicing, positions counted from 1 with the leading letter at 1.
+// The part from position p to the end; empty when the text is shorter than p.
+Text fromPosition(std::string_view text, std::size_t p);
+// The one character at position p; empty beyond the end or where it holds code 0.
+Text characterAt(std::string_view text, std::size_t p);
+
+// Cuts one read's text into the messages it certainly holds, in order. Never returns an empty
+// piece; an empty text gives no pieces.
+std::vector<std::string_view> splitMessages(std::string_view text);
+
+// Decoders over one message's bytes (the leading letter included).
+struct Dice {
+    Text first;
+    Text second;
+};
+Dice decodeDice(std::string_view message);
+
+struct ChatLine {
+    std::int32_t colour = 0;
+    Text text;
+};
+// Fails with the conversion error for a length or colour that is not a number; nothing is decided
+// before both conversions succeeded.
+ChatLine decodeChat(std::string_view message);
+
+// The value of a card, sound, address or URL message: everything after the letter.
+Text decodeValue(std::string_view message);
+
+// What the receiver does with each message. The window implements it.
+class DispatchTarget {
+public:
+    virtual ~DispatchTarget() = default;
+    virtual void SendToPeer(const Text& message) = 0;
+    virtual void ShowTransmissionLost() = 0; // "BAD"
+    virtual void ConfirmOwnCard() = 0;       // "GOOD"
+    virtual Text ClientHostName() = 0;       // HostName of ZSocket1
+    virtual void EnterConnectedAsClient(const Text& host) = 0;
+    virtual Text GetLocalAddress() = 0;
+    virtual void StartCardTable(std::int32_t mode) = 0;   // "START_CARDS1/2"
+    virtual void SetUpDiceTable() = 0;                    // "START_DICE"
+    virtual void ShuffleFromPartner() = 0;                // "SHUFFLE"
+    virtual void ShowPartnerCard(const Text& number) = 0; // card message, 1 or 2 characters
+    virtual void ShowDice(const Text& first, const Text& second) = 0;
+    virtual void ShowPartnerLine(std::int32_t colour, const Text& line) = 0;
+    virtual void PlayReceivedSound(const Text& senderPath) = 0;
+    virtual void EnterConnectedAsHost(const Text& address) = 0;
+    virtual void ShowIncomingUrl(const Text& address) = 0;
+};
+
+// Runs the receiver's tests, in order, on one message. Errors of the conversions propagate.
+void dispatch(std::string_view message, DispatchTarget& target);
+
+} // namespace pellory::wire

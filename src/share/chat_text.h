@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/text.h"
+
+namespace pellory {
+
+// The text of the chat input as it is sent: a line break left at its start (CR LF, or a lone CR
+// or LF) is removed; every other text stays whole.
+Text ChatTextToSend(const Text& inputText);
+
+} // namespace pellory

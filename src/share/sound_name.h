@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/text.h"
+
+namespace pellory {
+
+// The file a received sound path plays: "sounds/" and the characters after the path's last "\" or
+// "/"; the empty text when the path holds no separator.
+Text ReceivedSoundFile(const Text& senderPath);
+
+} // namespace pellory

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/text.h"
+
+namespace pellory {
+
+// Only an http or https address is handed to the desktop's URL handler on Launch: anything else a
+// partner sends could name a local file or program.
+bool IsWebAddress(const Text& address);
+
+inline constexpr const char* kNotAWebAddress =
+    "Only web addresses (http:// or https://) can be opened.";
+
+} // namespace pellory

@@ -1,0 +1,183 @@
+// The dice table: its set-up, the roll and the display of a roll.
+
+#include "dice/dice.h"
+#include "platform/error.h"
+#include "support/fixed_random.h"
+#include "support/recording_view.h"
+#include "support/sound_log.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace pellory {
+namespace {
+
+using testing::ElementName;
+using testing::ElementState;
+using testing::FixedClock;
+using testing::RecordingView;
+using testing::ScriptedRandom;
+using testing::SoundLog;
+using Call = RecordingView::Call;
+using Kind = RecordingView::CallKind;
+using E = TableElement;
+
+struct ShowDiceCase {
+    const char* first;
+    const char* second;
+    int dicey1; // picture afterwards
+    int dicey2;
+    bool sound;
+    const char* error; // nullptr: no error
+};
+
+std::ostream& operator<<(std::ostream& out, const ShowDiceCase& c) {
+    return out << "(\"" << c.first << "\", \"" << c.second << "\")";
+}
+
+class ShowDiceTable : public ::testing::TestWithParam<ShowDiceCase> {};
+
+// The dice start on faces 4 and 6, so an unchanged picture is told from a changed one.
+TEST_P(ShowDiceTable, ShowsTheFacesInRangeAndPlaysOnceBothConverted) {
+    const auto& c = GetParam();
+    RecordingView view;
+    view.at(E::Dicey1) = {1060, true, false};
+    view.at(E::Dicey2) = {1062, true, false};
+    SoundLog sound;
+
+    std::optional<std::string> error;
+    try {
+        ShowDice(view, sound, c.first, c.second);
+    } catch (const PlatformError& e) {
+        error = e.what();
+    }
+
+    if (c.error) {
+        EXPECT_EQ(error, c.error);
+    } else {
+        EXPECT_EQ(error, std::nullopt);
+    }
+    EXPECT_EQ(view[E::Dicey1], (ElementState{c.dicey1, true, false}));
+    EXPECT_EQ(view[E::Dicey2], (ElementState{c.dicey2, true, false}));
+    EXPECT_EQ(sound.embedded, c.sound ? std::vector<int>{1064} : std::vector<int>{});
+    EXPECT_TRUE(sound.files.empty());
+    for (const auto& call : view.calls)
+        EXPECT_EQ(call.kind, Kind::Picture) << call;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rolls, ShowDiceTable,
+    ::testing::Values(ShowDiceCase{"3", "5", 1059, 1061, true, nullptr},
+                      ShowDiceCase{"1", "6", 1057, 1062, true, nullptr},
+                      ShowDiceCase{"0", "7", 1060, 1062, true, nullptr},
+                      ShowDiceCase{"-1", "66", 1060, 1062, true, nullptr},
+                      ShowDiceCase{"x", "1", 1060, 1062, false, "'x' is not a valid integer value"},
+                      ShowDiceCase{"", "1", 1060, 1062, false, "'' is not a valid integer value"},
+                      ShowDiceCase{"1", "x", 1057, 1062, false,
+                                   "'x' is not a valid integer value"}));
+
+TEST(ShowDice, ChangesHiddenDiceAndStillPlays) {
+    RecordingView view;
+    SoundLog sound;
+    ShowDice(view, sound, "2", "4");
+    EXPECT_EQ(view[E::Dicey1], (ElementState{1058, false, false}));
+    EXPECT_EQ(view[E::Dicey2], (ElementState{1060, false, false}));
+    EXPECT_EQ(sound.embedded, std::vector<int>{1064});
+}
+
+TEST(RollDie, MapsEachDrawOntoAFace) {
+    struct Row {
+        std::int32_t draw;
+        const char* face;
+    };
+    const std::vector<Row> rows = {{0, "1"}, {5, "6"}, {6, "1"}, {11, "6"}, {2147483647, "2"}};
+    for (const auto& row : rows) {
+        ScriptedRandom random{row.draw};
+        EXPECT_EQ(RollDie(random), row.face) << "draw " << row.draw;
+    }
+}
+
+TEST(RollDie, ManyRollsOfOneSeedCoverEveryFaceAndNothingElse) {
+    StdRandomSource random;
+    random.seed(987654);
+    std::map<Text, int> counts;
+    for (int i = 0; i < 6000; ++i)
+        ++counts[RollDie(random)];
+    for (const char* face : {"1", "2", "3", "4", "5", "6"})
+        EXPECT_TRUE(counts.contains(face)) << "face " << face << " never rolled";
+    // Six faces seen and six kinds of text rolled: nothing outside 1..6.
+    EXPECT_EQ(counts.size(), 6u);
+
+    // The same seed rolls the same dice.
+    StdRandomSource again;
+    again.seed(987654);
+    random.seed(987654);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(RollDie(random), RollDie(again));
+}
+
+TEST(SetUpDiceTable, TakesTheCardTableAwayAndShowsBothDiceOnOne) {
+    RecordingView view;
+    // A card table mid-deal, and dice left on faces from an earlier roll.
+    for (auto element : {E::Deck, E::CardUp, E::Deck1, E::Deck2, E::CardUp1, E::CardUp2,
+                         E::FlipButton, E::ShuffleButton})
+        view.at(element) = {std::nullopt, true, true};
+    view.at(E::CardUp) = {1020, true, true};
+    view.at(E::Dicey1) = {1062, false, false};
+    view.at(E::Dicey2) = {1059, false, false};
+    ScriptedRandom random;
+    FixedClock clock(5550001);
+
+    SetUpDiceTable(view, random, clock);
+
+    EXPECT_EQ(random.seeds, std::vector<std::uint32_t>{5550001});
+    EXPECT_EQ(random.drawsTaken(), 0u);
+    EXPECT_EQ(view.showTableCalls, 1);
+
+    const std::vector<Call> expected = [] {
+        std::vector<Call> calls = {
+            {Kind::Shown, E::FlipButton, 0},    {Kind::Enabled, E::FlipButton, 0},
+            {Kind::Shown, E::ShuffleButton, 0}, {Kind::Enabled, E::ShuffleButton, 0},
+            {Kind::Shown, E::Deck, 0},          {Kind::Shown, E::Deck1, 0},
+            {Kind::Shown, E::Deck2, 0},         {Kind::Enabled, E::Deck, 0},
+            {Kind::Shown, E::CardUp, 0},        {Kind::Shown, E::CardUp1, 0},
+            {Kind::Shown, E::CardUp2, 0},       {Kind::Shown, E::Dicey1, 1},
+            {Kind::Shown, E::Dicey2, 1},        {Kind::Enabled, E::RollButton, 1},
+            {Kind::Shown, E::RollButton, 1},    {Kind::Picture, E::Dicey1, 1057},
+            {Kind::Picture, E::Dicey2, 1057},
+        };
+        std::sort(calls.begin(), calls.end());
+        return calls;
+    }();
+    EXPECT_EQ(view.sortedCalls(), expected);
+    EXPECT_EQ(view[E::Dicey1], (ElementState{1057, true, false}));
+    EXPECT_EQ(view[E::Dicey2], (ElementState{1057, true, false}));
+    EXPECT_EQ(view[E::RollButton], (ElementState{std::nullopt, true, true}));
+    EXPECT_EQ(view[E::CardUp].picture, 1020);
+    // The piles are only hidden; their enabled state is left as it was.
+    EXPECT_TRUE(view[E::Deck1].enabled);
+}
+
+TEST(SetUpDiceTable, SettingUpAgainAfterRollsResetsBothFaces) {
+    RecordingView view;
+    SoundLog sound;
+    ScriptedRandom random;
+    FixedClock clock;
+    SetUpDiceTable(view, random, clock);
+    ShowDice(view, sound, "5", "3");
+    ASSERT_EQ(view[E::Dicey1].picture, 1061);
+
+    SetUpDiceTable(view, random, clock);
+
+    EXPECT_EQ(view[E::Dicey1].picture, 1057);
+    EXPECT_EQ(view[E::Dicey2].picture, 1057);
+    EXPECT_EQ(random.seeds.size(), 2u);
+    EXPECT_EQ(sound.embedded, std::vector<int>{1064});
+}
+
+} // namespace
+} // namespace pellory

@@ -1,0 +1,272 @@
+// Everything that reads what a partner sends, fed arbitrary bytes: splitting, recognition, the
+// slicing helpers, every decoder, the text conversions, and the game rules that the received
+// values reach. A crash, a sanitizer report, a hang or a broken invariant below is a finding.
+
+#include "cards/deck.h"
+#include "dice/dice.h"
+#include "platform/error.h"
+#include "platform/text.h"
+#include "session/protocol.h"
+#include "share/chat_text.h"
+#include "share/sound_name.h"
+#include "share/web_address.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+using namespace pellory;
+
+void require(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "broken invariant: %s\n", what);
+        std::abort();
+    }
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+constexpr std::array<std::string_view, 7> kFixedWords = {
+    wire::kAccepted,    wire::kGood,      wire::kBad,    wire::kStartCards1,
+    wire::kStartCards2, wire::kStartDice, wire::kShuffle};
+
+bool isFixedWord(std::string_view text) {
+    return std::find(kFixedWords.begin(), kFixedWords.end(), text) != kFixedWords.end();
+}
+
+bool beginsMessage(std::string_view text) {
+    if (text.empty())
+        return false;
+    if (std::string_view("CDFZIU").find(text.front()) != std::string_view::npos)
+        return true;
+    return std::any_of(kFixedWords.begin(), kFixedWords.end(),
+                       [&](std::string_view word) { return text.starts_with(word); });
+}
+
+// A piece cut off before another one must be a whole message of a kind whose end is certain.
+bool hasCertainEnd(std::string_view piece) {
+    if (isFixedWord(piece))
+        return true;
+    if (piece.size() == 3 && piece.front() == 'D')
+        return true;
+    return piece.front() == 'C' && (piece.size() == 2 || piece.size() == 3) &&
+           std::all_of(piece.begin() + 1, piece.end(), isDigit);
+}
+
+// Every bitmap the rules may load exists in the catalogue, and every embedded wave too.
+class CheckedTable : public TableView {
+public:
+    void setPicture(TableElement, int bitmap) override {
+        require(bitmap >= 1000 && bitmap <= 1062, "picture outside the catalogue");
+    }
+    void setShown(TableElement, bool) override {}
+    void setEnabled(TableElement, bool) override {}
+    void showTable() override {}
+};
+
+class SilentSound : public SoundPlayer {
+public:
+    void playEmbedded(int number) override {
+        require(number >= 1064 && number <= 1067, "wave outside the catalogue");
+    }
+    void playFile(const Text&) override {}
+};
+
+class FixedClock : public Clock {
+public:
+    std::uint32_t nowSeconds() override { return 1700000000; }
+};
+
+void requireRoundTrip(const Text& bytes) {
+    const QString shown = toQt(bytes);
+    require(static_cast<std::size_t>(shown.size()) == bytes.size(), "toQt changed the length");
+    require(fromQt(shown) == bytes, "toQt/fromQt lost a byte");
+}
+
+// The receiving window with its rules, minus the widgets: each operation runs the real rule on
+// the received value, as the window's handlers do.
+class RulesTarget : public wire::DispatchTarget {
+public:
+    DeckState cards;
+    CheckedTable table;
+    SilentSound sound;
+    StdRandomSource random;
+    FixedClock clock;
+
+    void SendToPeer(const Text& message) override {
+        require(message == wire::kGood || message == wire::kBad || message == "I192.168.1.20",
+                "an answer the protocol does not know");
+    }
+    void ShowTransmissionLost() override {}
+    void ConfirmOwnCard() override {
+        cards.FlipOwner = 1;
+        cards.PendingCard = PickUndealtCard(cards, random);
+        pellory::ShowCard(cards, table, sound, cards.PendingCard);
+    }
+    Text ClientHostName() override { return "192.168.1.10"; }
+    void EnterConnectedAsClient(const Text& host) override {
+        require(host == "192.168.1.10", "the typed host address was not handed on");
+    }
+    Text GetLocalAddress() override { return "192.168.1.20"; }
+    void StartCardTable(std::int32_t mode) override {
+        require(mode == 1 || mode == 2, "a card mode that does not exist");
+        cards.CardMode = mode;
+        pellory::SetUpCardTable(cards, table, random, clock);
+    }
+    void SetUpDiceTable() override { pellory::SetUpDiceTable(table, random, clock); }
+    void ShuffleFromPartner() override {
+        sound.playEmbedded(kShuffleSound);
+        ResetDeck(cards, table);
+    }
+    void ShowPartnerCard(const Text& number) override {
+        require(number.size() <= 2, "a card number text longer than two characters");
+        cards.FlipOwner = 2;
+        pellory::ShowCard(cards, table, sound, number);
+    }
+    void ShowDice(const Text& first, const Text& second) override {
+        require(first.size() <= 1 && second.size() <= 1, "a die text longer than one character");
+        pellory::ShowDice(table, sound, first, second);
+    }
+    void ShowPartnerLine(std::int32_t, const Text& line) override {
+        require(line.starts_with(">> "), "a partner's line without its mark");
+        requireRoundTrip(line);
+        // What the local player would send back in answer goes through the same conversion.
+        requireRoundTrip(ChatTextToSend(line));
+    }
+    void PlayReceivedSound(const Text& senderPath) override {
+        const Text file = ReceivedSoundFile(senderPath);
+        require(file.empty() ||
+                    (file.starts_with("sounds/") && file.find_first_of("\\/", 7) == Text::npos),
+                "a received sound names a file outside the sounds folder");
+        requireRoundTrip(file);
+    }
+    void EnterConnectedAsHost(const Text& address) override { requireRoundTrip(address); }
+    void ShowIncomingUrl(const Text& address) override {
+        if (IsWebAddress(address))
+            require(address.find("://") != Text::npos, "a web address without a scheme");
+        requireRoundTrip(address);
+    }
+};
+
+void checkSplitting(std::string_view text, const std::vector<std::string_view>& pieces) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::string_view piece = pieces[i];
+        require(!piece.empty(), "an empty piece");
+        require(piece.data() == text.data() + at, "pieces out of order or with gaps");
+        at += piece.size();
+        if (i + 1 < pieces.size()) {
+            require(hasCertainEnd(piece), "a cut where the end of a message is not certain");
+            require(beginsMessage(pieces[i + 1]), "a cut before something that is no message");
+        }
+    }
+    require(at == text.size(), "splitting lost bytes at the end");
+}
+
+void checkSlicing(std::string_view text) {
+    // Every position near both ends, and a sample in between, keeps the work per input linear.
+    auto check = [&](std::size_t p) {
+        const Text rest = wire::fromPosition(text, p);
+        if (p == 0 || p > text.size())
+            require(rest.empty(), "fromPosition outside the text is not empty");
+        else
+            require(rest == text.substr(p - 1), "fromPosition took the wrong part");
+        const Text one = wire::characterAt(text, p);
+        if (p == 0 || p > text.size() || text[p - 1] == '\0')
+            require(one.empty(), "characterAt outside the text or at code 0 is not empty");
+        else
+            require(one.size() == 1 && one[0] == text[p - 1], "characterAt took the wrong one");
+    };
+    const std::size_t size = text.size();
+    for (std::size_t p = 0; p <= std::min<std::size_t>(size + 2, 16); ++p)
+        check(p);
+    for (std::size_t p = size > 16 ? size - 16 : 0; p <= size + 2; ++p)
+        check(p);
+    if (size > 32)
+        check(size / 2);
+}
+
+void checkDecoders(std::string_view text) {
+    const wire::Dice dice = wire::decodeDice(text);
+    require(dice.first.size() <= 1 && dice.second.size() <= 1, "a die longer than one character");
+    const Text value = wire::decodeValue(text);
+    require(value == (text.empty() ? Text() : Text(text.substr(1))), "decodeValue lost bytes");
+    try {
+        const wire::ChatLine line = wire::decodeChat(text);
+        require(text.size() >= 3 && isDigit(text[1]) && text[1] != '0',
+                "a chat message decoded without a length digit");
+        const auto count = static_cast<std::size_t>(text[1] - '0');
+        require(line.text == wire::fromPosition(text, count + 3), "the chat text starts elsewhere");
+    } catch (const PlatformError&) {
+        // The conversion error is the expected answer to a bad length or colour.
+    }
+}
+
+void checkInteger(std::string_view text) {
+    try {
+        const std::int32_t value = toInt(text);
+        std::string_view digits = text;
+        if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
+            digits.remove_prefix(1);
+        require(!digits.empty() && std::all_of(digits.begin(), digits.end(), isDigit),
+                "toInt accepted something that is no decimal integer");
+        const bool negative = text.front() == '-';
+        require((value < 0) == (negative && value != 0), "toInt lost the sign");
+    } catch (const PlatformError& error) {
+        // what() ends at a code 0 of the offending text, as every C string does.
+        const std::string_view message = error.what();
+        require(message.starts_with("'"), "toInt failed with another message");
+        if (text.find('\0') == std::string_view::npos)
+            require(message == "'" + Text(text) + "' is not a valid integer value",
+                    "toInt failed with another message");
+    }
+}
+
+void checkUnicode(const std::uint8_t* data, std::size_t size) {
+    // Any text a widget holds, here read as UTF-16, becomes one byte per character.
+    QString text;
+    for (std::size_t i = 0; i + 1 < size; i += 2)
+        text.append(QChar(static_cast<char16_t>(data[i] | (data[i + 1] << 8))));
+    const Text bytes = fromQt(text);
+    require(bytes.size() == static_cast<std::size_t>(text.size()), "fromQt changed the length");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+    const std::vector<std::string_view> pieces = wire::splitMessages(text);
+    checkSplitting(text, pieces);
+
+    // The window handles each piece through its error guard, so one failure ends only that piece.
+    RulesTarget target;
+    for (std::string_view message : pieces) {
+        try {
+            wire::dispatch(message, target);
+        } catch (const PlatformError&) {
+        }
+    }
+    // The whole text as one message too, as a read cut in the middle of a message leaves it.
+    try {
+        wire::dispatch(text, target);
+    } catch (const PlatformError&) {
+    }
+
+    checkSlicing(text);
+    checkDecoders(text);
+    checkInteger(text);
+    requireRoundTrip(Text(text));
+    checkUnicode(data, size);
+    return 0;
+}

@@ -1,0 +1,106 @@
+// The local address lookup: which address it reports, and the diagnostic lines it writes.
+
+#include "session/local_address.h"
+#include "support/fake_names.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace pellory {
+namespace {
+
+using testing::FakeNames;
+using Addresses = std::vector<std::string>;
+
+struct LookupCase {
+    const char* name;
+    std::optional<std::string> hostName;
+    int error;
+    std::optional<Addresses> addresses;
+    Addresses interfaces;
+    std::string result;
+    std::string out;
+    std::string err;
+};
+
+class LocalAddress : public ::testing::TestWithParam<LookupCase> {};
+
+TEST_P(LocalAddress, ReportsAddressAndDiagnostics) {
+    const LookupCase& c = GetParam();
+    FakeNames names;
+    names.name = c.hostName;
+    names.error = c.error;
+    names.addresses = c.addresses;
+    names.interfaces = c.interfaces;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(GetLocalAddress(names, out, err), c.result);
+    EXPECT_EQ(out.str(), c.out);
+    EXPECT_EQ(err.str(), c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lookup, LocalAddress,
+    ::testing::Values(
+        LookupCase{"lastOfSeveral",
+                   "tablehost",
+                   0,
+                   Addresses{"192.168.1.20", "10.0.0.7"},
+                   {},
+                   "10.0.0.7",
+                   "Host name is tablehost.\n",
+                   ""},
+        LookupCase{"noHostName",
+                   std::nullopt,
+                   10093,
+                   Addresses{"192.168.1.20"},
+                   {},
+                   "Not Connected",
+                   "",
+                   "Error 10093 when getting local host name.\n"},
+        LookupCase{"badLookup",
+                   "tablehost",
+                   0,
+                   std::nullopt,
+                   {},
+                   "Not Connected",
+                   "Host name is tablehost.\n",
+                   "Yow!  Bad host lookup.\n"},
+        LookupCase{"noAddresses",
+                   "tablehost",
+                   0,
+                   Addresses{},
+                   {"192.168.1.20"},
+                   "Not Connected",
+                   "Host name is tablehost.\n",
+                   ""},
+        // Linux answers its own name with loopback only; the interfaces stand in for it.
+        LookupCase{"loopbackOnlyUsesInterfaces",
+                   "tablehost",
+                   0,
+                   Addresses{"127.0.1.1"},
+                   {"192.168.1.20", "10.0.0.7"},
+                   "10.0.0.7",
+                   "Host name is tablehost.\n",
+                   ""},
+        LookupCase{"onlyLoopbackMachine",
+                   "tablehost",
+                   0,
+                   Addresses{"127.0.0.1"},
+                   {},
+                   "127.0.0.1",
+                   "Host name is tablehost.\n",
+                   ""},
+        LookupCase{"realAddressKeptOverInterfaces",
+                   "tablehost",
+                   0,
+                   Addresses{"127.0.1.1", "192.168.1.20"},
+                   {"10.0.0.7"},
+                   "192.168.1.20",
+                   "Host name is tablehost.\n",
+                   ""}),
+    [](const ::testing::TestParamInfo<LookupCase>& info) { return info.param.name; });
+
+} // namespace
+} // namespace pellory

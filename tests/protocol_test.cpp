@@ -1,0 +1,219 @@
+// The wire protocol: the bytes each message puts on the wire, and what a receiver does with every
+// text, coalesced reads included.
+
+#include "platform/error.h"
+#include "session/protocol.h"
+#include "support/recording_target.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace pellory {
+namespace {
+
+using testing::RecordingTarget;
+using Calls = std::vector<std::string>;
+
+std::string hex(const std::string& bytes) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char b : bytes) {
+        if (!out.empty())
+            out += ' ';
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+// Runs one read's text through splitting and dispatch as the window does, noting errors where
+// the window would show them.
+Calls receive(const std::string& text, RecordingTarget& target) {
+    for (std::string_view message : wire::splitMessages(text)) {
+        try {
+            wire::dispatch(message, target);
+        } catch (const PlatformError& error) {
+            target.calls.push_back(std::string("error ") + error.what());
+        }
+    }
+    return target.calls;
+}
+
+Calls receive(const std::string& text) {
+    RecordingTarget target;
+    return receive(text, target);
+}
+
+struct WorkedExample {
+    const char* name;
+    std::function<std::string()> encode; // what a sender puts on the wire
+    const char* bytes;
+    Calls received;
+};
+
+class WorkedExamples : public ::testing::TestWithParam<WorkedExample> {};
+
+TEST_P(WorkedExamples, SenderBytesAndReceiverActions) {
+    const WorkedExample& example = GetParam();
+    const std::string wireBytes = example.encode();
+    EXPECT_EQ(hex(wireBytes), example.bytes);
+    EXPECT_EQ(receive(wireBytes), example.received);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Protocol, WorkedExamples,
+    ::testing::Values(
+        WorkedExample{"accepted",
+                      [] { return std::string(wire::kAccepted); },
+                      "41 43 43 45 50 54 45 44",
+                      {"client 192.168.1.10", "send I192.168.1.20"}},
+        WorkedExample{"address",
+                      [] { return wire::encodeAddress("192.168.1.20"); },
+                      "49 31 39 32 2E 31 36 38 2E 31 2E 32 30",
+                      {"host 192.168.1.20"}},
+        WorkedExample{
+            "card7", [] { return wire::encodeCard("7"); }, "43 37", {"card 7", "send GOOD"}},
+        WorkedExample{
+            "card52", [] { return wire::encodeCard("52"); }, "43 35 32", {"card 52", "send GOOD"}},
+        WorkedExample{"good", [] { return std::string(wire::kGood); }, "47 4F 4F 44", {"confirm"}},
+        WorkedExample{"bad", [] { return std::string(wire::kBad); }, "42 41 44", {"lost"}},
+        WorkedExample{"startCards1",
+                      [] { return std::string(wire::kStartCards1); },
+                      "53 54 41 52 54 5F 43 41 52 44 53 31",
+                      {"cards 1"}},
+        WorkedExample{"startCards2",
+                      [] { return std::string(wire::kStartCards2); },
+                      "53 54 41 52 54 5F 43 41 52 44 53 32",
+                      {"cards 2"}},
+        WorkedExample{"startDice",
+                      [] { return std::string(wire::kStartDice); },
+                      "53 54 41 52 54 5F 44 49 43 45",
+                      {"dice table"}},
+        WorkedExample{"shuffle",
+                      [] { return std::string(wire::kShuffle); },
+                      "53 48 55 46 46 4C 45",
+                      {"shuffle"}},
+        WorkedExample{
+            "dice35", [] { return wire::encodeDice("3", "5"); }, "44 33 35", {"dice [3][5]"}},
+        WorkedExample{"chatBlack",
+                      [] { return wire::encodeChat(0, "hello"); },
+                      "46 31 30 68 65 6C 6C 6F",
+                      {"line 0 >> hello"}},
+        WorkedExample{"chatRed",
+                      [] { return wire::encodeChat(255, "hello"); },
+                      "46 33 32 35 35 68 65 6C 6C 6F",
+                      {"line 255 >> hello"}},
+        WorkedExample{"chatBlue",
+                      [] { return wire::encodeChat(16711680, "hi"); },
+                      "46 38 31 36 37 31 31 36 38 30 68 69",
+                      {"line 16711680 >> hi"}},
+        WorkedExample{"sound",
+                      [] { return wire::encodeSound("D:\\Media\\Sounds\\bell.wav"); },
+                      "5A 44 3A 5C 4D 65 64 69 61 5C 53 6F 75 6E 64 73 5C 62 65 6C 6C 2E 77 61 76",
+                      {"sound D:\\Media\\Sounds\\bell.wav"}},
+        WorkedExample{"url",
+                      [] { return wire::encodeUrl("http://"); },
+                      "55 68 74 74 70 3A 2F 2F",
+                      {"url http://"}}),
+    [](const ::testing::TestParamInfo<WorkedExample>& info) { return info.param.name; });
+
+struct ReceivedText {
+    const char* name;
+    std::string text;
+    Calls calls;
+};
+
+class Received : public ::testing::TestWithParam<ReceivedText> {};
+
+TEST_P(Received, IsSplitAndDispatchedInOrder) {
+    EXPECT_EQ(receive(GetParam().text), GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Protocol, Received,
+    ::testing::Values(
+        // Fixed words match only whole and byte for byte.
+        ReceivedText{"goodWithBlank", "GOOD ", {}}, ReceivedText{"goodLowerCase", "good", {}},
+        ReceivedText{"empty", "", {}}, ReceivedText{"unknownLetter", "Xhello", {}},
+        ReceivedText{"shuffleWithTail", "SHUFFLES", {}},
+        // Card messages: the length check is the only check.
+        ReceivedText{"cardTooLong", "C123", {"send BAD"}},
+        ReceivedText{"cardFive", "C5", {"card 5", "send GOOD"}},
+        ReceivedText{"cardEmpty", "C", {"card ", "send GOOD"}},
+        ReceivedText{"cardLetters", "Cab", {"card ab", "send GOOD"}},
+        ReceivedText{"cardNoDigitsThenChat", "CxF10hi", {"send BAD"}},
+        // Dice: the second and third characters; more are ignored.
+        ReceivedText{"diceShort", "D3", {"dice [3][]"}},
+        ReceivedText{"diceLong", "D356", {"dice [3][5]"}},
+        ReceivedText{"diceZeroByte",
+                     std::string("D\0"
+                                 "5",
+                                 3),
+                     {"dice [][5]"}},
+        // Chat: the length digit and the colour are converted; the text runs to the end.
+        ReceivedText{"chatNoColour", "F0hello", {"error '' is not a valid integer value"}},
+        ReceivedText{"chatBadLength", "Fxhello", {"error 'x' is not a valid integer value"}},
+        ReceivedText{"chatNoText", "F3255", {"line 255 >> "}},
+        ReceivedText{"chatShortColour", "F512", {"line 12 >> "}},
+        ReceivedText{"chatAlone", "F", {"error '' is not a valid integer value"}},
+        ReceivedText{"chatSwallowsFollowers", "F10hiD35", {"line 0 >> hiD35"}},
+        ReceivedText{"addressEmpty", "I", {"host "}}, ReceivedText{"urlEmpty", "U", {"url "}},
+        // Coalesced reads are cut where the boundary is certain.
+        ReceivedText{"twoRolls", "D35D12", {"dice [3][5]", "dice [1][2]"}},
+        ReceivedText{"cardThenChat", "C17F10hi", {"card 17", "send GOOD", "line 0 >> hi"}},
+        ReceivedText{"shuffleThenCard", "SHUFFLEC5", {"shuffle", "card 5", "send GOOD"}},
+        ReceivedText{"oneDigitCardThenRoll", "C5D12", {"card 5", "send GOOD", "dice [1][2]"}},
+        ReceivedText{"goodThenGood", "GOODGOOD", {"confirm", "confirm"}},
+        ReceivedText{"startThenShuffle", "START_CARDS2SHUFFLE", {"cards 2", "shuffle"}},
+        ReceivedText{"acceptedThenChat",
+                     "ACCEPTEDF10hi",
+                     {"client 192.168.1.10", "send I192.168.1.20", "line 0 >> hi"}},
+        ReceivedText{"badThenCard", "BADC9", {"lost", "card 9", "send GOOD"}},
+        ReceivedText{"rollThenBlank", "D35 ", {"dice [3][5]"}},
+        ReceivedText{"wordThenGarbage", "GOODx", {}},
+        ReceivedText{"diceBoundaryNeedsAFollower", "DxD12", {"dice [x][D]"}},
+        ReceivedText{"badDiceThenRoll", "D3xD12", {"dice [3][x]", "dice [1][2]"}},
+        ReceivedText{"rollThenBrokenChat",
+                     "D35F0",
+                     {"dice [3][5]", "error '' is not a valid integer value"}},
+        ReceivedText{"urlThenWordStaysUrl", "Uhttp://a.bGOOD", {"url http://a.bGOOD"}}),
+    [](const ::testing::TestParamInfo<ReceivedText>& info) { return info.param.name; });
+
+TEST(Protocol, ManyCoalescedRollsAreAllDispatched) {
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += wire::encodeDice(std::to_string(i % 6 + 1), std::to_string((i + 3) % 6 + 1));
+    Calls calls = receive(text);
+    ASSERT_EQ(calls.size(), 1000u);
+    EXPECT_EQ(calls.front(), "dice [1][4]");
+    EXPECT_EQ(calls.back(), "dice [4][1]");
+}
+
+TEST(Protocol, SlicingPositionsCountFromOne) {
+    EXPECT_EQ(wire::fromPosition("C17", 2), "17");
+    EXPECT_EQ(wire::fromPosition("C", 2), "");
+    EXPECT_EQ(wire::fromPosition("C", 3), "");
+    EXPECT_EQ(wire::characterAt("D35", 3), "5");
+    EXPECT_EQ(wire::characterAt("D3", 3), "");
+    EXPECT_EQ(wire::characterAt(std::string_view("D\0"
+                                                 "5",
+                                                 3),
+                                2),
+              "");
+}
+
+TEST(Protocol, ChatLengthIsTheDigitCountOfTheColour) {
+    EXPECT_EQ(wire::encodeChat(0, ""), "F10");
+    EXPECT_EQ(wire::encodeChat(9, "x"), "F19x");
+    EXPECT_EQ(wire::encodeChat(10, "x"), "F210x");
+    EXPECT_EQ(wire::encodeChat(16777215, "x"), "F816777215x");
+    // Texts travel as they are, bytes above 127 included.
+    EXPECT_EQ(wire::encodeChat(0, "\xE9"
+                                  "clair"),
+              "F10\xE9"
+              "clair");
+}
+
+} // namespace
+} // namespace pellory

@@ -1,0 +1,273 @@
+// Hosting, connecting, the handshake, cancel and disconnect, with two real windows on loopback and
+// with a raw socket in place of the partner.
+
+#include "app/about_box.h"
+#include "support/raw_peer.h"
+#include "support/session_helpers.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace pellory {
+namespace {
+
+using namespace pellory::testing;
+
+bool offline(const Table& table) {
+    const TTest1& w = *table.window;
+    return w.StatusText == "Now in OFFLINE mode" &&
+           w.StatusBar1->simpleText() == QStringLiteral("Now in OFFLINE mode") &&
+           w.Connect->isEnabled() && w.SpeedButtonC->isEnabled() && w.Host->isEnabled() &&
+           !w.Cancel->isEnabled() && !w.Disconnect->isEnabled() && !w.RichEdit1->isEnabled() &&
+           w.URLButton->isHidden();
+}
+
+bool connectedPresentation(const Table& table) {
+    const TTest1& w = *table.window;
+    return !w.Connect->isEnabled() && !w.Host->isEnabled() && !w.Cancel->isEnabled() &&
+           w.Disconnect->isEnabled() && w.SpeedButtonD->isEnabled() && w.RichEdit1->isEnabled() &&
+           w.Rich1->isEnabled() && w.Dice1->isEnabled() && w.Cards1->menuAction()->isEnabled() &&
+           !w.ColorButton->isHidden() && !w.URLButton->isHidden() && !w.SoundButton->isHidden();
+}
+
+class Session : public ::testing::Test {
+protected:
+    std::uint16_t port = freePort();
+    Table host{port};
+    Table client{port};
+};
+
+TEST_F(Session, HandshakeConnectsBothSides) {
+    ASSERT_TRUE(playTogether(host, client));
+    EXPECT_EQ(client->StatusText, "Connected to host at IP 127.0.0.1");
+    EXPECT_EQ(host->StatusText, "Hosting client from IP 192.168.1.20");
+    EXPECT_EQ(host->StatusBar1->simpleText(),
+              QStringLiteral("Hosting client from IP 192.168.1.20"));
+    EXPECT_EQ(host->Role, "HOST");
+    EXPECT_EQ(client->Role, "CLIENT");
+    EXPECT_TRUE(connectedPresentation(host));
+    EXPECT_TRUE(connectedPresentation(client));
+    EXPECT_EQ(host.sound.log, std::vector<std::string>{"wave 1065"});
+    EXPECT_EQ(client.sound.log, std::vector<std::string>{"wave 1065"});
+    // The client looked its address up for the address message.
+    EXPECT_EQ(client.out.str(), "Host name is tablehost.\n");
+    EXPECT_TRUE(host.errors.shown.empty());
+    EXPECT_TRUE(client.errors.shown.empty());
+}
+
+TEST_F(Session, ConnectingShowsItsTextWithoutStoringIt) {
+    client->ZSocket1->PortName = "1"; // nothing listens there
+    startConnecting(client);
+    EXPECT_EQ(client->StatusBar1->simpleText(),
+              QStringLiteral("CONNECTING:  Attempting to connect to remote host..."));
+    EXPECT_EQ(client->StatusText, "Now in OFFLINE mode");
+    EXPECT_EQ(client->Role, "CLIENT");
+    EXPECT_TRUE(client->Cancel->isEnabled());
+    EXPECT_FALSE(client->Connect->isEnabled());
+    // A refused attempt is not reported: the window waits until Cancel.
+    QTest::qWait(300);
+    EXPECT_TRUE(client.errors.shown.empty());
+    EXPECT_TRUE(client->Cancel->isEnabled());
+    client->SpeedButtonS->click();
+    EXPECT_TRUE(offline(client));
+    EXPECT_EQ(client->Role, "CLIENT"); // Cancel keeps the role
+}
+
+TEST_F(Session, CancelWhileHostingStopsListening) {
+    startHosting(host);
+    EXPECT_EQ(host->StatusBar1->simpleText(),
+              QStringLiteral("HOSTING:  Waiting for players to join..."));
+    EXPECT_EQ(host->StatusText, "Now in OFFLINE mode");
+    EXPECT_EQ(host->Role, "NOT CONNECTED");
+    host->SpeedButtonS->click();
+    EXPECT_TRUE(offline(host));
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_FALSE(probe.waitForConnected(1000));
+}
+
+TEST_F(Session, CancelAfterTheAcceptKeepsThePartnerConnection) {
+    startHosting(host);
+    auto peer = RawPeer::connectTo(port);
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(peer->waitForReceived("ACCEPTED"));
+    EXPECT_EQ(host->Role, "HOST");
+    EXPECT_TRUE(host->FlipButton->isEnabled());
+    EXPECT_TRUE(host->FlipButton->isHidden());
+    host->SpeedButtonS->click();
+    EXPECT_TRUE(offline(host));
+    EXPECT_EQ(host->Role, "HOST");
+    peer->send("I10.1.2.3");
+    ASSERT_TRUE(waitFor([&] { return connectedAsHost(host); }));
+    EXPECT_EQ(host->StatusText, "Hosting client from IP 10.1.2.3");
+}
+
+class DisconnectFrom : public Session, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DisconnectFrom, EitherSideBringsBothOffline) {
+    ASSERT_TRUE(playTogether(host, client));
+    Table& leaver = GetParam() ? host : client;
+    Table& other = GetParam() ? client : host;
+    leaver->SpeedButtonD->click();
+    EXPECT_TRUE(offline(leaver));
+    ASSERT_TRUE(waitFor([&] { return offline(other); }));
+    EXPECT_EQ(host->Role, "NOT CONNECTED");
+    EXPECT_EQ(client->Role, "NOT CONNECTED");
+    EXPECT_TRUE(host.errors.shown.empty());
+    EXPECT_TRUE(client.errors.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, DisconnectFrom, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "host" : "client"; });
+
+TEST_F(Session, ANewSessionAfterADisconnect) {
+    ASSERT_TRUE(playTogether(host, client));
+    client->SpeedButtonD->click();
+    ASSERT_TRUE(waitFor([&] { return offline(host); }));
+    host.sound.log.clear();
+    ASSERT_TRUE(playTogether(host, client));
+    EXPECT_EQ(host.sound.log, std::vector<std::string>{"wave 1065"});
+}
+
+TEST_F(Session, PartnerClosingWhileConnectingGoesOffline) {
+    RawPeer raw;
+    ASSERT_TRUE(raw.listen(port));
+    startConnecting(client);
+    ASSERT_TRUE(raw.accept());
+    raw.closeOrderly();
+    ASSERT_TRUE(waitFor([&] { return offline(client); }));
+    EXPECT_EQ(client->Role, "NOT CONNECTED");
+}
+
+TEST_F(Session, ClientAnswersAcceptedWithItsAddress) {
+    RawPeer raw;
+    ASSERT_TRUE(raw.listen(port));
+    client.names.addresses = std::vector<std::string>{"127.0.1.1"};
+    client.names.interfaces = {"10.9.8.7"};
+    startConnecting(client);
+    ASSERT_TRUE(raw.accept());
+    raw.send("ACCEPTED");
+    ASSERT_TRUE(raw.waitForReceived("I10.9.8.7"));
+    EXPECT_EQ(client->StatusText, "Connected to host at IP 127.0.0.1");
+    // Card messages are answered; nothing else is.
+    raw.take();
+    raw.send("C7");
+    ASSERT_TRUE(raw.waitForReceived("GOOD"));
+    raw.take();
+    raw.send("C123");
+    ASSERT_TRUE(raw.waitForReceived("BAD"));
+    raw.take();
+    raw.send("D35");
+    QTest::qWait(200);
+    EXPECT_EQ(raw.received(), "");
+}
+
+TEST_F(Session, NothingIsSentAfterADisconnect) {
+    startHosting(host);
+    auto peer = RawPeer::connectTo(port);
+    ASSERT_TRUE(peer && peer->waitForReceived("ACCEPTED"));
+    peer->take();
+    host->DisconnectClick();
+    EXPECT_EQ(host->Role, "NOT CONNECTED");
+    host->SendToPeer("GOOD");
+    EXPECT_TRUE(peer->waitForClosed());
+    EXPECT_EQ(peer->received(), "");
+    EXPECT_TRUE(host.errors.shown.empty());
+}
+
+TEST_F(Session, UnknownHostNameIsReportedAndLeavesConnecting) {
+    startConnecting(client, QStringLiteral("no-such-host.invalid"));
+    EXPECT_EQ(client.errors.shown,
+              std::vector<std::string>{"Host Lookup - Could Not Find Host Entry"});
+    EXPECT_EQ(client->Role, "NOT CONNECTED");
+    EXPECT_EQ(client->StatusBar1->simpleText(),
+              QStringLiteral("CONNECTING:  Attempting to connect to remote host..."));
+    EXPECT_TRUE(client->Cancel->isEnabled());
+    client->SpeedButtonS->click();
+    EXPECT_TRUE(offline(client));
+}
+
+TEST_F(Session, HostingOnABusyPortIsReportedAndChangesNothing) {
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::Any, port));
+    startHosting(host);
+    EXPECT_EQ(host.errors.shown, std::vector<std::string>{"Listen - Error Binding Socket"});
+    EXPECT_TRUE(offline(host));
+}
+
+TEST_F(Session, HostingWhileConnectingIsReported) {
+    client->ZSocket1->PortName = "1";
+    startConnecting(client);
+    whenOpen<TDialogH>([](TDialogH* dialog) { dialog->OKBtn->click(); });
+    client->guard([&] { client->HostClick(); });
+    EXPECT_EQ(client.errors.shown, std::vector<std::string>{"Listen - Socket Already In Use"});
+    EXPECT_TRUE(client->Cancel->isEnabled());
+}
+
+TEST_F(Session, AFailedAcceptSendsToTheUnopenedSocket) {
+    startHosting(host);
+    // A request that is gone by the time it is taken: nothing to accept.
+    host->guard([&] { host->ZSocket1ConnectionRequest(host->ZSocket1); });
+    EXPECT_EQ(host.errors.shown, std::vector<std::string>{"Send - Socket Not Connected"});
+    EXPECT_EQ(host->Role, "HOST");
+    EXPECT_TRUE(host->Cancel->isEnabled());
+    EXPECT_EQ(host->StatusBar1->simpleText(),
+              QStringLiteral("HOSTING:  Waiting for players to join..."));
+    // The listener still listens, and the next request is accepted normally.
+    auto peer = RawPeer::connectTo(port);
+    ASSERT_TRUE(peer && peer->waitForReceived("ACCEPTED"));
+}
+
+TEST_F(Session, ASecondClientCannotTakeOverTheSession) {
+    startHosting(host);
+    auto partner = RawPeer::connectTo(port);
+    ASSERT_TRUE(partner && partner->waitForReceived("ACCEPTED"));
+    partner->take();
+    partner->send("I1.1.1.1");
+    ASSERT_TRUE(waitFor([&] { return connectedAsHost(host); }));
+
+    auto intruder = RawPeer::connectTo(port);
+    ASSERT_TRUE(intruder);
+    EXPECT_TRUE(intruder->waitForClosed());
+    EXPECT_EQ(intruder->received(), "");
+    EXPECT_EQ(host->StatusText, "Hosting client from IP 1.1.1.1");
+    EXPECT_EQ(host->Role, "HOST");
+    partner->send("C5");
+    EXPECT_TRUE(partner->waitForReceived("GOOD"));
+
+    // Once the partner's connection is gone, the next request is handled as usual.
+    partner->reset();
+    ASSERT_TRUE(waitFor([&] { return !host->ZSocket2->carriesConnection(); }));
+    EXPECT_EQ(host->Role, "HOST");
+    EXPECT_TRUE(host->ZSocket1->listening());
+    auto next = RawPeer::connectTo(port);
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(next->waitForReceived("ACCEPTED"));
+}
+
+TEST_F(Session, MessagesAreHandledWhileADialogIsOpen) {
+    ASSERT_TRUE(playTogether(host, client));
+    bool seenWhileOpen = false;
+    onModal([&](QWidget* modal) {
+        if (!qobject_cast<TAboutBox*>(modal))
+            return false;
+        if (!host->Rich1->toPlainText().contains(QStringLiteral(">> hello")))
+            return false;
+        seenWhileOpen = true;
+        qobject_cast<QDialog*>(modal)->done(mrOk);
+        return true;
+    });
+    QTimer::singleShot(50, [&] {
+        client->RichEdit1->setPlainText(QStringLiteral("hello"));
+        client->ShowText(13);
+    });
+    host->About1Click();
+    EXPECT_TRUE(seenWhileOpen);
+}
+
+} // namespace
+} // namespace pellory

@@ -1,0 +1,92 @@
+#pragma once
+
+// A partner that speaks bytes: a plain socket in the test, in place of the other program.
+
+#include "support/window_fixture.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <sys/socket.h>
+
+#include <memory>
+#include <string>
+
+namespace pellory::testing {
+
+class RawPeer {
+public:
+    // A client of a hosting window.
+    static std::unique_ptr<RawPeer> connectTo(std::uint16_t port) {
+        auto peer = std::make_unique<RawPeer>();
+        peer->socket_ = new QTcpSocket;
+        peer->watch();
+        peer->socket_->connectToHost(QHostAddress::LocalHost, port);
+        if (!peer->socket_->waitForConnected(5000))
+            return nullptr;
+        return peer;
+    }
+
+    // A host that a client window connects to: listen first, then accept().
+    bool listen(std::uint16_t port) {
+        server_ = std::make_unique<QTcpServer>();
+        return server_->listen(QHostAddress::Any, port);
+    }
+    bool accept(int milliseconds = 5000) {
+        if (!waitFor([this] { return server_->hasPendingConnections(); }, milliseconds))
+            return false;
+        socket_ = server_->nextPendingConnection();
+        socket_->setParent(nullptr);
+        watch();
+        return true;
+    }
+
+    ~RawPeer() { delete socket_; }
+
+    void send(const std::string& bytes) {
+        socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+        socket_->flush();
+    }
+
+    // Everything received so far, and forgets it.
+    std::string take() {
+        std::string bytes = std::move(received_);
+        received_.clear();
+        return bytes;
+    }
+    const std::string& received() const { return received_; }
+
+    bool waitForReceived(const std::string& expected, int milliseconds = 5000) {
+        return waitFor([&] { return received_ == expected; }, milliseconds);
+    }
+    bool waitForClosed(int milliseconds = 5000) {
+        return waitFor([this] { return socket_->state() == QAbstractSocket::UnconnectedState; },
+                       milliseconds);
+    }
+    bool closed() const { return socket_->state() == QAbstractSocket::UnconnectedState; }
+
+    void closeOrderly() { socket_->disconnectFromHost(); }
+    // Breaks the connection with a reset rather than an orderly close: with a zero linger time the
+    // stack answers the close with RST.
+    void reset() {
+        const linger immediate{1, 0};
+        ::setsockopt(static_cast<int>(socket_->socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                     &immediate, sizeof immediate);
+        socket_->abort();
+    }
+    QTcpSocket* socket() const { return socket_; }
+
+private:
+    void watch() {
+        QObject::connect(socket_, &QTcpSocket::readyRead, [this] {
+            const QByteArray bytes = socket_->readAll();
+            received_.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        });
+    }
+
+    std::unique_ptr<QTcpServer> server_;
+    QTcpSocket* socket_ = nullptr;
+    std::string received_;
+};
+
+} // namespace pellory::testing

@@ -1,0 +1,138 @@
+#pragma once
+
+// A table that remembers what the rules did to it: the current picture, visibility and enabled
+// state of every element, whether the table was shown, and every call in order, so a test can
+// tell a value that was set from one that was merely left alone.
+
+#include "cards/table_view.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+namespace pellory::testing {
+
+inline constexpr std::array<TableElement, 11> kAllTableElements = {
+    TableElement::Deck,       TableElement::CardUp,        TableElement::Deck1,
+    TableElement::Deck2,      TableElement::CardUp1,       TableElement::CardUp2,
+    TableElement::FlipButton, TableElement::ShuffleButton, TableElement::Dicey1,
+    TableElement::Dicey2,     TableElement::RollButton,
+};
+
+inline std::string_view ElementName(TableElement element) {
+    switch (element) {
+    case TableElement::Deck:
+        return "Deck";
+    case TableElement::CardUp:
+        return "CardUp";
+    case TableElement::Deck1:
+        return "Deck1";
+    case TableElement::Deck2:
+        return "Deck2";
+    case TableElement::CardUp1:
+        return "CardUp1";
+    case TableElement::CardUp2:
+        return "CardUp2";
+    case TableElement::FlipButton:
+        return "FlipButton";
+    case TableElement::ShuffleButton:
+        return "ShuffleButton";
+    case TableElement::Dicey1:
+        return "Dicey1";
+    case TableElement::Dicey2:
+        return "Dicey2";
+    case TableElement::RollButton:
+        return "RollButton";
+    }
+    return "?";
+}
+
+struct ElementState {
+    std::optional<int> picture; // empty: no picture loaded yet
+    bool shown = false;
+    bool enabled = false;
+
+    friend bool operator==(const ElementState&, const ElementState&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const ElementState& s) {
+        out << "{picture ";
+        if (s.picture)
+            out << *s.picture;
+        else
+            out << "none";
+        return out << (s.shown ? ", shown" : ", hidden")
+                   << (s.enabled ? ", enabled}" : ", disabled}");
+    }
+};
+
+class RecordingView : public TableView {
+public:
+    enum class CallKind { Picture, Shown, Enabled };
+    struct Call {
+        CallKind kind;
+        TableElement element;
+        int value; // the bitmap, or 0/1 for shown and enabled
+
+        friend auto operator<=>(const Call&, const Call&) = default;
+        friend std::ostream& operator<<(std::ostream& out, const Call& c) {
+            static constexpr std::array<std::string_view, 3> kinds = {"picture", "shown",
+                                                                      "enabled"};
+            return out << ElementName(c.element) << '.' << kinds[static_cast<std::size_t>(c.kind)]
+                       << '=' << c.value;
+        }
+    };
+
+    // Every element starts hidden, disabled and without a picture, as on the window at start-up.
+    RecordingView() = default;
+
+    void setPicture(TableElement element, int bitmap) override {
+        at(element).picture = bitmap;
+        calls.push_back({CallKind::Picture, element, bitmap});
+    }
+    void setShown(TableElement element, bool shown) override {
+        at(element).shown = shown;
+        calls.push_back({CallKind::Shown, element, shown ? 1 : 0});
+    }
+    void setEnabled(TableElement element, bool enabled) override {
+        at(element).enabled = enabled;
+        calls.push_back({CallKind::Enabled, element, enabled ? 1 : 0});
+    }
+    void showTable() override { ++showTableCalls; }
+
+    ElementState& at(TableElement element) { return elements[static_cast<std::size_t>(element)]; }
+    const ElementState& at(TableElement element) const {
+        return elements[static_cast<std::size_t>(element)];
+    }
+    const ElementState& operator[](TableElement element) const { return at(element); }
+
+    // Whether any call named this element since the record was last cleared.
+    bool touched(TableElement element) const {
+        for (const auto& call : calls) {
+            if (call.element == element)
+                return true;
+        }
+        return false;
+    }
+
+    // The calls since the record was last cleared, in a fixed order, for comparing a set of
+    // effects regardless of the order in which they were made.
+    std::vector<Call> sortedCalls() const {
+        auto sorted = calls;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
+
+    void clearCalls() {
+        calls.clear();
+        showTableCalls = 0;
+    }
+
+    std::array<ElementState, kAllTableElements.size()> elements{};
+    std::vector<Call> calls;
+    int showTableCalls = 0;
+};
+
+} // namespace pellory::testing

@@ -1,0 +1,43 @@
+#pragma once
+
+// Hosting and connecting through the real dialogs, as the two players would.
+
+#include "platform/modal_result.h"
+#include "session/connect_dialog.h"
+#include "session/host_dialog.h"
+#include "support/window_fixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace pellory::testing {
+
+inline void startHosting(Table& host) {
+    whenOpen<TDialogH>([](TDialogH* dialog) { dialog->OKBtn->click(); });
+    host->SpeedButtonH->click();
+}
+
+inline void startConnecting(Table& client, const QString& address = QStringLiteral("127.0.0.1")) {
+    whenOpen<TDialog1>([address](TDialog1* dialog) {
+        QTest::keyClicks(dialog->Edit1, address);
+        dialog->ConnectButton->click();
+    });
+    client->SpeedButtonC->click();
+}
+
+inline bool connectedAsHost(const Table& host) {
+    return host.window->StatusText.starts_with("Hosting client from IP ");
+}
+
+inline bool connectedAsClient(const Table& client) {
+    return client.window->StatusText.starts_with("Connected to host at IP ");
+}
+
+// Host on one, connect from the other, and wait until both are connected.
+inline bool playTogether(Table& host, Table& client) {
+    startHosting(host);
+    startConnecting(client);
+    return waitFor([&] { return connectedAsHost(host) && connectedAsClient(client); });
+}
+
+} // namespace pellory::testing

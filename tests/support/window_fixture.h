@@ -1,0 +1,125 @@
+#pragma once
+
+// One player's program in a test: the real main window with its real sockets on loopback, and
+// doubles for what leaves the program otherwise (sounds, error boxes, the browser, the clock).
+
+#include "app/ttest1.h"
+#include "platform/desktop.h"
+#include "platform/error_display.h"
+#include "platform/sound.h"
+#include "platform/tsock.h"
+#include "support/fake_names.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace pellory::testing {
+
+class SoundRequests : public SoundPlayer {
+public:
+    std::vector<std::string> log;
+    void playEmbedded(int number) override { log.push_back("wave " + std::to_string(number)); }
+    void playFile(const Text& path) override { log.push_back("file " + path); }
+};
+
+class ErrorLog : public ErrorDisplay {
+public:
+    std::vector<std::string> shown;
+    void showError(const Text& message) override { shown.push_back(message); }
+};
+
+class UrlLog : public UrlOpener {
+public:
+    std::vector<std::string> opened;
+    void open(const Text& address) override { opened.push_back(address); }
+};
+
+class StoppedClock : public Clock {
+public:
+    std::uint32_t seconds = 1700000000;
+    std::uint32_t nowSeconds() override { return seconds; }
+};
+
+// A TCP port nobody listens on right now.
+inline std::uint16_t freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
+    return QTest::qWaitFor(condition, milliseconds);
+}
+
+// Acts on the next modal dialog as soon as it is open: act returns true once it has closed it (or
+// done what it came for). Returns at once; the action runs inside the dialog's own event loop.
+inline void onModal(std::function<bool(QWidget*)> act, int timeoutMs = 10000) {
+    auto* timer = new QTimer;
+    auto elapsed = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, elapsed, timeoutMs] {
+        *elapsed += 5;
+        QWidget* modal = QApplication::activeModalWidget();
+        if ((modal && act(modal)) || *elapsed > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(5);
+}
+
+// Handles the next modal dialog of type D as a person would, with press (which types into it and
+// presses one of its buttons).
+template <class D> void whenOpen(std::function<void(D*)> press) {
+    onModal([press](QWidget* modal) {
+        auto* dialog = qobject_cast<D*>(modal);
+        if (!dialog)
+            return false;
+        press(dialog);
+        return true;
+    });
+}
+
+struct Table {
+    SoundRequests sound;
+    ErrorLog errors;
+    UrlLog urls;
+    StdRandomSource random;
+    StoppedClock clock;
+    FakeNames names;
+    std::ostringstream out;
+    std::ostringstream err;
+    std::optional<int> exitStatus;
+    std::unique_ptr<TTest1> window;
+
+    explicit Table(std::uint16_t port, bool show = true) {
+        Services services;
+        services.errors = &errors;
+        services.sound = &sound;
+        services.random = &random;
+        services.clock = &clock;
+        services.names = &names;
+        services.urls = &urls;
+        services.out = &out;
+        services.err = &err;
+        services.port = port;
+        services.exitProcess = [this](int status) { exitStatus = status; };
+        window = std::make_unique<TTest1>(services);
+        if (show)
+            window->show();
+    }
+
+    TTest1* operator->() const { return window.get(); }
+};
+
+} // namespace pellory::testing

@@ -1,0 +1,505 @@
+// The socket component over loopback: real sockets on free ports, events through the event loop.
+
+#include "platform/error.h"
+#include "platform/tsock.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pellory {
+namespace {
+
+constexpr int kWait = 5000;
+
+// A port nobody listens on just now: the stack picks it, then we let it go again.
+std::string freePort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::AnyIPv4, 0))
+        return "0";
+    const auto port = probe.serverPort();
+    probe.close();
+    return std::to_string(port);
+}
+
+template <class Predicate> bool waitFor(Predicate predicate, int ms = kWait) {
+    return QTest::qWaitFor(predicate, ms);
+}
+
+// Lets the event loop run for a while, for checks that something does NOT happen.
+void settle(int ms = 400) {
+    QTest::qWait(ms);
+}
+
+std::string allByteValues() {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.push_back(static_cast<char>(i));
+    return bytes;
+}
+
+// Makes the next close of a plain Qt socket a reset instead of an orderly close.
+void resetOnClose(QTcpSocket& socket) {
+    linger option{1, 0};
+    ASSERT_EQ(::setsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                           &option, sizeof option),
+              0);
+}
+
+// What the handlers of one socket (and the connections it accepts) saw.
+struct Events {
+    std::vector<TSock*> accepts;
+    std::vector<TSock*> readSenders;
+    std::string received;
+    std::vector<std::size_t> readSizes;
+    int reads = 0;
+    std::vector<TSock*> disconnects;
+    bool readWhileModal = false;
+    bool acceptWhileModal = false;
+
+    // Reading handlers that take everything each event offers.
+    void attach(TSock& socket) {
+        socket.OnRead = [this](TSock* sender) {
+            ++reads;
+            readSenders.push_back(sender);
+            readWhileModal |= QApplication::activeModalWidget() != nullptr;
+            const Text bytes = sender->receiveAll();
+            readSizes.push_back(bytes.size());
+            received += bytes;
+        };
+        socket.OnDisconnect = [this](TSock* sender) { disconnects.push_back(sender); };
+    }
+};
+
+class TSockTest : public ::testing::Test {
+public: // the failure table's actions work on the fixture from outside
+    void SetUp() override {
+        listener = std::make_unique<TSock>();
+        listener->PortName = freePort();
+        hostEvents.attach(*listener);
+        listener->OnAccept = [this](TSock* sender) {
+            hostEvents.accepts.push_back(sender);
+            hostEvents.acceptWhileModal |= QApplication::activeModalWidget() != nullptr;
+            TSock* target = nullptr;
+            if (sender->acceptInto(target))
+                accepted.push_back(target);
+        };
+        client = std::make_unique<TSock>();
+        client->HostName = "127.0.0.1";
+        client->PortName = listener->PortName;
+        clientEvents.attach(*client);
+    }
+
+    quint16 port() const { return static_cast<quint16>(std::stoi(listener->PortName)); }
+
+    // A client connected to the listener, with the listener's side accepted.
+    void connectPair() {
+        listener->setListen(true);
+        client->open();
+        ASSERT_TRUE(waitFor([&] { return accepted.size() == 1; })) << "no connection accepted";
+    }
+
+    std::unique_ptr<TSock> listener;
+    std::unique_ptr<TSock> client;
+    std::vector<TSock*> accepted; // children of the listener
+    Events hostEvents;
+    Events clientEvents;
+};
+
+TEST_F(TSockTest, AcceptedConnectionCarriesEveryByteValueBothWays) {
+    listener->setListen(true);
+    client->open();
+    // Sent while the connection is still being made: queued, and it leaves once connected.
+    const std::string bytes = allByteValues() + std::string("\0\0end", 5);
+    client->send(bytes);
+    ASSERT_TRUE(waitFor([&] { return hostEvents.received.size() == bytes.size(); }));
+    EXPECT_EQ(hostEvents.received, bytes);
+
+    ASSERT_EQ(hostEvents.accepts.size(), 1u);
+    EXPECT_EQ(hostEvents.accepts.front(), listener.get());
+    ASSERT_EQ(accepted.size(), 1u);
+    TSock* partner = accepted.front();
+    EXPECT_EQ(partner->parent(), listener.get());
+    EXPECT_EQ(partner->HostName, "127.0.0.1");
+    EXPECT_TRUE(partner->connected());
+    EXPECT_TRUE(listener->listening()) << "accepting must not stop the listener";
+    // The accepted connection took over the listener's read handler and reports itself.
+    for (TSock* sender : hostEvents.readSenders)
+        EXPECT_EQ(sender, partner);
+
+    const std::string reply = "\x80\xFF\x01 reply \xE9";
+    partner->send(reply);
+    ASSERT_TRUE(waitFor([&] { return clientEvents.received.size() == reply.size(); }));
+    EXPECT_EQ(clientEvents.received, reply);
+    for (TSock* sender : clientEvents.readSenders)
+        EXPECT_EQ(sender, client.get());
+    EXPECT_TRUE(hostEvents.disconnects.empty());
+    EXPECT_TRUE(clientEvents.disconnects.empty());
+}
+
+TEST_F(TSockTest, EachConnectionRequestRaisesOneAccept) {
+    listener->setListen(true);
+    QTcpSocket first, second;
+    first.connectToHost(QHostAddress::LocalHost, port());
+    second.connectToHost(QHostAddress::LocalHost, port());
+    ASSERT_TRUE(waitFor([&] { return accepted.size() == 2; }));
+    settle(200);
+    EXPECT_EQ(hostEvents.accepts.size(), 2u);
+    EXPECT_NE(accepted[0], accepted[1]);
+
+    // Without a waiting request an accept fails and leaves the reference alone.
+    TSock* target = client.get();
+    EXPECT_FALSE(listener->acceptInto(target));
+    EXPECT_EQ(target, client.get());
+    EXPECT_FALSE(client->acceptInto(target)) << "a socket that does not listen accepts nothing";
+    EXPECT_EQ(target, client.get());
+}
+
+TEST_F(TSockTest, EachReadHandsOverAtMost32768Bytes) {
+    connectPair();
+    TSock* partner = accepted.front();
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i)
+        bytes.push_back(static_cast<char>((i * 7 + i / 256) & 0xFF));
+    client->send(bytes);
+    ASSERT_TRUE(waitFor([&] { return hostEvents.received.size() == bytes.size(); }));
+    EXPECT_EQ(hostEvents.received, bytes);
+    EXPECT_GE(hostEvents.readSizes.size(), bytes.size() / TSock::kReadLimit);
+    for (std::size_t size : hostEvents.readSizes)
+        EXPECT_LE(size, static_cast<std::size_t>(TSock::kReadLimit));
+    EXPECT_EQ(partner->receiveAll(), "") << "nothing is left once everything was handed over";
+}
+
+TEST_F(TSockTest, DataLeftAfterAReadRaisesAFurtherRead) {
+    connectPair();
+    TSock* partner = accepted.front();
+    // A handler that does not take the data lets it pile up in the component.
+    int ignored = 0;
+    partner->OnRead = [&](TSock*) { ++ignored; };
+    const std::string bytes(40000, 'q');
+    client->send(bytes);
+    ASSERT_TRUE(waitFor([&] { return ignored > 0; }));
+    for (int last = -1; last != ignored;) {
+        last = ignored;
+        settle(300);
+    }
+
+    std::vector<std::size_t> further;
+    partner->OnRead = [&](TSock* sender) { further.push_back(sender->receiveAll().size()); };
+    EXPECT_EQ(partner->receiveAll().size(), static_cast<std::size_t>(TSock::kReadLimit));
+    // Nothing new is on the wire; the rest comes with an event of its own, through the loop.
+    EXPECT_TRUE(further.empty()) << "the further read event must not run inside receiveAll";
+    ASSERT_TRUE(waitFor([&] { return !further.empty(); }));
+    EXPECT_EQ(further.front(), bytes.size() - TSock::kReadLimit);
+}
+
+TEST_F(TSockTest, OrderlyCloseRaisesDisconnectOnlyOnTheOtherSide) {
+    connectPair();
+    TSock* partner = accepted.front();
+    client->send("bye");
+    client->close();
+    EXPECT_FALSE(client->connected());
+    ASSERT_TRUE(waitFor([&] { return !hostEvents.disconnects.empty(); }));
+    // What was sent before the close arrives before the close does.
+    EXPECT_EQ(hostEvents.received, "bye");
+    EXPECT_EQ(hostEvents.disconnects, std::vector<TSock*>{partner});
+    // The component closes the partner's socket itself after the event.
+    EXPECT_FALSE(partner->connected());
+    EXPECT_THROW(partner->send("late"), PlatformError);
+    settle();
+    EXPECT_EQ(hostEvents.disconnects.size(), 1u);
+    EXPECT_TRUE(clientEvents.disconnects.empty()) << "a close by this side raises nothing here";
+    EXPECT_EQ(clientEvents.reads, 0);
+}
+
+TEST_F(TSockTest, CloseFlushesWhatIsStillQueued) {
+    connectPair();
+    // More than the stack takes at once, so part of it is still queued in the component.
+    const std::string bytes(8 * 1024 * 1024, '\xA5');
+    client->send(bytes);
+    client->close();
+    ASSERT_TRUE(waitFor([&] { return !hostEvents.disconnects.empty(); }, 20000));
+    EXPECT_EQ(hostEvents.received.size(), bytes.size());
+    EXPECT_EQ(hostEvents.received, bytes);
+}
+
+TEST_F(TSockTest, DestroyingASocketClosesItsConnection) {
+    connectPair();
+    client.reset();
+    ASSERT_TRUE(waitFor([&] { return !hostEvents.disconnects.empty(); }));
+    EXPECT_EQ(hostEvents.disconnects.front(), accepted.front());
+}
+
+TEST_F(TSockTest, CloseOnAClosedSocketDoesNothing) {
+    client->close();
+    listener->close();
+    EXPECT_FALSE(client->connected());
+    EXPECT_FALSE(listener->listening());
+
+    connectPair();
+    TSock* partner = accepted.front();
+    partner->close();
+    partner->close();
+    ASSERT_TRUE(waitFor([&] { return !clientEvents.disconnects.empty(); }));
+    settle();
+    EXPECT_TRUE(hostEvents.disconnects.empty());
+    EXPECT_EQ(clientEvents.disconnects.size(), 1u);
+}
+
+TEST_F(TSockTest, ClosingTheListenerStopsListeningAndKeepsAcceptedConnections) {
+    connectPair();
+    TSock* partner = accepted.front();
+    listener->close();
+    EXPECT_FALSE(listener->listening());
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, port());
+    EXPECT_FALSE(late.waitForConnected(2000)) << "the port must no longer accept";
+    settle(200);
+    EXPECT_EQ(hostEvents.accepts.size(), 1u);
+
+    partner->send("still here");
+    ASSERT_TRUE(waitFor([&] { return clientEvents.received == "still here"; }));
+    // The listener can listen again after it was closed.
+    listener->setListen(true);
+    EXPECT_TRUE(listener->listening());
+}
+
+TEST_F(TSockTest, ResetByThePartnerRaisesNoDisconnect) {
+    listener->setListen(true);
+    QTcpSocket raw;
+    raw.connectToHost(QHostAddress::LocalHost, port());
+    ASSERT_TRUE(raw.waitForConnected(kWait));
+    ASSERT_TRUE(waitFor([&] { return accepted.size() == 1; }));
+    raw.write("x");
+    ASSERT_TRUE(raw.waitForBytesWritten(kWait));
+    ASSERT_TRUE(waitFor([&] { return hostEvents.received == "x"; }));
+    resetOnClose(raw);
+    raw.abort();
+    settle(600);
+    EXPECT_TRUE(hostEvents.disconnects.empty()) << "a reset is no orderly close";
+    // The connection stays as it was; what is sent is lost without report.
+    TSock* partner = accepted.front();
+    EXPECT_TRUE(partner->connected());
+    EXPECT_NO_THROW(partner->send("lost"));
+    EXPECT_NO_THROW(partner->send("lost again"));
+    settle(200);
+    EXPECT_TRUE(hostEvents.disconnects.empty());
+}
+
+TEST_F(TSockTest, ResetSeenByTheConnectingSideRaisesNoDisconnect) {
+    QTcpServer raw;
+    ASSERT_TRUE(raw.listen(QHostAddress::LocalHost, 0));
+    client->PortName = std::to_string(raw.serverPort());
+    client->open();
+    ASSERT_TRUE(raw.waitForNewConnection(kWait));
+    std::unique_ptr<QTcpSocket> peer(raw.nextPendingConnection());
+    peer->write("hello");
+    ASSERT_TRUE(peer->waitForBytesWritten(kWait));
+    ASSERT_TRUE(waitFor([&] { return clientEvents.received == "hello"; }));
+    resetOnClose(*peer);
+    peer->abort();
+    settle(600);
+    EXPECT_TRUE(clientEvents.disconnects.empty());
+    EXPECT_TRUE(client->connected());
+}
+
+TEST_F(TSockTest, FailedAttemptIsNeverReported) {
+    // Nothing listens at the port: the attempt fails inside the component, silently.
+    client->open();
+    client->send("into the void");
+    settle(600);
+    EXPECT_TRUE(client->connected()) << "the attempt's failure is not reported";
+    EXPECT_EQ(clientEvents.reads, 0);
+    EXPECT_TRUE(clientEvents.disconnects.empty());
+    EXPECT_NO_THROW(client->send("more"));
+    client->close();
+    EXPECT_FALSE(client->connected());
+}
+
+TEST_F(TSockTest, InvalidDottedAddressNeverConnectsAndRaisesNothing) {
+    for (const char* host : {"999.1.2.3", "1.2.3.4.5", "12abc"}) {
+        SCOPED_TRACE(host);
+        client->HostName = host;
+        EXPECT_NO_THROW(client->open());
+        EXPECT_TRUE(client->connected());
+        EXPECT_EQ(client->HostName, host) << "the host text stays as it was typed";
+        client->close();
+    }
+    settle(200);
+    EXPECT_EQ(clientEvents.reads, 0);
+    EXPECT_TRUE(clientEvents.disconnects.empty());
+}
+
+TEST_F(TSockTest, HostNameIsLookedUp) {
+    listener->setListen(true);
+    client->HostName = "localhost";
+    client->open();
+    ASSERT_TRUE(waitFor([&] { return accepted.size() == 1; }));
+    EXPECT_EQ(client->HostName, "localhost");
+    EXPECT_EQ(accepted.front()->HostName, "127.0.0.1");
+}
+
+struct ErrorCase {
+    const char* name;
+    std::function<void(TSockTest&)> action;
+    const char* message;
+};
+
+TEST_F(TSockTest, EachFailureRaisesItsOwnText) {
+    const std::vector<ErrorCase> cases = {
+        {"unknown host name",
+         [](TSockTest& t) {
+             t.client->HostName = "no-such-host.invalid";
+             t.client->open();
+         },
+         "Host Lookup - Could Not Find Host Entry"},
+        {"port in use",
+         [](TSockTest& t) {
+             QTcpServer occupant;
+             ASSERT_TRUE(occupant.listen(QHostAddress::AnyIPv4, 0));
+             t.listener->PortName = std::to_string(occupant.serverPort());
+             t.listener->setListen(true);
+         },
+         "Listen - Error Binding Socket"},
+        {"listen while connected",
+         [](TSockTest& t) {
+             t.connectPair();
+             t.client->setListen(true);
+         },
+         "Listen - Socket Already In Use"},
+        {"listen while connecting",
+         [](TSockTest& t) {
+             t.client->HostName = "999.0.0.1";
+             t.client->open();
+             t.client->setListen(true);
+         },
+         "Listen - Socket Already In Use"},
+        {"send on a socket never opened", [](TSockTest& t) { t.client->send("x"); },
+         "Send - Socket Not Connected"},
+        {"send after close",
+         [](TSockTest& t) {
+             t.connectPair();
+             t.client->close();
+             t.client->send("x");
+         },
+         "Send - Socket Not Connected"},
+        {"send on a listener",
+         [](TSockTest& t) {
+             t.listener->setListen(true);
+             t.listener->send("x");
+         },
+         "Send - Socket Not Connected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        client.reset();
+        listener.reset();
+        accepted.clear();
+        hostEvents = Events();
+        clientEvents = Events();
+        SetUp();
+        try {
+            c.action(*this);
+            ADD_FAILURE() << "no error raised";
+        } catch (const PlatformError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST_F(TSockTest, FailedListenLeavesTheSocketClosed) {
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress::AnyIPv4, 0));
+    listener->PortName = std::to_string(occupant.serverPort());
+    EXPECT_THROW(listener->setListen(true), PlatformError);
+    EXPECT_FALSE(listener->listening());
+    EXPECT_FALSE(listener->connected());
+    occupant.close();
+    listener->setListen(true);
+    EXPECT_TRUE(listener->listening());
+}
+
+TEST_F(TSockTest, EventsArriveWhileAModalDialogIsOpen) {
+    listener->setListen(true);
+    QDialog dialog;
+    // The dialog's own loop is the only one running while the connection is made and used.
+    QTimer::singleShot(0, [&] {
+        client->open();
+        client->send("while modal");
+    });
+    const auto read = listener->OnRead;
+    listener->OnRead = [&, read](TSock* sender) {
+        read(sender);
+        if (hostEvents.received == "while modal")
+            dialog.accept();
+    };
+    QTimer::singleShot(kWait, &dialog, &QDialog::reject); // a fault must not hang the test
+    const int result = dialog.exec();
+    EXPECT_EQ(result, QDialog::Accepted) << "the data did not arrive while the dialog was open";
+    EXPECT_TRUE(hostEvents.acceptWhileModal);
+    EXPECT_TRUE(hostEvents.readWhileModal);
+}
+
+TEST_F(TSockTest, HandlerMayCloseAndDeleteItsSocket) {
+    connectPair();
+    QPointer<TSock> partner = accepted.front();
+    partner->OnRead = [](TSock* sender) {
+        sender->receiveAll();
+        sender->close();
+        delete sender;
+    };
+    client->send(std::string(100000, 'z')); // several reads' worth
+    ASSERT_TRUE(waitFor([&] { return partner.isNull(); }));
+    accepted.clear();
+    ASSERT_TRUE(waitFor([&] { return !clientEvents.disconnects.empty(); }));
+    settle(200);
+}
+
+TEST_F(TSockTest, DisconnectHandlerMayCloseBothSides) {
+    connectPair();
+    TSock* partner = accepted.front();
+    // As the window does: the handler closes the listener and the partner connection.
+    partner->OnDisconnect = [&](TSock* sender) {
+        hostEvents.disconnects.push_back(sender);
+        listener->close();
+        sender->close();
+    };
+    client->close();
+    ASSERT_TRUE(waitFor([&] { return !hostEvents.disconnects.empty(); }));
+    settle(200);
+    EXPECT_EQ(hostEvents.disconnects.size(), 1u);
+    EXPECT_FALSE(listener->listening());
+    EXPECT_FALSE(partner->connected());
+}
+
+TEST_F(TSockTest, AnErrorEscapingAHandlerDoesNotStopTheComponent) {
+    connectPair();
+    TSock* partner = accepted.front();
+    int reads = 0;
+    std::string received;
+    partner->OnRead = [&](TSock* sender) {
+        ++reads;
+        received += sender->receiveAll();
+        throw PlatformError("from a handler");
+    };
+    client->send("one");
+    ASSERT_TRUE(waitFor([&] { return reads == 1; }));
+    client->send("two");
+    ASSERT_TRUE(waitFor([&] { return received == "onetwo"; }));
+}
+
+} // namespace
+} // namespace pellory

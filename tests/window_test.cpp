@@ -1,0 +1,351 @@
+// The main window as the player first sees it, its show/hide toggle, its menu shortcuts, and the
+// presentation of every connection state.
+
+#include "app/about_box.h"
+#include "session/ip_info_dialog.h"
+#include "support/session_helpers.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace pellory {
+namespace {
+
+using namespace pellory::testing;
+
+class Window : public ::testing::Test {
+protected:
+    Table table{freePort()};
+    TTest1& w = *table.window;
+};
+
+TEST_F(Window, StartsOfflineNarrowAndCentred) {
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Pellory  2.11"));
+    EXPECT_EQ(w.outerWidth(), 323);
+    const QRect screen = w.screen()->availableGeometry();
+    EXPECT_NEAR(w.frameGeometry().center().x(), screen.center().x(), 1);
+    EXPECT_NEAR(w.frameGeometry().center().y(), screen.center().y(), 1);
+    EXPECT_EQ(w.StatusText, "Now in OFFLINE mode");
+    EXPECT_EQ(w.StatusBar1->simpleText(), QStringLiteral("Now in OFFLINE mode"));
+    EXPECT_EQ(w.Role, "NOT CONNECTED");
+    EXPECT_EQ(w.Cards.CardMode, 0);
+    EXPECT_EQ(w.Cards.FlipOwner, 0);
+    EXPECT_EQ(w.Cards.PendingCard, "");
+    EXPECT_EQ(w.RichEdit1->toPlainText(), QString());
+    EXPECT_EQ(w.SizerButton->text(), QStringLiteral("Show Table "));
+    EXPECT_EQ(w.SizerButton->toolTip(), QStringLiteral("View game table"));
+    // Only Connect and Host can be used.
+    EXPECT_TRUE(w.Connect->isEnabled() && w.SpeedButtonC->isEnabled());
+    EXPECT_TRUE(w.Host->isEnabled() && w.SpeedButtonH->isEnabled());
+    EXPECT_FALSE(w.Cancel->isEnabled() || w.SpeedButtonS->isEnabled());
+    EXPECT_FALSE(w.Disconnect->isEnabled() || w.SpeedButtonD->isEnabled());
+    EXPECT_FALSE(w.Cards1->menuAction()->isEnabled());
+    EXPECT_FALSE(w.Dice1->isEnabled());
+    EXPECT_FALSE(w.RichEdit1->isEnabled() || w.Rich1->isEnabled());
+    for (QWidget* hidden :
+         {static_cast<QWidget*>(w.ColorButton), static_cast<QWidget*>(w.URLButton),
+          static_cast<QWidget*>(w.SoundButton), static_cast<QWidget*>(w.FlipButton),
+          static_cast<QWidget*>(w.RollButton), static_cast<QWidget*>(w.ShuffleButton),
+          static_cast<QWidget*>(w.Deck), static_cast<QWidget*>(w.Dicey1),
+          static_cast<QWidget*>(w.LeftButton), static_cast<QWidget*>(w.RightButton)})
+        EXPECT_TRUE(hidden->isHidden()) << hidden->metaObject()->className();
+    // No input control has the focus.
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused == nullptr || focused == w.StatusBar1);
+}
+
+TEST_F(Window, MenuHoldsEveryItemWithItsShortcut) {
+    struct Item {
+        QAction* action;
+        const char* caption;
+        QKeySequence shortcut;
+    };
+    const std::vector<Item> items = {
+        {w.Connect, "Connect to Host...", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {w.Host, "Host a Game...", QKeySequence(Qt::CTRL | Qt::Key_H)},
+        {w.Cancel, "Cancel", QKeySequence(Qt::Key_Delete)},
+        {w.Disconnect, "Disconnect", QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {w.Quit, "Exit (Vorn)", QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {w.OneDeck1, "One Deck", QKeySequence(Qt::Key_F1)},
+        {w.SplitDeck1, "Split Deck", QKeySequence(Qt::Key_F2)},
+        {w.ShuffleCards1, "Shuffle Cards", QKeySequence()},
+        {w.Dice1, "Dice", QKeySequence(Qt::Key_F3)},
+        {w.ShowlocalIPAddress1, "Show local IP Address...", QKeySequence(Qt::Key_F12)},
+        {w.About1, "About...", QKeySequence()},
+    };
+    for (const Item& item : items) {
+        EXPECT_EQ(item.action->text(), QString::fromLatin1(item.caption));
+        EXPECT_EQ(item.action->shortcut(), item.shortcut) << item.caption;
+    }
+    QStringList titles;
+    for (QAction* menu : w.menuBar()->actions())
+        titles << menu->text();
+    EXPECT_EQ(titles, QStringList({"File", "Game", "View", "Help"}));
+}
+
+TEST_F(Window, SizerButtonTogglesTheTable) {
+    const int left = w.x();
+    w.SizerButton->click();
+    EXPECT_EQ(w.outerWidth(), 747);
+    EXPECT_EQ(w.x(), left);
+    EXPECT_EQ(w.SizerButton->text(), QStringLiteral("Hide Table "));
+    EXPECT_EQ(w.SizerButton->toolTip(), QStringLiteral("Hide game table"));
+    EXPECT_EQ(w.SizerButton->glyph().toImage(), w.RightButton->glyph().toImage());
+    EXPECT_TRUE(w.Shape1->isVisible());
+
+    w.SizerButton->click();
+    EXPECT_EQ(w.outerWidth(), 323);
+    EXPECT_EQ(w.SizerButton->text(), QStringLiteral("Show Table "));
+    EXPECT_EQ(w.SizerButton->toolTip(), QStringLiteral("Display game table"));
+    EXPECT_EQ(w.SizerButton->glyph().toImage(), w.LeftButton->glyph().toImage());
+
+    // At any other width (maximised, say) the button does nothing.
+    w.setOuterWidth(500);
+    w.SizerButton->click();
+    EXPECT_EQ(w.outerWidth(), 500);
+    EXPECT_EQ(w.SizerButton->text(), QStringLiteral("Show Table "));
+}
+
+// One row per state: which session controls are usable, which connected-only controls are, and
+// what the status line reads.
+struct StateCase {
+    const char* name;
+    std::vector<Transition> steps;
+    const char* session;   // Connect, Host, Cancel, Disconnect enabled
+    bool connectedOnly;    // Cards1, Dice1, chat boxes enabled; sharing buttons shown
+    bool flipEnabled;      // FlipButton and ShuffleButton enabled
+    const char* statusBar; // what the status line shows
+    const char* stored;    // what StatusText holds
+};
+
+class States : public Window, public ::testing::WithParamInterface<StateCase> {};
+
+using T = Transition;
+
+TEST_P(States, PresentTheirControls) {
+    const StateCase& c = GetParam();
+    w.FlipButton->setEnabled(false);
+    w.ShuffleButton->setEnabled(false);
+    for (Transition step : c.steps) {
+        const bool connected = step == T::ClientConnected || step == T::HostConnected;
+        w.apply(step, connected ? "10.0.0.2" : "");
+    }
+    const std::string session =
+        std::string(w.Connect->isEnabled() ? "1" : "0") + (w.Host->isEnabled() ? "1" : "0") +
+        (w.Cancel->isEnabled() ? "1" : "0") + (w.Disconnect->isEnabled() ? "1" : "0");
+    EXPECT_EQ(session, c.session);
+    // Each flat button carries its menu item's value.
+    EXPECT_EQ(w.SpeedButtonC->isEnabled(), w.Connect->isEnabled());
+    EXPECT_EQ(w.SpeedButtonH->isEnabled(), w.Host->isEnabled());
+    EXPECT_EQ(w.SpeedButtonS->isEnabled(), w.Cancel->isEnabled());
+    EXPECT_EQ(w.SpeedButtonD->isEnabled(), w.Disconnect->isEnabled());
+    for (bool value : {w.Cards1->menuAction()->isEnabled(), w.Dice1->isEnabled(),
+                       w.RichEdit1->isEnabled(), w.Rich1->isEnabled(), !w.ColorButton->isHidden(),
+                       !w.URLButton->isHidden(), !w.SoundButton->isHidden()})
+        EXPECT_EQ(value, c.connectedOnly);
+    EXPECT_EQ(w.FlipButton->isEnabled(), c.flipEnabled);
+    EXPECT_EQ(w.ShuffleButton->isEnabled(), c.flipEnabled);
+    // Game-table controls stay hidden in every state the session produces.
+    EXPECT_TRUE(w.FlipButton->isHidden() && w.RollButton->isHidden() && w.Deck->isHidden() &&
+                w.Dicey1->isHidden());
+    EXPECT_EQ(w.StatusBar1->simpleText(), QString::fromLatin1(c.statusBar));
+    EXPECT_EQ(w.StatusText, c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, States,
+    ::testing::Values(StateCase{"connecting",
+                                {T::Connecting},
+                                "0010",
+                                false,
+                                false,
+                                "CONNECTING:  Attempting to connect to remote host...",
+                                "Now in OFFLINE mode"},
+                      StateCase{"hosting",
+                                {T::Hosting},
+                                "0010",
+                                false,
+                                false,
+                                "HOSTING:  Waiting for players to join...",
+                                "Now in OFFLINE mode"},
+                      StateCase{"hostAccepted",
+                                {T::Hosting, T::HostAccepts},
+                                "0010",
+                                false,
+                                true,
+                                "HOSTING:  Waiting for players to join...",
+                                "Now in OFFLINE mode"},
+                      StateCase{"clientConnected",
+                                {T::Connecting, T::ClientConnected},
+                                "0001",
+                                true,
+                                false,
+                                "Connected to host at IP 10.0.0.2",
+                                "Connected to host at IP 10.0.0.2"},
+                      StateCase{"hostConnected",
+                                {T::Hosting, T::HostAccepts, T::HostConnected},
+                                "0001",
+                                true,
+                                true,
+                                "Hosting client from IP 10.0.0.2",
+                                "Hosting client from IP 10.0.0.2"},
+                      StateCase{"cancelConnecting",
+                                {T::Connecting, T::Cancel},
+                                "1100",
+                                false,
+                                false,
+                                "Now in OFFLINE mode",
+                                "Now in OFFLINE mode"},
+                      StateCase{"cancelHostAccepted",
+                                {T::Hosting, T::HostAccepts, T::Cancel},
+                                "1100",
+                                false,
+                                true,
+                                "Now in OFFLINE mode",
+                                "Now in OFFLINE mode"},
+                      StateCase{"disconnectAfterConnected",
+                                {T::Connecting, T::ClientConnected, T::Disconnect},
+                                "1100",
+                                false,
+                                false,
+                                "Now in OFFLINE mode",
+                                "Now in OFFLINE mode"},
+                      StateCase{"disconnectWhileConnecting",
+                                {T::Connecting, T::Disconnect},
+                                "1100",
+                                false,
+                                false,
+                                "Now in OFFLINE mode",
+                                "Now in OFFLINE mode"},
+                      StateCase{"start",
+                                {T::Connecting, T::ClientConnected, T::Start},
+                                "1100",
+                                false,
+                                true,
+                                "Now in OFFLINE mode",
+                                "Now in OFFLINE mode"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Window, DisconnectHidesTheGameButKeepsTheWidth) {
+    w.apply(Transition::Connecting);
+    w.apply(Transition::ClientConnected, "10.0.0.2");
+    w.OneDeck1Click(); // Role is not a connected one here, so nothing is sent
+    ASSERT_FALSE(w.Deck->isHidden());
+    ASSERT_FALSE(w.FlipButton->isHidden());
+    w.apply(Transition::Disconnect);
+    EXPECT_EQ(w.outerWidth(), 747);
+    EXPECT_TRUE(w.Deck->isHidden() && w.FlipButton->isHidden() && w.ShuffleButton->isHidden());
+    EXPECT_TRUE(w.Shape1->isVisible());
+    // Flip and Shuffle stay enabled, only hidden; the next table sets them anew.
+    EXPECT_TRUE(w.FlipButton->isEnabled() && w.ShuffleButton->isEnabled());
+    EXPECT_EQ(w.Cards.CardMode, 1);
+}
+
+// Shortcuts are taken by the menu before the focused control sees them.
+TEST_F(Window, CtrlCNeverCopiesFromTheChatWhileConnected) {
+    w.apply(Transition::Connecting);
+    w.apply(Transition::ClientConnected, "10.0.0.2");
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    w.activateWindow();
+    w.RichEdit1->setFocus();
+    w.RichEdit1->setPlainText(QStringLiteral("secret"));
+    w.RichEdit1->selectAll();
+    QTest::keyClick(w.RichEdit1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // Delete does not edit the chat input: Cancel is disabled, and the key goes nowhere.
+    QTest::keyClick(w.RichEdit1, Qt::Key_Delete);
+    EXPECT_EQ(w.RichEdit1->toPlainText(), QStringLiteral("secret"));
+}
+
+TEST_F(Window, DeleteCancelsWhileConnecting) {
+    w.ZSocket1->PortName = "1";
+    startConnecting(table);
+    w.RichEdit1->setEnabled(true);
+    w.RichEdit1->setFocus();
+    QTest::keyClick(w.RichEdit1, Qt::Key_Delete);
+    EXPECT_EQ(w.StatusBar1->simpleText(), QStringLiteral("Now in OFFLINE mode"));
+    EXPECT_TRUE(w.Connect->isEnabled());
+}
+
+TEST_F(Window, ShortcutsInsideDisabledMenusDoNothing) {
+    for (Qt::Key key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3})
+        QTest::keyClick(&w, key);
+    EXPECT_EQ(w.Cards.CardMode, 0);
+    EXPECT_EQ(w.outerWidth(), 323);
+    // Enabled inside an enabled submenu: F1 sets up the one-deck table.
+    w.apply(Transition::Connecting);
+    w.apply(Transition::ClientConnected, "10.0.0.2");
+    QTest::keyClick(&w, Qt::Key_F1);
+    EXPECT_EQ(w.Cards.CardMode, 1);
+    EXPECT_EQ(w.outerWidth(), 747);
+}
+
+TEST_F(Window, CtrlHOpensTheHostDialogAndCtrlXExits) {
+    bool opened = false;
+    whenOpen<TDialogH>([&](TDialogH* dialog) {
+        opened = true;
+        dialog->CancelBtn->click();
+    });
+    QTest::keyClick(&w, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(w.Host->isEnabled());
+
+    w.apply(Transition::Connecting);
+    w.apply(Transition::ClientConnected, "10.0.0.2");
+    w.RichEdit1->setFocus();
+    QTest::keyClick(w.RichEdit1, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(table.exitStatus, 1);
+}
+
+TEST_F(Window, AboutBoxOpensAndCloses) {
+    QString caption;
+    whenOpen<TAboutBox>([&](TAboutBox* box) {
+        caption = box->windowTitle();
+        box->OKButton->click();
+    });
+    w.About1Click();
+    EXPECT_EQ(caption, QStringLiteral("About Pellory"));
+}
+
+struct CopyCase {
+    const char* name;
+    bool copy;         // Copy, or Close
+    bool keepSelected; // the whole address stays selected
+    const char* clipboard;
+};
+
+class LocalIpInfo : public Window, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(LocalIpInfo, CopiesOnlyTheSelectedAddress) {
+    table.names.addresses = std::vector<std::string>{"10.0.0.1", "192.168.1.20"};
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QString shown;
+    const CopyCase c = GetParam();
+    whenOpen<TIP_About1>([&](TIP_About1* dialog) {
+        shown = dialog->Edit1->text();
+        if (!c.keepSelected)
+            dialog->Edit1->deselect();
+        (c.copy ? dialog->CopyButton : dialog->OKButton)->click();
+    });
+    w.ShowlocalIPAddress1Click();
+    EXPECT_EQ(shown, QStringLiteral("192.168.1.20"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromLatin1(c.clipboard));
+    EXPECT_EQ(table.out.str(), "Host name is tablehost.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, LocalIpInfo,
+                         ::testing::Values(CopyCase{"copy", true, true, "192.168.1.20"},
+                                           CopyCase{"close", false, true, "before"},
+                                           CopyCase{"copyNothingSelected", true, false, "before"}),
+                         [](const auto& info) { return info.param.name; });
+
+} // namespace
+} // namespace pellory
