@@ -10,7 +10,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
     libgtest-dev
-    xvfb xdotool x11-utils x11-apps imagemagick
+    xvfb xdotool x11-utils x11-apps imagemagick libx11-dev python3
     fonts-comic-neue fonts-liberation fonts-dejavu-core
     clang libclang-rt-14-dev
 )

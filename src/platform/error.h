@@ -9,7 +9,13 @@ namespace pellory {
 // guard can catch it and show its message in the error box.
 class PlatformError : public std::runtime_error {
 public:
-    explicit PlatformError(const std::string& message) : std::runtime_error(message) {}
+    explicit PlatformError(const std::string& message)
+        : std::runtime_error(message), message_(message) {}
+    // The whole text: what() ends at the first code 0, and a partner's bytes may hold one.
+    const std::string& message() const { return message_; }
+
+private:
+    std::string message_;
 };
 
 } // namespace pellory

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "error.h"
+#include "error.h"
 #include "text.h"
 
 #include <exception>
@@ -34,6 +36,8 @@ private:
 template <class Handler> void guarded(ErrorDisplay& display, Handler&& handler) {
     try {
         std::forward<Handler>(handler)();
+    } catch (const PlatformError& error) {
+        display.showError(error.message());
     } catch (const std::exception& error) {
         display.showError(error.what());
     }

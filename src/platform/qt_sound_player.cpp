@@ -14,10 +14,15 @@
 
 namespace pellory {
 
-QtSoundPlayer::QtSoundPlayer()
+QtSoundPlayer::QtSoundPlayer() = default;
+
+bool QtSoundPlayer::hasOutput() const {
     // Without an output Qt reports a sound as playing for ever, which would drop every file
     // sound after the first; so without one nothing is started at all.
-    : hasOutput_(!QMediaDevices::audioOutputs().isEmpty()) {}
+    if (!hasOutput_)
+        hasOutput_ = !QMediaDevices::audioOutputs().isEmpty();
+    return *hasOutput_;
+}
 
 QtSoundPlayer::~QtSoundPlayer() = default;
 
@@ -43,7 +48,7 @@ void QtSoundPlayer::playFile(const Text& path) {
     case SoundOutcome::Played:
         break;
     }
-    if (!hasOutput_)
+    if (!hasOutput())
         return;
     if (!file_)
         file_ = std::make_unique<QSoundEffect>();
@@ -76,7 +81,7 @@ bool QtSoundPlayer::lastFailed() const {
 }
 
 QSoundEffect* QtSoundPlayer::embedded(int number) {
-    if (!hasOutput_)
+    if (!hasOutput())
         return nullptr;
     auto found = embedded_.find(number);
     if (found != embedded_.end())

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class QSoundEffect;
 
@@ -22,8 +23,9 @@ public:
 
     // Whether a sound of ours is playing, or loading to play.
     bool somethingPlaying() const;
-    // Whether there was an audio output to play on when the player was made.
-    bool hasOutput() const { return hasOutput_; }
+    // Whether there is an audio output to play on, asked once, at the first sound: asking starts
+    // the whole multimedia back end, which start-up need not wait for.
+    bool hasOutput() const;
     // Whether the sound started last could not be played (not loadable, or no wave).
     bool lastFailed() const;
 
@@ -32,7 +34,7 @@ private:
     void start(QSoundEffect* effect);
     void stopAll();
 
-    bool hasOutput_;
+    mutable std::optional<bool> hasOutput_;
     std::map<int, std::unique_ptr<QSoundEffect>> embedded_;
     std::unique_ptr<QSoundEffect> file_;
     QSoundEffect* last_ = nullptr;

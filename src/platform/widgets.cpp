@@ -112,7 +112,21 @@ TShape::TShape(QWidget* parent, QColor fill, QColor outline, int outlineWidth)
 }
 
 void TShape::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+    // The smooth outline is costly to draw, and the card or die on top of it repaints a part of
+    // it at every turn: it is drawn once for each size and copied from then on.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (drawn_.size() != pixels || drawn_.devicePixelRatio() != ratio) {
+        drawn_ = QPixmap(pixels);
+        drawn_.setDevicePixelRatio(ratio);
+        drawn_.fill(Qt::transparent);
+        drawShape(drawn_);
+    }
+    QPainter(this).drawPixmap(0, 0, drawn_);
+}
+
+void TShape::drawShape(QPaintDevice& device) const {
+    QPainter painter(&device);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(fill_);
     if (outlineWidth_ > 0) {

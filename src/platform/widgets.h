@@ -52,8 +52,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void drawShape(QPaintDevice& device) const;
+
     QColor fill_, outline_;
     int outlineWidth_;
+    QPixmap drawn_; // the shape at its current size, copied on each repaint
 };
 
 // An image control: draws its picture unscaled at its top-left corner (or stretched to the control

@@ -1,6 +1,7 @@
 #include "resources.h"
 
 #include <QFile>
+#include <QPixmapCache>
 
 namespace pellory::resources {
 namespace {
@@ -40,7 +41,15 @@ QString pathOf(int number) {
 QPixmap bitmap(int number) {
     if (!contains(number) || kindOf(number) != Kind::Bitmap)
         return {};
-    return QPixmap(pathOf(number), "BMP");
+    // Keyed by number: the embedded pictures never change, and loading by path asks for the
+    // resource's modification time (a time-zone look-up) on every call, even when cached.
+    const QString key = QStringLiteral("pellory-bitmap-%1").arg(number);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = QPixmap(pathOf(number), "BMP");
+        QPixmapCache::insert(key, picture);
+    }
+    return picture;
 }
 
 QUrl waveUrl(int number) {

@@ -223,12 +223,8 @@ void checkInteger(std::string_view text) {
         const bool negative = text.front() == '-';
         require((value < 0) == (negative && value != 0), "toInt lost the sign");
     } catch (const PlatformError& error) {
-        // what() ends at a code 0 of the offending text, as every C string does.
-        const std::string_view message = error.what();
-        require(message.starts_with("'"), "toInt failed with another message");
-        if (text.find('\0') == std::string_view::npos)
-            require(message == "'" + Text(text) + "' is not a valid integer value",
-                    "toInt failed with another message");
+        require(error.message() == "'" + Text(text) + "' is not a valid integer value",
+                "toInt failed with another message");
     }
 }
 
@@ -241,6 +237,19 @@ void checkUnicode(const std::uint8_t* data, std::size_t size) {
     require(bytes.size() == static_cast<std::size_t>(text.size()), "fromQt changed the length");
 }
 
+// One message as the window's error guard runs it. The only error a received text may cause is
+// the conversion error, with the offending text in full.
+void receive(std::string_view message, RulesTarget& target) {
+    try {
+        wire::dispatch(message, target);
+    } catch (const PlatformError& error) {
+        const std::string_view shown = error.message();
+        require(shown.starts_with("'") && shown.ends_with("' is not a valid integer value") &&
+                    message.find(shown.substr(1, shown.size() - 31)) != std::string_view::npos,
+                "an error other than the conversion of a received field");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -251,17 +260,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The window handles each piece through its error guard, so one failure ends only that piece.
     RulesTarget target;
-    for (std::string_view message : pieces) {
-        try {
-            wire::dispatch(message, target);
-        } catch (const PlatformError&) {
-        }
-    }
+    for (std::string_view message : pieces)
+        receive(message, target);
     // The whole text as one message too, as a read cut in the middle of a message leaves it.
-    try {
-        wire::dispatch(text, target);
-    } catch (const PlatformError&) {
-    }
+    receive(text, target);
 
     checkSlicing(text);
     checkDecoders(text);

@@ -1,0 +1,125 @@
+// Dispatch: 100,000 dice messages that arrived as one text ("D35D12..."), cut apart and handled
+// as a read event's text is, into a real window's ShowDice; beside it the same text through the
+// rules alone into a counting receiver, and a plain loop that only compares the same bytes.
+
+#include "bench_report.h"
+#include "session/protocol.h"
+#include "support/window_fixture.h"
+
+#include <QApplication>
+
+#include <random>
+
+using namespace pellory;
+using namespace pellory::bench;
+using pellory::testing::Table;
+
+namespace {
+
+constexpr int kMessages = 100000;
+
+Text coalescedDice() {
+    std::mt19937 generator(7);
+    std::uniform_int_distribution<int> die(1, 6);
+    Text text;
+    text.reserve(3 * kMessages);
+    for (int i = 0; i < kMessages; ++i)
+        text += wire::encodeDice(toText(die(generator)), toText(die(generator)));
+    return text;
+}
+
+// The rules with nothing behind them: counts the rolls it is shown.
+class CountingTarget : public wire::DispatchTarget {
+public:
+    long rolls = 0;
+    long pipSum = 0;
+    void SendToPeer(const Text&) override {}
+    void ShowTransmissionLost() override {}
+    void ConfirmOwnCard() override {}
+    Text ClientHostName() override { return {}; }
+    void EnterConnectedAsClient(const Text&) override {}
+    Text GetLocalAddress() override { return {}; }
+    void StartCardTable(std::int32_t) override {}
+    void SetUpDiceTable() override {}
+    void ShuffleFromPartner() override {}
+    void ShowPartnerCard(const Text&) override {}
+    void ShowDice(const Text& first, const Text& second) override {
+        ++rolls;
+        pipSum += toInt(first) + toInt(second);
+    }
+    void ShowPartnerLine(std::int32_t, const Text&) override {}
+    void PlayReceivedSound(const Text&) override {}
+    void EnterConnectedAsHost(const Text&) override {}
+    void ShowIncomingUrl(const Text&) override {}
+};
+
+// The floor: walks the text three bytes at a time and checks each is a dice message.
+long plainLoop(const Text& text, long& pipSum) {
+    long rolls = 0;
+    for (std::size_t i = 0; i + 3 <= text.size(); i += 3) {
+        if (text[i] == 'D' && text[i + 1] >= '1' && text[i + 1] <= '6' && text[i + 2] >= '1' &&
+            text[i + 2] <= '6') {
+            ++rolls;
+            pipSum += (text[i + 1] - '0') + (text[i + 2] - '0');
+        }
+    }
+    return rolls;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const Text text = coalescedDice();
+    Table table{testing::freePort()};
+    table->SetUpDiceTable();
+
+    long expectedPips = 0;
+    if (plainLoop(text, expectedPips) != kMessages)
+        fail("the text does not hold the dice messages");
+
+    const int runs = repeats(7);
+    std::vector<double> windowRates, rulesRates, plainRates, windowRatios, rulesRatios;
+    for (int run = 0; run < runs; ++run) {
+        // The window, as HandDataAvailable handles one read's text.
+        table.sound.log.clear();
+        Stopwatch::time_point start = Stopwatch::now();
+        for (std::string_view message : wire::splitMessages(text))
+            table->guard([&] { wire::dispatch(message, *table.window); });
+        const double window = secondsBetween(start, Stopwatch::now());
+        if (table.sound.log.size() != static_cast<std::size_t>(kMessages) ||
+            !table.errors.shown.empty())
+            fail("the window did not show every roll");
+
+        CountingTarget counting;
+        start = Stopwatch::now();
+        for (std::string_view message : wire::splitMessages(text))
+            wire::dispatch(message, counting);
+        const double rules = secondsBetween(start, Stopwatch::now());
+        if (counting.rolls != kMessages || counting.pipSum != expectedPips)
+            fail("the rules did not see every roll");
+
+        long pips = 0;
+        start = Stopwatch::now();
+        const long rolls = plainLoop(text, pips);
+        const double plain = secondsBetween(start, Stopwatch::now());
+        if (rolls != kMessages || pips != expectedPips)
+            fail("the plain loop miscounted");
+
+        windowRates.push_back(kMessages / window);
+        rulesRates.push_back(kMessages / rules);
+        plainRates.push_back(kMessages / plain);
+        windowRatios.push_back(window / plain);
+        rulesRatios.push_back(rules / plain);
+    }
+
+    row("dispatch: split + dispatch into a window's ShowDice", perSecond(median(windowRates)));
+    row("dispatch: split + dispatch into the rules only", perSecond(median(rulesRates)));
+    row("dispatch: plain loop comparing the same bytes", perSecond(median(plainRates)));
+    row("dispatch ratio: plain loop / window", times(median(windowRatios)));
+    row("dispatch ratio: plain loop / rules only", times(median(rulesRatios)));
+    return 0;
+}

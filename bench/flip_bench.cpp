@@ -1,0 +1,173 @@
+// Flip round trip: a click on "Flip Card" until the card is on both tables, between two real
+// windows on loopback in one process, against the same bytes ("C17", then "GOOD") passed back and
+// forth over blocking loopback sockets. Run side by side in blocks of one deck's worth of flips.
+
+#include "bench_report.h"
+#include "blocking_pair.h"
+#include "cards/deck.h"
+#include "support/session_helpers.h"
+
+#include <QAction>
+#include <QApplication>
+
+#include <algorithm>
+#include <thread>
+
+using namespace pellory;
+using namespace pellory::bench;
+using pellory::testing::Table;
+
+namespace {
+
+constexpr int kFlips = 1000;
+constexpr int kFlipsPerDeck = 50; // shuffled before the deck can run out
+
+long dealtCount(const DeckState& cards) {
+    return std::count_if(cards.DealtCards.begin(), cards.DealtCards.end(),
+                         [](std::int32_t slot) { return slot != 0; });
+}
+
+bool dealt(const DeckState& cards, std::int32_t n) {
+    return std::find(cards.DealtCards.begin(), cards.DealtCards.end(), n) != cards.DealtCards.end();
+}
+
+// One flip from flipper; returns the seconds from the click until the flipper's record holds the
+// card, which the partner has shown and recorded before it answered.
+double flipOnce(Table& flipper, Table& partner) {
+    const long before = dealtCount(flipper->Cards);
+    if (!flipper->FlipButton->isEnabled())
+        fail("Flip Card is disabled");
+    const Stopwatch::time_point start = Stopwatch::now();
+    flipper->FlipButton->click();
+    while (dealtCount(flipper->Cards) == before)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const Stopwatch::time_point end = Stopwatch::now();
+    const std::int32_t card = toInt(flipper->Cards.PendingCard);
+    if (!dealt(flipper->Cards, card) || !dealt(partner->Cards, card) ||
+        !flipper->CardUp->isVisibleTo(flipper.window.get()) ||
+        !partner->CardUp->isVisibleTo(partner.window.get()))
+        fail("the card is not on both tables");
+    return secondsBetween(start, end);
+}
+
+double blockingRoundTrip(BlockingPair& pair) {
+    const Stopwatch::time_point start = Stopwatch::now();
+    BlockingPair::sendAll(pair.nearEnd(), "C17");
+    BlockingPair::receiveExactly(pair.farEnd(), "C17");
+    BlockingPair::sendAll(pair.farEnd(), "GOOD");
+    BlockingPair::receiveExactly(pair.nearEnd(), "GOOD");
+    return secondsBetween(start, Stopwatch::now());
+}
+
+// The partner as a second thread, as two programs would be.
+class AnsweringThread {
+public:
+    explicit AnsweringThread(BlockingPair& pair)
+        : thread_([&pair] {
+              for (;;) {
+                  char first = 0;
+                  if (::recv(pair.farEnd(), &first, 1, 0) != 1 || first != 'C')
+                      return; // the end of the run
+                  char rest[2];
+                  if (::recv(pair.farEnd(), rest, 2, MSG_WAITALL) != 2)
+                      return;
+                  BlockingPair::sendAll(pair.farEnd(), "GOOD");
+              }
+          }),
+          pair_(pair) {}
+    ~AnsweringThread() {
+        BlockingPair::sendAll(pair_.nearEnd(), "X");
+        thread_.join();
+    }
+    double roundTrip() {
+        const Stopwatch::time_point start = Stopwatch::now();
+        BlockingPair::sendAll(pair_.nearEnd(), "C17");
+        BlockingPair::receiveExactly(pair_.nearEnd(), "GOOD");
+        return secondsBetween(start, Stopwatch::now());
+    }
+
+private:
+    std::thread thread_;
+    BlockingPair& pair_;
+};
+
+// Two players' windows, connected, on the one-deck table.
+struct Players {
+    Table host;
+    Table client;
+    explicit Players(bool shown) : host(testing::freePort(), shown), client(port(), shown) {
+        if (!testing::playTogether(host, client))
+            fail("the two windows did not connect");
+        host->OneDeck1->trigger();
+        if (!testing::waitFor([&] { return client->Cards.CardMode == 1; }))
+            fail("the partner did not take up the one-deck table");
+    }
+    std::uint16_t port() const { return host.window->services().port; }
+    void shuffle() {
+        for (Table* table : {&host, &client}) {
+            ResetDeck((*table)->Cards, *table->window);
+            table->sound.log.clear();
+        }
+    }
+    // Both players flip, in turn.
+    double flip(int count) {
+        return count % 2 == 0 ? flipOnce(host, client) : flipOnce(client, host);
+    }
+    bool clean() const { return host.errors.shown.empty() && client.errors.shown.empty(); }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    Players shown(true);
+    // The same pair never shown: what the flip costs without painting, to tell the two apart.
+    Players hidden(false);
+    BlockingPair onePair;
+    BlockingPair twoPair;
+    AnsweringThread answering(twoPair);
+
+    const int rounds = repeats(5);
+    std::vector<double> windowMedians, hiddenMedians, oneThreadMedians, twoThreadMedians;
+    std::vector<double> oneThreadRatios, twoThreadRatios, hiddenRatios;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<double> window, unpainted, oneThread, twoThread;
+        for (int flip = 0; flip < kFlips; ++flip) {
+            if (flip % kFlipsPerDeck == 0) {
+                shown.shuffle();
+                hidden.shuffle();
+                // The others run the same number of round trips beside each deck.
+                for (int i = 0; i < kFlipsPerDeck; ++i) {
+                    oneThread.push_back(blockingRoundTrip(onePair));
+                    twoThread.push_back(answering.roundTrip());
+                    unpainted.push_back(hidden.flip(i));
+                }
+            }
+            window.push_back(shown.flip(flip));
+        }
+        windowMedians.push_back(median(window));
+        hiddenMedians.push_back(median(unpainted));
+        oneThreadMedians.push_back(median(oneThread));
+        twoThreadMedians.push_back(median(twoThread));
+        oneThreadRatios.push_back(windowMedians.back() / oneThreadMedians.back());
+        twoThreadRatios.push_back(windowMedians.back() / twoThreadMedians.back());
+        hiddenRatios.push_back(hiddenMedians.back() / oneThreadMedians.back());
+    }
+    if (!shown.clean() || !hidden.clean())
+        fail("a window showed an error");
+
+    const double ratio = median(oneThreadRatios);
+    const double threaded = median(twoThreadRatios);
+    row("flip: two windows, click to card on both tables", micros(median(windowMedians)));
+    row("flip: blocking sockets, one thread, C17/GOOD", micros(median(oneThreadMedians)));
+    row("flip: blocking sockets, two threads, C17/GOOD", micros(median(twoThreadMedians)));
+    row("flip ratio: windows / blocking one thread", times(ratio), "<= 2", verdict(ratio <= 2));
+    row("flip ratio: windows / blocking two threads", times(threaded), "<= 2",
+        verdict(threaded <= 2));
+    row("flip (diagnosis): two hidden windows, nothing painted", micros(median(hiddenMedians)));
+    row("flip ratio (diagnosis): hidden windows / one thread", times(median(hiddenRatios)));
+    return 0;
+}

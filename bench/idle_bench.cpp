@@ -1,0 +1,154 @@
+// Idle: the CPU time two connected windows use while nothing happens and no input box has the
+// focus, measured over ten-second spans of this process's own running event loop. The windows
+// use the program's own services (sound player, name service, clock) as main() sets them up, and
+// connect through the real dialogs. Timer and socket events are counted as well: an idle program
+// should wake for neither.
+
+#include "bench_report.h"
+#include "platform/desktop.h"
+#include "platform/name_service.h"
+#include "platform/qt_sound_player.h"
+#include "session/connect_dialog.h"
+#include "session/host_dialog.h"
+#include "support/window_fixture.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <map>
+#include <sstream>
+
+using namespace pellory;
+using namespace pellory::bench;
+
+namespace {
+
+constexpr int kIdleMilliseconds = 10000;
+
+// One player's program as main() builds it; only the diagnostic lines are kept out of the table.
+struct Player {
+    QtSoundPlayer sound;
+    StdRandomSource random;
+    SystemClock clock;
+    PosixNameService names;
+    DesktopUrlOpener urls;
+    std::ostringstream diagnostics;
+    std::unique_ptr<TTest1> window;
+
+    explicit Player(std::uint16_t port) {
+        Services services;
+        services.sound = &sound;
+        services.random = &random;
+        services.clock = &clock;
+        services.names = &names;
+        services.urls = &urls;
+        services.out = &diagnostics;
+        services.err = &diagnostics;
+        services.port = port;
+        window = std::make_unique<TTest1>(services);
+        window->show();
+    }
+};
+
+// Counts the events that wake an idle program, by the class of their receiver.
+class WakeCounter : public QObject {
+public:
+    const QObject* ignored = nullptr; // the benchmark's own timer
+    std::map<std::string, long> timers;
+    long socketEvents = 0;
+
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::Timer && receiver != ignored)
+            ++timers[receiver->metaObject()->className()];
+        if (event->type() == QEvent::SockAct)
+            ++socketEvents;
+        return false;
+    }
+    long timerTotal() const {
+        long total = 0;
+        for (const auto& entry : timers)
+            total += entry.second;
+        return total;
+    }
+};
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void runFor(QTimer& timer, int milliseconds) {
+    QEventLoop loop;
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.setSingleShot(true);
+    timer.start(milliseconds);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const std::uint16_t port = testing::freePort();
+    Player host(port);
+    Player client(port);
+    testing::whenOpen<TDialogH>([](TDialogH* dialog) { dialog->OKBtn->click(); });
+    host.window->SpeedButtonH->click();
+    testing::whenOpen<TDialog1>([](TDialog1* dialog) {
+        QTest::keyClicks(dialog->Edit1, QStringLiteral("127.0.0.1"));
+        dialog->ConnectButton->click();
+    });
+    client.window->SpeedButtonC->click();
+    if (!testing::waitFor([&] {
+            return host.window->StatusText.starts_with("Hosting client from IP ") &&
+                   client.window->StatusText.starts_with("Connected to host at IP ");
+        }))
+        fail("the two windows did not connect");
+
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    if (qobject_cast<QTextEdit*>(QApplication::focusWidget()) != nullptr)
+        fail("an input box still has the focus");
+
+    QTimer timer;
+    runFor(timer, 1000); // the connection's own aftermath settles first
+
+    WakeCounter wakes;
+    wakes.ignored = &timer;
+    app.installEventFilter(&wakes);
+    const int spans = repeats(3);
+    std::vector<double> cpu, timerCounts, socketCounts;
+    for (int i = 0; i < spans; ++i) {
+        const long timersBefore = wakes.timerTotal();
+        const long socketsBefore = wakes.socketEvents;
+        const double before = cpuSeconds();
+        runFor(timer, kIdleMilliseconds);
+        cpu.push_back(cpuSeconds() - before);
+        timerCounts.push_back(static_cast<double>(wakes.timerTotal() - timersBefore));
+        socketCounts.push_back(static_cast<double>(wakes.socketEvents - socketsBefore));
+    }
+    app.removeEventFilter(&wakes);
+
+    const double idle = median(cpu);
+    row("idle: CPU of two connected windows over 10 s", secs(idle), "< 0.05 s",
+        verdict(idle < 0.05));
+    row("idle: timer events in 10 s", printed("%.0f", median(timerCounts)), "0",
+        verdict(median(timerCounts) == 0));
+    row("idle: socket events in 10 s", printed("%.0f", median(socketCounts)), "0",
+        verdict(median(socketCounts) == 0));
+    for (const auto& entry : wakes.timers)
+        row("idle: timer events on a " + entry.first + ", all spans",
+            printed("%.0f", static_cast<double>(entry.second)));
+    return 0;
+}

@@ -1,0 +1,158 @@
+// Start-up: from starting a program to its main window appearing on an X server, and its peak
+// resident memory, for the program and for a Qt program with one empty main window, started in
+// turn under one Xvfb. The programs run unchanged: the window's appearance is seen from outside,
+// as the server's map notification of a top-level window.
+//
+//   startup_bench PROGRAM ARGS... -- YARDSTICK ARGS...
+
+#include "bench_report.h"
+
+#include <X11/Xlib.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace pellory::bench;
+
+namespace {
+
+constexpr int kWaitMilliseconds = 20000;
+constexpr int kSettleMilliseconds = 300; // lets the first paint happen before memory is read
+
+struct Run {
+    double seconds = 0;
+    double peakKib = 0;
+};
+
+pid_t spawn(const std::vector<std::string>& command, const std::string& display) {
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        std::vector<char*> argv;
+        for (const std::string& part : command)
+            argv.push_back(const_cast<char*>(part.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+// Starts Xvfb on a display it picks itself and returns that display's name.
+std::string startServer(pid_t& server) {
+    int pipe_[2];
+    if (pipe(pipe_) != 0)
+        fail("pipe");
+    server = fork();
+    if (server == 0) {
+        close(pipe_[0]);
+        const std::string fd = std::to_string(pipe_[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipe_[1]);
+    std::string number;
+    char c = 0;
+    while (read(pipe_[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(pipe_[0]);
+    if (number.empty())
+        fail("Xvfb did not start");
+    return ":" + number;
+}
+
+bool nextEvent(Display* display, XEvent& event, int timeoutMs) {
+    while (XPending(display) == 0) {
+        pollfd watch{ConnectionNumber(display), POLLIN, 0};
+        if (poll(&watch, 1, timeoutMs) <= 0)
+            return false;
+    }
+    XNextEvent(display, &event);
+    return true;
+}
+
+Run measure(Display* display, const std::vector<std::string>& command, const std::string& name) {
+    XSync(display, True); // nothing left over from the run before
+    const Stopwatch::time_point start = Stopwatch::now();
+    const pid_t child = spawn(command, name);
+    Run run;
+    XEvent event;
+    for (;;) {
+        if (!nextEvent(display, event, kWaitMilliseconds))
+            fail("no window appeared");
+        if (event.type == MapNotify && !event.xmap.override_redirect)
+            break;
+    }
+    run.seconds = secondsBetween(start, Stopwatch::now());
+    usleep(kSettleMilliseconds * 1000);
+    kill(child, SIGKILL);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    run.peakKib = static_cast<double>(usage.ru_maxrss);
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> program, yardstick;
+    bool second = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            second = true;
+        else
+            (second ? yardstick : program).push_back(argv[i]);
+    }
+    if (program.empty() || yardstick.empty())
+        fail("usage: startup_bench PROGRAM ARGS... -- YARDSTICK ARGS...");
+
+    pid_t server = 0;
+    const std::string name = startServer(server);
+    Display* display = XOpenDisplay(name.c_str());
+    if (display == nullptr)
+        fail("cannot open the Xvfb display");
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+
+    // One of each first, so that both find the libraries and fonts in the page cache.
+    measure(display, program, name);
+    measure(display, yardstick, name);
+
+    const int runs = repeats(11);
+    std::vector<double> programTimes, yardstickTimes, programPeaks, yardstickPeaks, timeRatios,
+        peakRatios;
+    for (int i = 0; i < runs; ++i) {
+        const Run a = measure(display, program, name);
+        const Run b = measure(display, yardstick, name);
+        programTimes.push_back(a.seconds);
+        yardstickTimes.push_back(b.seconds);
+        programPeaks.push_back(a.peakKib);
+        yardstickPeaks.push_back(b.peakKib);
+        timeRatios.push_back(a.seconds / b.seconds);
+        peakRatios.push_back(a.peakKib / b.peakKib);
+    }
+    XCloseDisplay(display);
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+
+    const double timeRatio = median(timeRatios);
+    const double peakRatio = median(peakRatios);
+    row("start-up: pellory, start to main window mapped (Xvfb)", millis(median(programTimes)));
+    row("start-up: empty Qt main window, same", millis(median(yardstickTimes)));
+    row("start-up ratio: pellory / empty window", times(timeRatio), "<= 1.3",
+        verdict(timeRatio <= 1.3));
+    row("peak memory: pellory (ru_maxrss)", mebibytes(median(programPeaks)));
+    row("peak memory: empty Qt main window (ru_maxrss)", mebibytes(median(yardstickPeaks)));
+    row("peak memory ratio: pellory / empty window", times(peakRatio), "<= 1.3",
+        verdict(peakRatio <= 1.3));
+    return 0;
+}

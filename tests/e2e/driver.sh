@@ -1,0 +1,221 @@
+# Shared by the end-to-end test and the screenshot script (sourced, not run): starts a private
+# X server and drives real pellory windows through xdotool as a person would.
+#
+# Before sourcing, set `pellory` (the program) and `out` (a folder for screenshots and the
+# programs' output). Everything started here is stopped when the sourcing script exits.
+
+# shellcheck shell=bash disable=SC2034,SC2154 # the regions are used, and the inputs set, by the sourcing script
+driver_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "(screenshots and the programs' output are in $out)" >&2
+    exit 1
+}
+log() { echo "--- $*"; }
+
+for tool in Xvfb xdotool import convert compare python3; do
+    command -v "$tool" >/dev/null ||
+        fail "'$tool' is missing: run scripts/setup.sh, which installs it"
+done
+[ -x "$pellory" ] || fail "no program at $pellory"
+
+mkdir -p "$out"
+work="$(mktemp -d "${TMPDIR:-/tmp}/pellory-e2e.XXXXXX")"
+
+started=()
+cleanup() {
+    for pid in "${started[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in "${started[@]}"; do
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# ---------------------------------------------------------------- the X server and ports
+
+# Xvfb picks a free display itself and tells us which, so parallel runs never share one.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+started+=($!)
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
+export QT_QPA_PLATFORM=xcb
+# In a sanitized build, leaks of the system libraries behind the X11 plugin are not ours.
+export LSAN_OPTIONS="suppressions=$driver_dir/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+unset QT_QPA_PLATFORMTHEME
+log "Xvfb on display $DISPLAY"
+
+free_port() {
+    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# Sockets on a port, from the kernel's table: LISTEN is state 0A, ESTABLISHED 01.
+sockets_on_port() { # port state
+    local hex
+    hex=$(printf '%04X' "$1")
+    awk -v p=":$hex" -v s="$2" '$2 ~ p"$" || $3 ~ p"$" { if ($4 == s) n++ } END { print n + 0 }' \
+        /proc/net/tcp
+}
+sockets_are() { [ "$(sockets_on_port "$1" "$2")" = "$3" ]; } # port state count
+
+# ---------------------------------------------------------------- waiting and looking
+
+# wait_until SECONDS WHAT COMMAND...: polls COMMAND until it succeeds.
+wait_until() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || fail "timed out after ${seconds}s waiting for: $what"
+        sleep 0.1
+    done
+}
+
+window_of() { # pid name-regex: the first visible window of that process with that name
+    xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n1
+}
+
+find_window() { # pid name-regex: waits for the window and prints its id
+    local id=""
+    local deadline=$((SECONDS + 20))
+    while [ -z "$id" ]; do
+        [ $SECONDS -lt $deadline ] || fail "no window named '$2' appeared for process $1"
+        sleep 0.1
+        id=$(window_of "$1" "$2")
+    done
+    echo "$id"
+}
+
+window_gone() { [ -z "$(window_of "$1" "$2")" ]; }
+
+width_of() { xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p'; }
+height_of() { xdotool getwindowgeometry --shell "$1" | sed -n 's/^HEIGHT=//p'; }
+width_is() { [ "$(width_of "$1")" = "$2" ]; }
+
+grab() { # window file
+    import -window "$1" "$2" 2>/dev/null
+}
+
+# region WINDOW NAME X Y W H: crops a region of a window, in client coordinates, to a file
+# and prints its name. The menu bar lies above the client area.
+region() {
+    local window=$1 name=$2 x=$3 y=$4 w=$5 h=$6
+    local top=${menu_height[$window]}
+    grab "$window" "$work/full.png" || return 1
+    convert "$work/full.png" -crop "${w}x${h}+${x}+$((y + top))" +repage "$work/$name.png"
+    echo "$work/$name.png"
+}
+
+same_picture() { # file file
+    local differing
+    differing=$(compare -metric AE "$1" "$2" null: 2>&1)
+    [ "$differing" = "0" ]
+}
+
+# Client-coordinate regions of the controls the checks look at.
+status_line=(0 346 320 19)
+history=(8 35 297 182)
+table=(352 24 361 233)
+card_up=(560 96 76 97)
+own_card=(496 144 76 97)     # CardUp1, the local player's card in the split deck
+partner_card=(496 40 76 97)  # CardUp2, the partner's card in the split deck
+flip_button=(395 280 106 26)
+dice=(408 96 249 105)
+
+step=0
+# shot NAME [DIALOG]: screenshots of both windows (and of an open dialog), and the pair side by
+# side for a person to look at.
+shot() {
+    step=$((step + 1))
+    local base
+    base=$(printf '%s/%02d-%s' "$out" "$step" "$1")
+    [ $# -lt 2 ] || grab "$2" "$base-dialog.png"
+    local files=()
+    for who in host client; do
+        local window=${players[$who]:-}
+        if [ -n "$window" ] && xdotool getwindowname "$window" >/dev/null 2>&1; then
+            grab "$window" "$base-$who.png" && files+=("$base-$who.png")
+        fi
+    done
+    if [ ${#files[@]} -gt 1 ]; then
+        convert "${files[@]}" -background black -splice 8x0 +append -chop 8x0 "$base.png"
+    fi
+}
+
+# ---------------------------------------------------------------- acting as a person
+
+park_mouse() { xdotool mousemove 1595 995; } # off every window: no hover, no tooltip
+
+click() { # window x y (client coordinates)
+    xdotool mousemove --window "$1" "$2" $(($3 + ${menu_height[$1]:-0}))
+    sleep 0.2
+    xdotool click 1
+    sleep 0.1
+    park_mouse
+}
+
+click_in() { # window x y (window coordinates, for dialogs and the menu bar)
+    xdotool mousemove --window "$1" "$2" "$3"
+    sleep 0.2
+    xdotool click 1
+    sleep 0.1
+}
+
+press() { # window keys...
+    local window=$1
+    shift
+    xdotool windowfocus --sync "$window"
+    sleep 0.1
+    xdotool key "$@"
+}
+
+type_text() { # window text
+    xdotool windowfocus --sync "$1"
+    sleep 0.1
+    xdotool type --delay 25 "$2"
+}
+
+declare -A players menu_height pid_of log_of
+
+start_player() { # who port x y log-name: standard output and error go to OUT-DIR/log-name.*
+    local who=$1 port=$2
+    log_of[$who]=$5
+    "$pellory" --port "$port" >"$out/$5.out" 2>"$out/$5.err" &
+    local pid=$!
+    started+=("$pid")
+    pid_of[$who]=$pid
+    local window
+    window=$(find_window "$pid" '^Pellory  2\.11$') || exit 1
+    [ "$(xdotool getwindowname "$window")" = "Pellory  2.11" ] ||
+        fail "$who: caption is '$(xdotool getwindowname "$window")'"
+    wait_until 10 "$who window at its start width" width_is "$window" 323
+    # The client area is 365 high as designed; what lies above it is the menu bar.
+    menu_height[$window]=$(($(height_of "$window") - 365))
+    [ "${menu_height[$window]}" -gt 0 ] || fail "$who: window is $(height_of "$window") high"
+    xdotool windowmove "$window" "$3" "$4"
+    players[$who]=$window
+}
+
+# wait_for_exit WHO: waits for the process to end and sets `status` to its exit status.
+# (Not in a command substitution: only this shell can wait for its own children.)
+wait_for_exit() {
+    local pid=${pid_of[$1]}
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "$1 is still running 10 s later"
+    wait "$pid"
+    status=$?
+}
+
+host_name_lines() { grep -c '^Host name is .*\.$' "$out/${log_of[$1]}.out"; }
+host_name_lines_are() { [ "$(host_name_lines "$1")" = "$2" ]; }

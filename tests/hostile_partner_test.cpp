@@ -1,0 +1,585 @@
+// A partner that sends what no honest program sends, cuts the connection, goes silent or dies: the
+// window shows what the rules say, loses nothing else, and stays running and usable. After every
+// case the same health check runs: a card message is answered with exactly "GOOD", and the event
+// loop still runs a timer promptly.
+
+#include "platform/modal_result.h"
+#include "share/url_dialogs.h"
+#include "support/raw_peer.h"
+#include "support/session_helpers.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pellory {
+namespace {
+
+using namespace pellory::testing;
+using namespace std::string_literals;
+
+std::string printable(const std::string& bytes) {
+    std::string out;
+    for (unsigned char b : bytes) {
+        if (b >= 0x20 && b < 0x7F) {
+            out += static_cast<char>(b);
+        } else {
+            static const char* digits = "0123456789ABCDEF";
+            out += "\\x";
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        }
+    }
+    return out;
+}
+
+std::string conversionError(const std::string& text) {
+    return "'" + text + "' is not a valid integer value";
+}
+
+// The window's end of the connection to peer, among this process's descriptors.
+int windowEndOf(const RawPeer& peer) {
+    const quint16 peerPort = peer.socket()->localPort();
+    const quint16 windowPort = peer.socket()->peerPort();
+    for (int fd = 0; fd < 4096; ++fd) {
+        sockaddr_in self{};
+        sockaddr_in other{};
+        socklen_t selfSize = sizeof self;
+        socklen_t otherSize = sizeof other;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &selfSize) != 0 ||
+            self.sin_family != AF_INET ||
+            ::getpeername(fd, reinterpret_cast<sockaddr*>(&other), &otherSize) != 0)
+            continue;
+        if (ntohs(self.sin_port) == windowPort && ntohs(other.sin_port) == peerPort)
+            return fd;
+    }
+    return -1;
+}
+
+// Waits until the window has read and handled everything the peer sent, so the next message
+// starts a read of its own instead of joining the tail of the previous one.
+bool settle(const RawPeer& peer, int milliseconds = 60000) {
+    const int own = static_cast<int>(peer.socket()->socketDescriptor());
+    const int window = windowEndOf(peer);
+    return waitFor(
+        [&] {
+            int unsent = 0;
+            int unread = 0;
+            if (own >= 0)
+                ::ioctl(own, SIOCOUTQ, &unsent);
+            if (window >= 0)
+                ::ioctl(window, FIONREAD, &unread);
+            return peer.socket()->bytesToWrite() == 0 && unsent == 0 && unread == 0;
+        },
+        milliseconds);
+}
+
+void expectTimerRunsPromptly() {
+    auto clock = std::make_shared<QElapsedTimer>();
+    auto ranAfter = std::make_shared<qint64>(-1);
+    clock->start();
+    QTimer::singleShot(0, [clock, ranAfter] { *ranAfter = clock->elapsed(); });
+    EXPECT_TRUE(waitFor([ranAfter] { return *ranAfter >= 0; }, 200))
+        << "a zero timer did not run within 200 ms";
+}
+
+void expectHealthy(RawPeer& peer) {
+    ASSERT_TRUE(settle(peer)) << "the window did not take what was sent";
+    peer.take();
+    peer.send("C5");
+    EXPECT_TRUE(peer.waitForReceived("GOOD")) << "answer: " << printable(peer.received());
+    peer.take();
+    expectTimerRunsPromptly();
+}
+
+int countOf(const std::vector<std::string>& log, const std::string& entry) {
+    return static_cast<int>(std::count(log.begin(), log.end(), entry));
+}
+
+std::string lastChatLine(const Table& t) {
+    return fromQt(t->Rich1->document()->lastBlock().text());
+}
+
+class HostilePartner : public ::testing::Test {
+protected:
+    std::uint16_t port = freePort();
+    Table t{port};
+
+    // Hosts and takes a raw partner through the handshake with its address, or without one only
+    // to "ACCEPTED".
+    std::unique_ptr<RawPeer> partner(std::optional<std::string> address = "127.0.0.1") {
+        if (!t->Host->isEnabled() && !t->ZSocket1->listening())
+            return nullptr;
+        if (t->Host->isEnabled())
+            startHosting(t);
+        auto peer = RawPeer::connectTo(port);
+        if (!peer || !peer->waitForReceived("ACCEPTED"))
+            return nullptr;
+        peer->take();
+        if (address) {
+            peer->send("I" + *address);
+            if (!waitFor([&] { return t->StatusText == "Hosting client from IP " + *address; }))
+                return nullptr;
+        }
+        return peer;
+    }
+
+    bool offline() const {
+        return t->StatusText == "Now in OFFLINE mode" && t->Host->isEnabled() &&
+               !t->Disconnect->isEnabled() && t->Role == "NOT CONNECTED";
+    }
+};
+
+// ---- malformed messages and unusual bytes, one read each ----
+
+enum class Opens { Nothing, IncomingUrl, MessageBox };
+
+struct Hostile {
+    const char* name;
+    std::string bytes;
+    std::string answer;              // what the window sends back to the message itself
+    std::vector<std::string> errors; // what its error display shows
+    Opens opens = Opens::Nothing;
+    std::function<void(const Table&)> check; // what else it shows
+};
+
+void PrintTo(const Hostile& c, std::ostream* out) {
+    *out << c.name << " " << printable(c.bytes);
+}
+
+class HostileMessage : public HostilePartner, public ::testing::WithParamInterface<Hostile> {};
+
+TEST_P(HostileMessage, ShowsWhatTheRulesSayAndStaysHealthy) {
+    const Hostile& c = GetParam();
+    auto peer = partner();
+    ASSERT_TRUE(peer);
+    t.sound.log.clear();
+
+    if (c.opens == Opens::Nothing) {
+        peer->send(c.bytes);
+        ASSERT_TRUE(settle(*peer));
+    } else {
+        // The dialog runs its own event loop inside the handling of the message: the health
+        // check must pass while it is open.
+        bool checkedWhileOpen = false;
+        onModal([&](QWidget* modal) {
+            if (c.opens == Opens::IncomingUrl) {
+                auto* dialog = qobject_cast<TURLdialog*>(modal);
+                if (!dialog)
+                    return false;
+                EXPECT_EQ(dialog->Edit1->text(), toQt(c.bytes.substr(1)));
+                expectHealthy(*peer);
+                dialog->CloseButton->click();
+            } else {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                if (!box)
+                    return false;
+                EXPECT_EQ(box->text(),
+                          QStringLiteral("Data lost during transmission. Please try again."));
+                expectHealthy(*peer);
+                box->button(QMessageBox::Ok)->click();
+            }
+            checkedWhileOpen = true;
+            return true;
+        });
+        peer->send(c.bytes);
+        ASSERT_TRUE(
+            waitFor([&] { return checkedWhileOpen && !QApplication::activeModalWidget(); }));
+    }
+    if (!c.answer.empty()) {
+        EXPECT_TRUE(peer->waitForReceived(c.answer));
+    }
+    // An answer that should not be there shows up before the health check's "GOOD".
+    EXPECT_EQ(printable(peer->take()), printable(c.answer));
+    EXPECT_EQ(t.errors.shown, c.errors);
+    if (c.check)
+        c.check(t);
+    expectHealthy(*peer);
+    EXPECT_EQ(t.errors.shown, c.errors);
+}
+
+std::function<void(const Table&)> dicePlayed(int times) {
+    return [times](const Table& t) { EXPECT_EQ(countOf(t.sound.log, "wave 1064"), times); };
+}
+
+std::function<void(const Table&)> lineShown(const std::string& line) {
+    return [line](const Table& t) { EXPECT_EQ(printable(lastChatLine(t)), printable(line)); };
+}
+
+std::function<void(const Table&)> statusIs(const std::string& status) {
+    return [status](const Table& t) { EXPECT_EQ(printable(t->StatusText), printable(status)); };
+}
+
+std::function<void(const Table&)> shuffledThenCard() {
+    return [](const Table& t) {
+        EXPECT_EQ(t.sound.log, (std::vector<std::string>{"wave 1067", "wave 1066"}));
+    };
+}
+
+std::function<void(const Table&)> nothingPlayed() {
+    return [](const Table& t) { EXPECT_TRUE(t.sound.log.empty()); };
+}
+
+std::string allBytes() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes += static_cast<char>(b);
+    return bytes;
+}
+
+const Hostile kHostile[] = {
+    // The edge cases of the protocol.
+    {"CardNumberTooLong", "C123", "BAD", {}, Opens::Nothing, nothingPlayed()},
+    {"GoodWithBlank", "GOOD ", "", {}, Opens::Nothing, nothingPlayed()},
+    {"GoodInLowerCase", "good", "", {}, Opens::Nothing, nothingPlayed()},
+    {"DiceMissingSecond", "D3", "", {conversionError("")}, Opens::Nothing, dicePlayed(0)},
+    {"DiceWithExtra", "D356", "", {}, Opens::Nothing, dicePlayed(1)},
+    {"TwoRollsTogether", "D35D12", "", {}, Opens::Nothing, dicePlayed(2)},
+    {"ChatLengthZero", "F0hello", "", {conversionError("")}, Opens::Nothing, lineShown("")},
+    {"ChatLengthNoDigit", "Fxhello", "", {conversionError("x")}, Opens::Nothing, lineShown("")},
+    {"ChatLetterAlone", "F", "", {conversionError("")}, Opens::Nothing, lineShown("")},
+    {"ChatColourEmpty", "F1", "", {conversionError("")}, Opens::Nothing, lineShown("")},
+    {"ChatColourNotANumber", "F2hi", "", {conversionError("hi")}, Opens::Nothing, lineShown("")},
+    {"ChatWithoutText", "F3255", "", {}, Opens::Nothing, lineShown(">> ")},
+    // A read is cut after a whole fixed word or a card's digits when a message follows.
+    {"CardJoinedWithChat", "C17F10hi", "GOOD", {}, Opens::Nothing, lineShown(">> hi")},
+    {"ShuffleJoinedWithCard", "SHUFFLEC5", "GOOD", {}, Opens::Nothing, shuffledThenCard()},
+    {"FixedWordWithMore", "START_CARDS1x", "", {}, Opens::Nothing, nothingPlayed()},
+    {"UnknownLetter", "Q17", "", {}, Opens::Nothing, nothingPlayed()},
+    {"CardLetterAlone", "C", "", {conversionError("")}, Opens::Nothing, nullptr},
+    {"CardNotANumber", "Cxy", "", {conversionError("xy")}, Opens::Nothing, nullptr},
+    {"CardOutOfRange", "C99", "GOOD", {}, Opens::Nothing, nullptr},
+    {"DiceLetterAlone", "D", "", {conversionError("")}, Opens::Nothing, dicePlayed(0)},
+    {"DiceOutOfRange", "D90", "", {}, Opens::Nothing, dicePlayed(1)},
+    {"SoundLetterAlone",
+     "Z",
+     "",
+     {},
+     Opens::Nothing,
+     [](const Table& t) { EXPECT_EQ(t.sound.log, std::vector<std::string>{"file "}); }},
+    {"AddressLetterAlone", "I", "", {}, Opens::Nothing, statusIs("Hosting client from IP ")},
+    {"AcceptedSentToTheHost",
+     "ACCEPTED",
+     "I192.168.1.20",
+     {},
+     Opens::Nothing,
+     statusIs("Connected to host at IP ")},
+    {"UrlLetterAlone", "U", "", {}, Opens::IncomingUrl, nullptr},
+    {"Bad", "BAD", "", {}, Opens::MessageBox, nullptr},
+    // Code 0 and the bytes 128..255 in every field.
+    {"CardZero", "C\x00"s, "", {conversionError("\x00"s)}, Opens::Nothing, nullptr},
+    {"CardHighBytes", "C\xff\xfe", "", {conversionError("\xff\xfe")}, Opens::Nothing, nullptr},
+    {"CardDigitAndZero", "C5\x00"s, "", {conversionError("5\x00"s)}, Opens::Nothing, nullptr},
+    {"DiceHighAndZero", "D\x80\x00"s, "", {conversionError("\x80")}, Opens::Nothing, dicePlayed(0)},
+    {"DiceZeroFirst",
+     "D\x00"
+     "5"s,
+     "",
+     {conversionError("")},
+     Opens::Nothing,
+     dicePlayed(0)},
+    {"DiceHighSecond", "D4\xff", "", {conversionError("\xff")}, Opens::Nothing, dicePlayed(0)},
+    {"ChatLengthHigh",
+     "F\x80"
+     "1x",
+     "",
+     {conversionError("\x80")},
+     Opens::Nothing,
+     lineShown("")},
+    {"ChatColourZero",
+     "F1\x00"
+     "5hi"s,
+     "",
+     {conversionError("\x00"s)},
+     Opens::Nothing,
+     lineShown("")},
+    {"ChatColourHigh",
+     "F2\x9f\xa0hi",
+     "",
+     {conversionError("\x9f\xa0")},
+     Opens::Nothing,
+     lineShown("")},
+    {"ChatTextOfEveryByte",
+     "F10" + allBytes(),
+     "",
+     {},
+     Opens::Nothing,
+     [](const Table& t) {
+         // Bytes 10 and 13 break the line; every other byte is shown as its character.
+         const std::string bytes = allBytes();
+         QTextBlock block = t->Rich1->document()->firstBlock();
+         EXPECT_EQ(printable(fromQt(block.text())), printable(">> " + bytes.substr(0, 10)));
+         block = block.next();
+         EXPECT_EQ(printable(fromQt(block.text())), printable(bytes.substr(11, 2)));
+         block = block.next();
+         EXPECT_EQ(printable(fromQt(block.text())), printable(bytes.substr(14)));
+         EXPECT_FALSE(block.next().isValid());
+     }},
+    {"SoundPathHighAndZero",
+     "Z\xff\\\x00"s,
+     "",
+     {},
+     Opens::Nothing,
+     [](const Table& t) {
+         ASSERT_EQ(t.sound.log.size(), 1u);
+         EXPECT_TRUE(t.sound.log[0].ends_with("/sounds/\x00"s)) << printable(t.sound.log[0]);
+     }},
+    {"SoundPathWithoutSeparator",
+     "Z\x80\x00\xff"s,
+     "",
+     {},
+     Opens::Nothing,
+     [](const Table& t) { EXPECT_EQ(t.sound.log, std::vector<std::string>{"file "}); }},
+    {"AddressHighAndZero",
+     "I\x80\x81\x00\xff"s,
+     "",
+     {},
+     Opens::Nothing,
+     statusIs("Hosting client from IP \x80\x81\x00\xff"s)},
+    {"UrlZeroAndHigh", "U\x00\x9f\xff"s, "", {}, Opens::IncomingUrl, nullptr},
+    {"UrlEveryByte", "U" + allBytes(), "", {}, Opens::IncomingUrl, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(HostilePartner, HostileMessage, ::testing::ValuesIn(kHostile),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- floods ----
+
+TEST_F(HostilePartner, OneMebibyteChatTextShowsItsFirstReadAndNothingElse) {
+    auto peer = partner();
+    ASSERT_TRUE(peer);
+    // Lower-case letters only, so no later read of the text starts with a message letter.
+    std::string text(1 << 20, 'a');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char>('a' + i % 26);
+    peer->send("F10" + text);
+    ASSERT_TRUE(settle(*peer));
+
+    // The first read holds the start of the text; every later read is a text of its own that
+    // starts no message and is dropped.
+    const std::string line = lastChatLine(t);
+    ASSERT_TRUE(line.starts_with(">> ")) << printable(line.substr(0, 40));
+    const std::string shown = line.substr(3);
+    EXPECT_GT(shown.size(), 0u);
+    EXPECT_LE(shown.size(), static_cast<std::size_t>(TSock::kReadLimit) - 3);
+    EXPECT_TRUE(text.starts_with(shown));
+    EXPECT_EQ(t->Rich1->document()->blockCount(), 1);
+    std::cout << "1 MiB chat text: " << shown.size() << " characters shown" << std::endl;
+    EXPECT_TRUE(t.errors.shown.empty());
+    expectHealthy(*peer);
+}
+
+TEST_F(HostilePartner, HundredThousandRollsInOneWrite) {
+    auto peer = partner();
+    ASSERT_TRUE(peer);
+    peer->send("START_DICE");
+    ASSERT_TRUE(settle(*peer));
+    t.sound.log.clear();
+
+    constexpr int kRolls = 100000;
+    std::string flood;
+    flood.reserve(3 * kRolls);
+    for (int i = 0; i < kRolls; ++i)
+        flood += wire::encodeDice(toText(i % 6 + 1), toText((i / 6) % 6 + 1));
+    QElapsedTimer clock;
+    clock.start();
+    peer->send(flood);
+    ASSERT_TRUE(settle(*peer));
+    const qint64 milliseconds = clock.elapsed();
+
+    // A read that ends inside a roll loses that roll, and a read that starts inside one is not
+    // recognised at all; how many of the reads are cut so depends on how the transport hands the
+    // bytes over.
+    const int shown = countOf(t.sound.log, "wave 1064");
+    std::cout << "100,000 rolls in one write: " << shown << " shown, " << t.errors.shown.size()
+              << " conversion errors, " << milliseconds << " ms" << std::endl;
+    EXPECT_GT(shown, 0);
+    EXPECT_LE(shown, kRolls);
+    // Only a roll cut short at the end of a read fails: its missing die is an empty text.
+    for (const std::string& error : t.errors.shown)
+        EXPECT_EQ(error, conversionError(""));
+    EXPECT_EQ(peer->received(), "");
+    t.errors.shown.clear();
+    expectHealthy(*peer);
+    EXPECT_TRUE(t.errors.shown.empty());
+}
+
+// ---- a partner that goes away, goes silent or stops answering ----
+
+// SO_LINGER with a zero time makes the close a reset rather than an orderly end.
+void resetConnection(RawPeer& peer) {
+    const linger abortive{1, 0};
+    ::setsockopt(static_cast<int>(peer.socket()->socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                 &abortive, sizeof abortive);
+    peer.reset();
+}
+
+TEST_F(HostilePartner, AResetLeavesTheWindowRunningAndTheNextPartnerWelcome) {
+    auto peer = partner();
+    ASSERT_TRUE(peer);
+    resetConnection(*peer);
+    expectTimerRunsPromptly();
+    // A reset raises no disconnect: the session looks the same, and what is sent into the broken
+    // connection is dropped without a report.
+    QTest::qWait(100);
+    EXPECT_EQ(t->StatusText, "Hosting client from IP 127.0.0.1");
+    t->OneDeck1Click();
+    t->FlipButton2Click();
+    EXPECT_TRUE(t.errors.shown.empty());
+
+    // The host still listens, and the broken partner no longer holds the seat.
+    auto next = partner("10.0.0.9");
+    ASSERT_TRUE(next);
+    expectHealthy(*next);
+
+    // Disconnect, host again, and a new partner is served as well.
+    t->DisconnectClick();
+    EXPECT_TRUE(offline());
+    auto after = partner();
+    ASSERT_TRUE(after);
+    expectHealthy(*after);
+    EXPECT_TRUE(t.errors.shown.empty());
+}
+
+TEST_F(HostilePartner, AnOrderlyCloseGoesOfflineAndHostingAgainWorks) {
+    auto peer = partner();
+    ASSERT_TRUE(peer);
+    peer->closeOrderly();
+    ASSERT_TRUE(waitFor([&] { return offline(); }));
+    expectTimerRunsPromptly();
+    auto next = partner();
+    ASSERT_TRUE(next);
+    expectHealthy(*next);
+    EXPECT_TRUE(t.errors.shown.empty());
+}
+
+TEST_F(HostilePartner, APartnerThatNeverAnswersAFlip) {
+    auto peer = partner();
+    ASSERT_TRUE(peer);
+    t->OneDeck1Click();
+    ASSERT_TRUE(peer->waitForReceived("START_CARDS1"));
+    peer->take();
+    t->FlipButton2Click();
+    ASSERT_TRUE(waitFor([&] { return peer->received().size() >= 2; }));
+    EXPECT_EQ(peer->take(), "C" + t->Cards.PendingCard);
+    // No "GOOD" ever comes: the own card is not shown, and the window goes on.
+    QTest::qWait(100);
+    EXPECT_TRUE(t->CardUp->isHidden());
+    expectHealthy(*peer);
+    EXPECT_EQ(countOf(t.sound.log, "wave 1066"), 1); // the partner's card 5 of the health check
+    // Flipping again still offers a card.
+    t->FlipButton2Click();
+    ASSERT_TRUE(waitFor([&] { return peer->received().size() >= 2; }));
+    EXPECT_TRUE(peer->take().starts_with("C"));
+    expectHealthy(*peer);
+    EXPECT_TRUE(t.errors.shown.empty());
+}
+
+TEST_F(HostilePartner, APartnerThatConnectsAndSendsNothing) {
+    auto peer = partner(std::nullopt);
+    ASSERT_TRUE(peer);
+    QTest::qWait(300);
+    expectTimerRunsPromptly();
+    EXPECT_EQ(t->Role, "HOST");
+    EXPECT_EQ(peer->received(), "");
+    expectHealthy(*peer);
+    EXPECT_TRUE(t.errors.shown.empty());
+}
+
+// ---- a partner program killed mid-session ----
+
+// A partner in a process of its own, with a blocking socket: it takes the handshake, flips card 5
+// and then waits to be killed. It uses only calls that are safe in a forked child.
+pid_t startPartnerProcess(std::uint16_t port) {
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        ::_exit(2);
+    char buffer[64];
+    if (::recv(fd, buffer, 8, MSG_WAITALL) != 8)
+        ::_exit(3);
+    ::send(fd, "I127.0.0.1", 10, 0);
+    ::usleep(100000);
+    ::send(fd, "C5", 2, 0);
+    if (::recv(fd, buffer, 4, MSG_WAITALL) != 4)
+        ::_exit(4);
+    for (;;)
+        ::pause();
+}
+
+class KilledPartner : public HostilePartner, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KilledPartner, LeavesTheWindowUsableAndDisconnectWorks) {
+    const bool unreadData = GetParam();
+    startHosting(t);
+    const pid_t child = startPartnerProcess(port);
+    ASSERT_GT(child, 0);
+    const bool ready = waitFor([&] { return connectedAsHost(t) && t.sound.log.size() >= 2; });
+    if (unreadData) {
+        // Bytes the partner never reads make the kernel reset the connection when it dies.
+        t->OneDeck1Click();
+        QTest::qWait(50);
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(ready) << "the partner process did not complete its handshake";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(t.sound.log, (std::vector<std::string>{"wave 1065", "wave 1066"}));
+
+    if (unreadData) {
+        // A reset raises no disconnect: the session stays until the player ends it.
+        QTest::qWait(200);
+        expectTimerRunsPromptly();
+        EXPECT_EQ(t->StatusText, "Hosting client from IP 127.0.0.1");
+        t->DisconnectClick();
+    } else {
+        ASSERT_TRUE(waitFor([&] { return offline(); }));
+        expectTimerRunsPromptly();
+    }
+    EXPECT_TRUE(offline());
+    EXPECT_TRUE(t.errors.shown.empty());
+
+    auto next = partner();
+    ASSERT_TRUE(next);
+    expectHealthy(*next);
+    t->DisconnectClick();
+    EXPECT_TRUE(offline());
+    EXPECT_TRUE(next->waitForClosed());
+}
+
+INSTANTIATE_TEST_SUITE_P(HostilePartner, KilledPartner, ::testing::Values(false, true),
+                         [](const auto& info) {
+                             return info.param ? "WithUnreadData" : "WithNothingPending";
+                         });
+
+} // namespace
+} // namespace pellory

@@ -1,0 +1,941 @@
+// The dice table, the chat line, shared sounds and shared web addresses, with real windows over
+// loopback: either two windows playing together, or one window and a raw socket that speaks and
+// reads the exact bytes.
+
+#include "share/url_dialogs.h"
+#include "support/modal.h"
+#include "support/raw_peer.h"
+#include "support/session_helpers.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace pellory {
+namespace {
+
+using namespace pellory::testing;
+
+const QColor kBlack(0, 0, 0);
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+// A window hosting, with a raw socket as its connected client.
+class RawPartner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startHosting(host);
+        raw = RawPeer::connectTo(port);
+        ASSERT_TRUE(raw);
+        ASSERT_TRUE(raw->waitForReceived("ACCEPTED"));
+        raw->send("I10.1.2.3");
+        ASSERT_TRUE(waitFor([&] { return connectedAsHost(host); }));
+        raw->take();
+        host.sound.log.clear();
+    }
+
+    std::uint16_t port = freePort();
+    Table host{port};
+    std::unique_ptr<RawPeer> raw;
+};
+
+class TwoWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(playTogether(host, client));
+        host.sound.log.clear();
+        client.sound.log.clear();
+    }
+
+    std::uint16_t port = freePort();
+    Table host{port};
+    Table client{port};
+};
+
+// Runs the test in a working folder of its own, with a folder sounds holding bell.wav.
+class SoundFolder {
+public:
+    SoundFolder() : previous_(QDir::currentPath()) {
+        QDir::setCurrent(folder_.path());
+        QDir().mkdir(QStringLiteral("sounds"));
+        writeWave(bell());
+    }
+    ~SoundFolder() { QDir::setCurrent(previous_); }
+
+    // Where the window looks for a received sound: the working folder as it is now.
+    static QString cwd() { return QDir::currentPath(); }
+    QString bell() const {
+        return QDir(folder_.path()).filePath(QStringLiteral("sounds/bell.wav"));
+    }
+
+private:
+    // A short 8 kHz, 16-bit mono wave of a 880 Hz tone: a RIFF header and PCM samples.
+    static void writeWave(const QString& path) {
+        constexpr std::uint32_t rate = 8000;
+        constexpr std::uint16_t bits = 16;
+        constexpr std::uint16_t channels = 1;
+        constexpr int samples = 800;
+        QByteArray data;
+        for (int i = 0; i < samples; ++i) {
+            const double t = static_cast<double>(i) / rate;
+            const auto value =
+                static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * 880 * t));
+            appendLe(data, static_cast<std::uint16_t>(value));
+        }
+        QByteArray wave;
+        wave.append("RIFF");
+        appendLe(wave, static_cast<std::uint32_t>(36 + data.size()));
+        wave.append("WAVEfmt ");
+        appendLe(wave, std::uint32_t{16});
+        appendLe(wave, std::uint16_t{1}); // PCM
+        appendLe(wave, channels);
+        appendLe(wave, rate);
+        appendLe(wave, static_cast<std::uint32_t>(rate * channels * bits / 8));
+        appendLe(wave, static_cast<std::uint16_t>(channels * bits / 8));
+        appendLe(wave, bits);
+        wave.append("data");
+        appendLe(wave, static_cast<std::uint32_t>(data.size()));
+        wave.append(data);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(wave) != wave.size())
+            ADD_FAILURE() << "cannot write " << path.toStdString();
+    }
+    template <class T> static void appendLe(QByteArray& bytes, T value) {
+        const T little = qToLittleEndian(value);
+        bytes.append(reinterpret_cast<const char*>(&little), sizeof little);
+    }
+
+    QTemporaryDir folder_;
+    QString previous_;
+};
+
+// Types as a keyboard would: QTest::keyClicks knows only ASCII, so a letter like é goes as the key
+// event of its own key.
+void typeInto(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, static_cast<char>(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(c.toUpper().unicode()),
+                                QString(c), Qt::NoModifier);
+    }
+}
+
+void say(Table& table, const QString& text) {
+    typeInto(table->RichEdit1, text);
+    QTest::keyClick(table->RichEdit1, Qt::Key_Return);
+}
+
+void breakLine(Table& table) {
+    QTest::keyClick(table->RichEdit1, Qt::Key_Return, Qt::ControlModifier);
+}
+
+QAbstractButton* standardButton(QWidget* dialog, QDialogButtonBox::StandardButton which) {
+    auto* box = dialog->findChild<QDialogButtonBox*>();
+    return box ? box->button(which) : nullptr;
+}
+
+// Opens the colour chooser with the colour button, picks colour and confirms or cancels. Gives the
+// colour the chooser opened on.
+QColor chooseColour(Table& table, const QColor& colour, bool confirm = true) {
+    QColor openedOn;
+    bool customVisible = false;
+    whenOpen<QColorDialog>([&](QColorDialog* chooser) {
+        openedOn = chooser->currentColor();
+        for (auto* button : chooser->findChildren<QPushButton*>()) {
+            if (button->text().contains(QStringLiteral("Custom")) && button->isVisible())
+                customVisible = true;
+        }
+        chooser->setCurrentColor(colour);
+        QAbstractButton* button =
+            standardButton(chooser, confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+        if (button)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            static_cast<QDialog*>(chooser)->done(-1);
+    });
+    table->ColorButton->click();
+    EXPECT_FALSE(customVisible) << "custom colours cannot be defined";
+    return openedOn;
+}
+
+// Picks the file in the chooser and presses its Open button.
+void chooseFile(QFileDialog* chooser, const QString& path) {
+    chooser->selectFile(path);
+    QAbstractButton* open = standardButton(chooser, QDialogButtonBox::Open);
+    if (!open || !open->isEnabled()) {
+        ADD_FAILURE() << "the chooser cannot open " << path.toStdString();
+        static_cast<QDialog*>(chooser)->reject();
+        return;
+    }
+    QTest::mouseClick(open, Qt::LeftButton);
+}
+
+QStringList lastLines(const QTextEdit* view, int count) {
+    QStringList lines;
+    for (QTextBlock block = view->document()->lastBlock(); block.isValid() && lines.size() < count;
+         block = block.previous())
+        lines.prepend(block.text());
+    return lines;
+}
+
+// The one colour of every character of the line; invalid when they differ.
+QColor lineColour(const QTextBlock& block) {
+    std::set<QRgb> colours;
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        colours.insert(it.fragment().charFormat().foreground().color().rgb());
+    return colours.size() == 1 ? QColor(*colours.begin()) : QColor();
+}
+
+std::vector<QColor> lastColours(const QTextEdit* view, int count) {
+    std::vector<QColor> colours;
+    for (QTextBlock block = view->document()->lastBlock();
+         block.isValid() && static_cast<int>(colours.size()) < count; block = block.previous())
+        colours.insert(colours.begin(), lineColour(block));
+    return colours;
+}
+
+bool endsWithLines(const QTextEdit* view, const QStringList& lines) {
+    return lastLines(view, static_cast<int>(lines.size())) == lines;
+}
+
+std::string text(const QString& s) {
+    return s.toStdString();
+}
+
+QString screenshotPath(const QString& name) {
+    const QString dir = qEnvironmentVariable("PELLORY_BUILD_DIR", QDir::tempPath()) +
+                        QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + name;
+}
+
+void screenshot(QWidget* widget, const QString& name) {
+    EXPECT_TRUE(widget->grab().save(screenshotPath(name))) << name.toStdString();
+}
+
+bool diceTableShown(const Table& table) {
+    const TTest1& w = *table.window;
+    return w.outerWidth() == 747 && w.SizerButton->text() == QStringLiteral("Hide Table ") &&
+           !w.Dicey1->isHidden() && !w.Dicey2->isHidden() && w.Dicey1->pictureNumber() == 1057 &&
+           w.Dicey2->pictureNumber() == 1057 && !w.RollButton->isHidden() &&
+           w.RollButton->isEnabled() && w.FlipButton->isHidden() && !w.FlipButton->isEnabled() &&
+           w.ShuffleButton->isHidden() && !w.ShuffleButton->isEnabled() && w.Deck->isHidden() &&
+           !w.Deck->isEnabled() && w.Deck1->isHidden() && w.Deck2->isHidden() &&
+           w.CardUp->isHidden() && w.CardUp1->isHidden() && w.CardUp2->isHidden();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dice
+
+class DiceChosenBy : public TwoWindows, public ::testing::WithParamInterface<bool> {};
+
+// The chooser's partner sits at a card table with its window narrowed; both end at the dice.
+TEST_P(DiceChosenBy, SetsUpTheDiceTableOnBothSides) {
+    Table& chooser = GetParam() ? host : client;
+    Table& partner = GetParam() ? client : host;
+    partner->OneDeck1->trigger();
+    ASSERT_TRUE(waitFor([&] { return !chooser->Deck->isHidden(); }));
+    partner->SizerButton->click();
+    ASSERT_EQ(partner->outerWidth(), 323);
+    host.sound.log.clear();
+    client.sound.log.clear();
+
+    chooser->Dice1->trigger();
+    EXPECT_TRUE(diceTableShown(chooser));
+    ASSERT_TRUE(waitFor([&] { return diceTableShown(partner); }));
+    // Setting up plays nothing.
+    EXPECT_TRUE(host.sound.log.empty());
+    EXPECT_TRUE(client.sound.log.empty());
+
+    // Rolls from either side show the same faces on both tables.
+    std::set<int> seen;
+    for (int roll = 0; roll < 12; ++roll) {
+        Table& roller = roll % 2 ? chooser : partner;
+        Table& other = roll % 2 ? partner : chooser;
+        roller->RollButton->click();
+        ASSERT_TRUE(waitFor([&] { return other.sound.log.size() == 1; })) << "roll " << roll;
+        EXPECT_EQ(other->Dicey1->pictureNumber(), roller->Dicey1->pictureNumber());
+        EXPECT_EQ(other->Dicey2->pictureNumber(), roller->Dicey2->pictureNumber());
+        for (const TImage* die : {roller->Dicey1, roller->Dicey2}) {
+            EXPECT_GE(die->pictureNumber(), 1057);
+            EXPECT_LE(die->pictureNumber(), 1062);
+            seen.insert(die->pictureNumber());
+        }
+        EXPECT_EQ(roller.sound.log, std::vector<std::string>{"wave 1064"});
+        EXPECT_EQ(other.sound.log, std::vector<std::string>{"wave 1064"});
+        roller.sound.log.clear();
+        other.sound.log.clear();
+    }
+    EXPECT_GT(seen.size(), 1u) << "twelve rolls all showed one face";
+
+    // Choosing the dice again resets both tables to face 1.
+    partner->Dice1->trigger();
+    EXPECT_TRUE(diceTableShown(partner));
+    EXPECT_TRUE(waitFor([&] { return diceTableShown(chooser); }));
+    EXPECT_TRUE(host.errors.shown.empty());
+    EXPECT_TRUE(client.errors.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dice, DiceChosenBy, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "host" : "client"; });
+
+TEST_F(RawPartner, DiceMessagesOnTheWireInBothDirections) {
+    host->Dice1->trigger();
+    ASSERT_TRUE(raw->waitForReceived("START_DICE"));
+    raw->take();
+
+    host->RollButton->click();
+    ASSERT_TRUE(waitFor([&] { return raw->received().size() == 3; }));
+    const std::string roll = raw->take();
+    ASSERT_EQ(roll[0], 'D');
+    EXPECT_EQ(host->Dicey1->pictureNumber(), 1056 + (roll[1] - '0')) << roll;
+    EXPECT_EQ(host->Dicey2->pictureNumber(), 1056 + (roll[2] - '0')) << roll;
+    EXPECT_EQ(host.sound.log, std::vector<std::string>{"wave 1064"});
+
+    struct Case {
+        const char* message;
+        int dicey1; // the faces start at 6 and 6
+        int dicey2;
+        bool sound;
+        const char* error; // nullptr: none
+    };
+    const std::vector<Case> cases = {
+        {"D35", 1059, 1061, true, nullptr},
+        {"D07", 1062, 1062, true, nullptr},
+        {"D16", 1057, 1062, true, nullptr},
+        {"Dx5", 1062, 1062, false, "'x' is not a valid integer value"},
+        {"D3", 1059, 1062, false, "'' is not a valid integer value"},
+        {"D1x", 1057, 1062, false, "'x' is not a valid integer value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        host.sound.log.clear();
+        raw->send("D66");
+        ASSERT_TRUE(waitFor([&] { return !host.sound.log.empty(); }));
+        ASSERT_EQ(host->Dicey1->pictureNumber(), 1062);
+        ASSERT_EQ(host->Dicey2->pictureNumber(), 1062);
+        host.sound.log.clear();
+        raw->send(c.message);
+        ASSERT_TRUE(waitFor([&] { return !host.sound.log.empty() || !host.errors.shown.empty(); }));
+        EXPECT_EQ(host->Dicey1->pictureNumber(), c.dicey1);
+        EXPECT_EQ(host->Dicey2->pictureNumber(), c.dicey2);
+        EXPECT_EQ(host.sound.log,
+                  c.sound ? std::vector<std::string>{"wave 1064"} : std::vector<std::string>{});
+        EXPECT_EQ(host.errors.shown,
+                  c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
+        host.errors.shown.clear();
+    }
+    EXPECT_TRUE(raw->take().empty()) << "the receiver answers nothing";
+}
+
+TEST_F(RawPartner, ARollWhileTheDiceAreHiddenChangesThemAndPlays) {
+    raw->send("D35");
+    ASSERT_TRUE(waitFor([&] { return !host.sound.log.empty(); }));
+    EXPECT_EQ(host->Dicey1->pictureNumber(), 1059);
+    EXPECT_EQ(host->Dicey2->pictureNumber(), 1061);
+    EXPECT_TRUE(host->Dicey1->isHidden());
+    EXPECT_TRUE(host->Dicey2->isHidden());
+    EXPECT_EQ(host.sound.log, std::vector<std::string>{"wave 1064"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Chat
+
+struct SendCase {
+    const char* name;
+    QColor colour; // chosen first unless black
+    std::function<void(Table&)> type;
+    std::string wire;
+    QStringList shown;
+};
+
+void PrintTo(const SendCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ChatSend : public RawPartner, public ::testing::WithParamInterface<SendCase> {};
+
+TEST_P(ChatSend, ShowsTheLineInItsColourAndSendsItExactly) {
+    const SendCase& c = GetParam();
+    if (c.colour != kBlack)
+        chooseColour(host, c.colour);
+    c.type(host);
+    ASSERT_TRUE(raw->waitForReceived(c.wire)) << raw->received();
+    EXPECT_EQ(lastLines(host->Rich1, static_cast<int>(c.shown.size())), c.shown);
+    EXPECT_EQ(host->Rich1->document()->blockCount(), c.shown.size());
+    for (const QColor& colour : lastColours(host->Rich1, static_cast<int>(c.shown.size())))
+        EXPECT_EQ(colour, c.colour);
+    EXPECT_TRUE(host->RichEdit1->toPlainText().isEmpty());
+    EXPECT_TRUE(host.errors.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chat, ChatSend,
+    ::testing::Values(SendCase{"BlackHello",
+                               kBlack,
+                               [](Table& t) { say(t, QStringLiteral("hello")); },
+                               "F10hello",
+                               {QStringLiteral("hello")}},
+                      SendCase{"RedHello",
+                               kRed,
+                               [](Table& t) { say(t, QStringLiteral("hello")); },
+                               "F3255hello",
+                               {QStringLiteral("hello")}},
+                      SendCase{"BlueHello",
+                               kBlue,
+                               [](Table& t) { say(t, QStringLiteral("hello")); },
+                               "F816711680hello",
+                               {QStringLiteral("hello")}},
+                      SendCase{
+                          "SeveralLinesTravelWithCrLf",
+                          kBlack,
+                          [](Table& t) {
+                              typeInto(t->RichEdit1, QStringLiteral("one"));
+                              breakLine(t);
+                              typeInto(t->RichEdit1, QStringLiteral("two"));
+                              breakLine(t);
+                              say(t, QStringLiteral("three"));
+                          },
+                          "F10one\r\ntwo\r\nthree",
+                          {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}},
+                      SendCase{"AccentedFirstLetterArrivesWhole",
+                               kBlack,
+                               [](Table& t) { say(t, QStringLiteral("\u00e9clair")); },
+                               "F10\xE9"
+                               "clair",
+                               {QStringLiteral("\u00e9clair")}},
+                      SendCase{"ALeadingLineBreakIsDropped",
+                               kBlack,
+                               [](Table& t) {
+                                   breakLine(t);
+                                   say(t, QStringLiteral("hi"));
+                               },
+                               "F10hi",
+                               {QStringLiteral("hi")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RawPartner, EnterOnNothingToSaySendsAndShowsNothing) {
+    const std::vector<std::pair<const char*, std::function<void()>>> inputs = {
+        {"empty box", [] {}},
+        {"a line break alone", [&] { breakLine(host); }},
+    };
+    for (const auto& [what, type] : inputs) {
+        SCOPED_TRACE(what);
+        type();
+        QTest::keyClick(host->RichEdit1, Qt::Key_Return);
+        EXPECT_TRUE(host->RichEdit1->toPlainText().isEmpty());
+        EXPECT_TRUE(host->Rich1->document()->isEmpty());
+    }
+    // A line said afterwards is the first thing on the wire and in the history.
+    say(host, QStringLiteral("x"));
+    EXPECT_TRUE(raw->waitForReceived("F10x")) << raw->received();
+    EXPECT_EQ(host->Rich1->toPlainText(), QStringLiteral("x"));
+}
+
+TEST_F(RawPartner, PartnersLinesShowWithThePrefixInTheirColour) {
+    struct Case {
+        const char* message;
+        QStringList shown;
+        QColor colour;
+    };
+    const std::vector<Case> cases = {
+        {"F10hello", {QStringLiteral(">> hello")}, kBlack},
+        {"F3255hello", {QStringLiteral(">> hello")}, kRed},
+        {"F816711680hi", {QStringLiteral(">> hi")}, kBlue},
+        {"F3255one\r\ntwo", {QStringLiteral(">> one"), QStringLiteral("two")}, kRed},
+        {"F10\xE9"
+         "clair",
+         {QStringLiteral(">> \u00e9clair")},
+         kBlack},
+        {"F3255", {QStringLiteral(">> ")}, kRed},
+    };
+    // The player is halfway through a line of their own, in green.
+    const QColor green(0, 128, 0);
+    chooseColour(host, green);
+    typeInto(host->RichEdit1, QStringLiteral("dra"));
+    int lines = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        raw->send(c.message);
+        lines += static_cast<int>(c.shown.size());
+        ASSERT_TRUE(waitFor([&] {
+            return !host->Rich1->document()->isEmpty() &&
+                   host->Rich1->document()->blockCount() == lines;
+        }));
+        EXPECT_EQ(lastLines(host->Rich1, static_cast<int>(c.shown.size())), c.shown);
+        for (const QColor& colour : lastColours(host->Rich1, static_cast<int>(c.shown.size())))
+            EXPECT_EQ(colour, c.colour);
+    }
+    EXPECT_TRUE(host.errors.shown.empty());
+
+    // Nothing of that touched the player's own line or colour.
+    EXPECT_EQ(host->ChatColour, 0x008000);
+    typeInto(host->RichEdit1, QStringLiteral("ft"));
+    EXPECT_EQ(host->RichEdit1->toPlainText(), QStringLiteral("draft"));
+    EXPECT_EQ(lineColour(host->RichEdit1->document()->firstBlock()), green);
+    QTest::keyClick(host->RichEdit1, Qt::Key_Return);
+    ASSERT_TRUE(raw->waitForReceived("F532768draft")) << raw->received();
+    EXPECT_EQ(lastLines(host->Rich1, 1), QStringList{QStringLiteral("draft")});
+    EXPECT_EQ(lastColours(host->Rich1, 1), std::vector<QColor>{green});
+}
+
+TEST_F(RawPartner, ABadChatMessageIsReportedAndShowsNoLine) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"Fxhello", "'x' is not a valid integer value"},
+        {"F3ab5hi", "'ab5' is not a valid integer value"},
+    };
+    for (const auto& [message, error] : cases) {
+        SCOPED_TRACE(message);
+        raw->send(message);
+        ASSERT_TRUE(waitFor([&] { return !host.errors.shown.empty(); }));
+        EXPECT_EQ(host.errors.shown, std::vector<std::string>{error});
+        EXPECT_TRUE(host->Rich1->document()->isEmpty());
+        host.errors.shown.clear();
+    }
+}
+
+TEST_F(RawPartner, TheColourChooserOpensOnTheColourAndCancelKeepsIt) {
+    EXPECT_EQ(chooseColour(host, kRed), kBlack);
+    EXPECT_EQ(host->ChatColour, 255);
+    EXPECT_EQ(chooseColour(host, kBlue, false), kRed);
+    EXPECT_EQ(host->ChatColour, 255);
+    EXPECT_EQ(chooseColour(host, kBlue), kRed);
+    EXPECT_EQ(host->ChatColour, 16711680);
+    say(host, QStringLiteral("hi"));
+    EXPECT_TRUE(raw->waitForReceived("F816711680hi")) << raw->received();
+}
+
+TEST_F(TwoWindows, ChatHistoryOutlivesTheConnection) {
+    chooseColour(host, kRed);
+    say(host, QStringLiteral("before"));
+    ASSERT_TRUE(waitFor([&] { return endsWithLines(client->Rich1, {">> before"}); }));
+
+    client->SpeedButtonD->click();
+    ASSERT_TRUE(waitFor([&] { return !host->Rich1->isEnabled(); }));
+    EXPECT_FALSE(client->Rich1->isEnabled());
+    EXPECT_EQ(host->Rich1->toPlainText(), QStringLiteral("before"));
+    EXPECT_EQ(client->Rich1->toPlainText(), QStringLiteral(">> before"));
+
+    ASSERT_TRUE(playTogether(host, client));
+    EXPECT_TRUE(host->Rich1->isEnabled());
+    EXPECT_EQ(host->ChatColour, 255) << "the colour lasts across connections";
+    say(client, QStringLiteral("after"));
+    ASSERT_TRUE(waitFor([&] { return endsWithLines(host->Rich1, {">> after"}); }));
+    EXPECT_EQ(host->Rich1->toPlainText(), QStringLiteral("before\n>> after"));
+    EXPECT_EQ(client->Rich1->toPlainText(), QStringLiteral(">> before\nafter"));
+    EXPECT_EQ(lastColours(host->Rich1, 2), (std::vector<QColor>{kRed, kBlack}));
+    EXPECT_EQ(lastColours(client->Rich1, 2), (std::vector<QColor>{kRed, kBlack}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sound
+
+class SharedSound : public RawPartner {
+protected:
+    SoundFolder sounds;
+};
+
+TEST_F(SharedSound, AReceivedPathPlaysItsNameFromTheSoundsFolder) {
+    const QString folder = SoundFolder::cwd() + QStringLiteral("/sounds/");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"ZD:\\Media\\Sounds\\bell.wav", "file " + text(folder) + "bell.wav"},
+        {"Z\\bell.wav", "file " + text(folder) + "bell.wav"},
+        {"Z/home/ann/sounds/gong.wav", "file " + text(folder) + "gong.wav"},
+        {"ZD:\\Media\\Sounds\\", "file " + text(folder)},
+        {"Zbell.wav", "file "},
+    };
+    for (const auto& [message, request] : cases) {
+        SCOPED_TRACE(message);
+        raw->send(message);
+        ASSERT_TRUE(waitFor([&] { return !host.sound.log.empty(); }));
+        EXPECT_EQ(host.sound.log, std::vector<std::string>{request});
+        host.sound.log.clear();
+    }
+    EXPECT_TRUE(raw->take().empty()) << "the receiver answers nothing";
+}
+
+TEST_F(SharedSound, ChoosingAFileSendsItsPathAndPlaysItHere) {
+    QString openedIn;
+    QStringList filters;
+    whenOpen<QFileDialog>([&](QFileDialog* chooser) {
+        openedIn = chooser->directory().absolutePath();
+        filters = chooser->nameFilters();
+        chooseFile(chooser, sounds.bell());
+    });
+    host->SoundButton->click();
+    EXPECT_EQ(openedIn, SoundFolder::cwd() + QStringLiteral("/sounds"));
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Wave sound files (*.wav)")});
+    ASSERT_TRUE(raw->waitForReceived("Z" + text(sounds.bell()))) << raw->received();
+    EXPECT_EQ(host.sound.log, std::vector<std::string>{"file " + text(sounds.bell())});
+    raw->take();
+    host.sound.log.clear();
+
+    // The chooser comes back on the file chosen last; cancelling it sends and plays nothing.
+    QStringList offered;
+    whenOpen<QFileDialog>([&](QFileDialog* chooser) {
+        offered = chooser->selectedFiles();
+        if (QAbstractButton* cancel = standardButton(chooser, QDialogButtonBox::Cancel))
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        else
+            chooser->reject();
+    });
+    host->SoundButton->click();
+    EXPECT_EQ(offered, QStringList{sounds.bell()});
+    say(host, QStringLiteral("x"));
+    EXPECT_TRUE(raw->waitForReceived("F10x")) << raw->received();
+    EXPECT_TRUE(host.sound.log.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Web addresses
+
+struct SendUrlCase {
+    const char* name;
+    const char* clipboard; // put on the clipboard first; nullptr: left alone
+    std::function<void(TSendURLdialog*)> act;
+    std::optional<std::string> wire; // nullopt: nothing sent
+};
+
+void PrintTo(const SendUrlCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SendUrl : public RawPartner, public ::testing::WithParamInterface<SendUrlCase> {};
+
+TEST_P(SendUrl, SendsWhatTheFieldHoldsOnlyOnSend) {
+    const SendUrlCase& c = GetParam();
+    if (c.clipboard)
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
+    bool opened = false;
+    whenOpen<TSendURLdialog>([&](TSendURLdialog* dialog) {
+        opened = true;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Send URL to remote"));
+        EXPECT_EQ(dialog->Edit1->text(), QStringLiteral("http://"));
+        EXPECT_EQ(dialog->Edit1->selectedText(), QStringLiteral("http://"));
+        EXPECT_EQ(dialog->focusWidget(), dialog->Edit1);
+        c.act(dialog);
+    });
+    host->URLButton->click();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // A chat line after it shows what went before it on the wire.
+    say(host, QStringLiteral("x"));
+    const std::string expected = c.wire.value_or("") + "F10x";
+    EXPECT_TRUE(raw->waitForReceived(expected)) << raw->received();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Url, SendUrl,
+    ::testing::Values(
+        SendUrlCase{"UntouchedSend", nullptr,
+                    [](TSendURLdialog* d) { pressButton(d, QStringLiteral("SendButton")); },
+                    "Uhttp://"},
+        SendUrlCase{"EnterSends", nullptr, [](TSendURLdialog* d) { pressKey(d, Qt::Key_Return); },
+                    "Uhttp://"},
+        SendUrlCase{"TypingReplacesTheSelection", nullptr,
+                    [](TSendURLdialog* d) {
+                        typeText(d, QStringLiteral("https://example.com/a?b=1"));
+                        pressButton(d, QStringLiteral("SendButton"));
+                    },
+                    "Uhttps://example.com/a?b=1"},
+        SendUrlCase{"PasteReplacesTheSelection", "http://example.org/pasted",
+                    [](TSendURLdialog* d) {
+                        pressButton(d, QStringLiteral("PasteButton"));
+                        EXPECT_TRUE(d->isVisible()) << "Paste keeps the dialog open";
+                        EXPECT_EQ(d->Edit1->text(), QStringLiteral("http://example.org/pasted"));
+                        pressButton(d, QStringLiteral("SendButton"));
+                    },
+                    "Uhttp://example.org/pasted"},
+        SendUrlCase{"PasteAtTheCaret", "example.org",
+                    [](TSendURLdialog* d) {
+                        pressKey(d, Qt::Key_End);
+                        pressButton(d, QStringLiteral("PasteButton"));
+                        pressButton(d, QStringLiteral("SendButton"));
+                    },
+                    "Uhttp://example.org"},
+        SendUrlCase{"EmptySendSendsTheLetterAlone", nullptr,
+                    [](TSendURLdialog* d) {
+                        pressKey(d, Qt::Key_Backspace);
+                        pressButton(d, QStringLiteral("SendButton"));
+                    },
+                    "U"},
+        SendUrlCase{"CancelSendsNothing", nullptr,
+                    [](TSendURLdialog* d) {
+                        typeText(d, QStringLiteral("http://example.com/"));
+                        pressButton(d, QStringLiteral("CancelBtn"));
+                    },
+                    std::nullopt},
+        SendUrlCase{"EscapeSendsNothing", nullptr,
+                    [](TSendURLdialog* d) { pressKey(d, Qt::Key_Escape); }, std::nullopt},
+        SendUrlCase{"ClosingTheFrameSendsNothing", nullptr,
+                    [](TSendURLdialog* d) { closeByFrame(d); }, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct IncomingCase {
+    const char* name;
+    const char* message;
+    std::function<void(TURLdialog*)> act;
+    std::vector<std::string> opened;
+    bool refused; // the box saying only web addresses can be opened
+    std::optional<QString> clipboard;
+};
+
+void PrintTo(const IncomingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class IncomingUrl : public RawPartner, public ::testing::WithParamInterface<IncomingCase> {};
+
+constexpr const char* kBefore = "on the clipboard before";
+
+TEST_P(IncomingUrl, LaunchOpensOnlyTheReceivedWebAddress) {
+    const IncomingCase& c = GetParam();
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(kBefore));
+    const QString address = QString::fromLatin1(c.message + 1);
+    bool acted = false;
+    whenOpen<TURLdialog>([&](TURLdialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Incoming URL"));
+        EXPECT_EQ(dialog->Edit1->text(), address);
+        EXPECT_EQ(dialog->Edit1->selectedText(), address);
+        EXPECT_EQ(dialog->focusWidget(), dialog->Edit1);
+        c.act(dialog);
+        acted = true;
+    });
+    std::optional<QString> boxText;
+    if (c.refused) {
+        whenOpen<QMessageBox>([&](QMessageBox* box) {
+            boxText = box->text();
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("Quornix"));
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+    }
+    raw->send(c.message);
+    ASSERT_TRUE(waitFor([&] {
+        return acted && (!c.refused || boxText) && QApplication::activeModalWidget() == nullptr;
+    }));
+    EXPECT_EQ(host.urls.opened, c.opened);
+    if (c.refused) {
+        EXPECT_EQ(boxText,
+                  QStringLiteral("Only web addresses (http:// or https://) can be opened."));
+    }
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboard.value_or(kBefore));
+    EXPECT_TRUE(host.errors.shown.empty());
+    EXPECT_TRUE(raw->take().empty()) << "the receiver answers nothing";
+}
+
+void selectCharacters(TURLdialog* d, int from, int count) {
+    pressKey(d, Qt::Key_Home);
+    for (int i = 0; i < from; ++i)
+        pressKey(d, Qt::Key_Right);
+    for (int i = 0; i < count; ++i)
+        pressKey(d, Qt::Key_Right, Qt::ShiftModifier);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Url, IncomingUrl,
+    ::testing::Values(
+        IncomingCase{"LaunchAfterEditingOpensTheReceivedText",
+                     "Uhttp://example.com/x",
+                     [](TURLdialog* d) {
+                         typeText(d, QStringLiteral("http://elsewhere.example/"));
+                         pressButton(d, QStringLiteral("LaunchButton"));
+                     },
+                     {"http://example.com/x"},
+                     false,
+                     std::nullopt},
+        IncomingCase{"EnterInTheFieldLaunches",
+                     "Uhttps://example.com/",
+                     [](TURLdialog* d) { pressKey(d, Qt::Key_Return); },
+                     {"https://example.com/"},
+                     false,
+                     std::nullopt},
+        IncomingCase{"LocalFileIsNotOpened",
+                     "Ufile:///etc/passwd",
+                     [](TURLdialog* d) { pressButton(d, QStringLiteral("LaunchButton")); },
+                     {},
+                     true,
+                     std::nullopt},
+        IncomingCase{"ProgramNameIsNotOpened",
+                     "Ucalc.exe",
+                     [](TURLdialog* d) { pressButton(d, QStringLiteral("LaunchButton")); },
+                     {},
+                     true,
+                     std::nullopt},
+        IncomingCase{"EmptyAddressIsNotOpened",
+                     "U",
+                     [](TURLdialog* d) { pressButton(d, QStringLiteral("LaunchButton")); },
+                     {},
+                     true,
+                     std::nullopt},
+        IncomingCase{"CopyTakesTheWholeUntouchedAddress",
+                     "Uhttp://example.com/x",
+                     [](TURLdialog* d) { pressButton(d, QStringLiteral("Button1")); },
+                     {},
+                     false,
+                     QStringLiteral("http://example.com/x")},
+        IncomingCase{"CopyTakesOnlyTheSelectedPart",
+                     "Uhttp://example.com/x",
+                     [](TURLdialog* d) {
+                         selectCharacters(d, 7, 7);
+                         pressButton(d, QStringLiteral("Button1"));
+                     },
+                     {},
+                     false,
+                     QStringLiteral("example")},
+        IncomingCase{"CopyWithNothingSelectedLeavesTheClipboard",
+                     "Uhttp://example.com/x",
+                     [](TURLdialog* d) {
+                         pressKey(d, Qt::Key_End);
+                         pressButton(d, QStringLiteral("Button1"));
+                     },
+                     {},
+                     false,
+                     std::nullopt},
+        IncomingCase{"CloseOpensNothing",
+                     "Uhttp://example.com/x",
+                     [](TURLdialog* d) { pressButton(d, QStringLiteral("CloseButton")); },
+                     {},
+                     false,
+                     std::nullopt},
+        IncomingCase{"EscapeOpensNothing",
+                     "Uhttp://example.com/x",
+                     [](TURLdialog* d) { pressKey(d, Qt::Key_Escape); },
+                     {},
+                     false,
+                     std::nullopt},
+        IncomingCase{"ClosingTheFrameOpensNothing",
+                     "Uhttp://example.com/x",
+                     [](TURLdialog* d) { closeByFrame(d); },
+                     {},
+                     false,
+                     std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RawPartner, ASecondIncomingAddressOpensOverTheFirst) {
+    QPointer<TURLdialog> first;
+    QString secondText;
+    bool firstStillOpen = false;
+    bool done = false;
+    whenOpen<TURLdialog>([&](TURLdialog* dialog) {
+        first = dialog;
+        // The second address arrives while the first dialog waits for the player.
+        onModal([&](QWidget* modal) {
+            auto* second = qobject_cast<TURLdialog*>(modal);
+            if (!second || second == first)
+                return false;
+            secondText = second->Edit1->text();
+            firstStillOpen = first && first->isVisible();
+            pressButton(second, QStringLiteral("CloseButton"));
+            // Then the first is on top again.
+            onModal([&](QWidget* back) {
+                if (back != first.data())
+                    return false;
+                pressButton(back, QStringLiteral("LaunchButton"));
+                done = true;
+                return true;
+            });
+            return true;
+        });
+        raw->send("Uhttp://b.example/");
+    });
+    raw->send("Uhttp://a.example/");
+    ASSERT_TRUE(
+        waitFor([&] { return done && QApplication::activeModalWidget() == nullptr; }, 10000));
+    EXPECT_EQ(secondText, QStringLiteral("http://b.example/"));
+    EXPECT_TRUE(firstStillOpen);
+    EXPECT_EQ(host.urls.opened, std::vector<std::string>{"http://a.example/"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Two players
+
+TEST_F(TwoWindows, APlayingSession) {
+    SoundFolder sounds;
+
+    // A chat in two colours: the host picks red, the client stays black.
+    chooseColour(host, kRed);
+    say(host, QStringLiteral("hello there"));
+    ASSERT_TRUE(waitFor([&] { return endsWithLines(client->Rich1, {">> hello there"}); }));
+    say(client, QStringLiteral("hi, red player"));
+    ASSERT_TRUE(waitFor([&] { return endsWithLines(host->Rich1, {">> hi, red player"}); }));
+    typeInto(client->RichEdit1, QStringLiteral("two"));
+    breakLine(client);
+    say(client, QStringLiteral("lines"));
+    ASSERT_TRUE(waitFor([&] { return endsWithLines(host->Rich1, {">> two", "lines"}); }));
+    EXPECT_EQ(host->Rich1->toPlainText(),
+              QStringLiteral("hello there\n>> hi, red player\n>> two\nlines"));
+    EXPECT_EQ(client->Rich1->toPlainText(),
+              QStringLiteral(">> hello there\nhi, red player\ntwo\nlines"));
+    const std::vector<QColor> voices = {kRed, kBlack, kBlack, kBlack};
+    EXPECT_EQ(lastColours(host->Rich1, 4), voices);
+    EXPECT_EQ(lastColours(client->Rich1, 4), voices);
+
+    // A roll.
+    client->Dice1->trigger();
+    ASSERT_TRUE(waitFor([&] { return diceTableShown(host); }));
+    host->RollButton->click();
+    ASSERT_TRUE(waitFor([&] { return !client.sound.log.empty(); }));
+    EXPECT_EQ(client->Dicey1->pictureNumber(), host->Dicey1->pictureNumber());
+    EXPECT_EQ(client->Dicey2->pictureNumber(), host->Dicey2->pictureNumber());
+    EXPECT_EQ(host.sound.log, std::vector<std::string>{"wave 1064"});
+    EXPECT_EQ(client.sound.log, std::vector<std::string>{"wave 1064"});
+    screenshot(host.window.get(), QStringLiteral("dice_table_host.png"));
+    screenshot(host.window.get(), QStringLiteral("chat_host.png"));
+    screenshot(client.window.get(), QStringLiteral("chat_client.png"));
+    host.sound.log.clear();
+    client.sound.log.clear();
+
+    // A shared sound.
+    whenOpen<QFileDialog>([&](QFileDialog* chooser) { chooseFile(chooser, sounds.bell()); });
+    host->SoundButton->click();
+    ASSERT_TRUE(waitFor([&] { return !client.sound.log.empty(); }));
+    EXPECT_EQ(host.sound.log, std::vector<std::string>{"file " + text(sounds.bell())});
+    EXPECT_EQ(client.sound.log,
+              std::vector<std::string>{"file " + text(SoundFolder::cwd()) + "/sounds/bell.wav"});
+
+    // A web address, sent and copied.
+    whenOpen<TSendURLdialog>([](TSendURLdialog* dialog) {
+        typeText(dialog, QStringLiteral("https://example.com/rules"));
+        screenshot(dialog, QStringLiteral("send_url_dialog.png"));
+        pressButton(dialog, QStringLiteral("SendButton"));
+    });
+    bool copied = false;
+    whenOpen<TURLdialog>([&](TURLdialog* dialog) {
+        EXPECT_EQ(dialog->Edit1->text(), QStringLiteral("https://example.com/rules"));
+        screenshot(dialog, QStringLiteral("incoming_url_dialog.png"));
+        pressButton(dialog, QStringLiteral("Button1"));
+        copied = true;
+    });
+    host->URLButton->click();
+    ASSERT_TRUE(waitFor([&] { return copied && QApplication::activeModalWidget() == nullptr; }));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.com/rules"));
+    EXPECT_TRUE(host.urls.opened.empty());
+    EXPECT_TRUE(client.urls.opened.empty());
+    EXPECT_TRUE(host.errors.shown.empty());
+    EXPECT_TRUE(client.errors.shown.empty());
+}
+
+} // namespace
+} // namespace pellory
