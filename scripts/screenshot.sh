@@ -41,10 +41,9 @@ say() { # window text
     click "$1" 150 310
     type_text "$1" "$2"
     press "$1" Return
-    wait_until 10 "the chat line" card_changed "$1" "$before" "${history[@]}"
+    wait_until 10 "the chat line" region_changed "$1" "$before" "${history[@]}"
     sleep 0.3
 }
-card_changed() { ! same_picture "$(region "$1" now "${@:3}")" "$2"; }
 say "$client" "Evening! Up for a game of cards?"
 say "$host" "Always. Split deck, your move."
 say "$client" "Dealing..."
@@ -57,7 +56,7 @@ flip() { # window
     local before
     before=$(region "$1" before "${own_card[@]}") || exit 1
     click "$1" $((395 + 53)) $((280 + 13))
-    wait_until 10 "the flipped card" card_changed "$1" "$before" "${own_card[@]}"
+    wait_until 10 "the flipped card" region_changed "$1" "$before" "${own_card[@]}"
     sleep 0.3
 }
 flip "$client"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2317 # the steps are functions called through step()
 # Sets up what is missing, then runs every check, in order:
 #   1. the program and the whole test suite, built into build/;
 #   2. the same with AddressSanitizer and UndefinedBehaviorSanitizer, built into build-asan/;
@@ -36,8 +37,10 @@ sanitized_build() {
 }
 
 sanitized_ctest() {
-    # Any report ends the program that made it, so the test that ran it fails.
-    ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+    # Any report ends the program that made it, so the test that ran it fails. Leaks inside the
+    # desktop's own libraries are left out.
+    LSAN_OPTIONS="suppressions=$here/scripts/lsan_suppressions.txt:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+        ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}" \
         run_ctest "$here/build-asan"
 }

@@ -3,6 +3,7 @@
 
 #include "platform/widgets.h"
 #include "support/raw_peer.h"
+#include "support/screenshots.h"
 #include "support/session_helpers.h"
 
 #include <QAction>
@@ -148,11 +149,7 @@ void expectNewDeal(const Table& table, int mode, bool buttonsShown) {
 }
 
 void saveScreenshot(const Table& table, const std::string& name) {
-    const char* buildDir = std::getenv("PELLORY_BUILD_DIR");
-    QDir dir(QString::fromLocal8Bit(buildDir ? buildDir : "."));
-    ASSERT_TRUE(dir.mkpath(QStringLiteral("screenshots")));
-    const QString path = dir.filePath(QStringLiteral("screenshots/%1.png").arg(toQt(name)));
-    EXPECT_TRUE(table.window->grab().save(path)) << path.toStdString();
+    EXPECT_TRUE(testing::saveScreenshot(table.window.get(), toQt(name))) << name;
 }
 
 class TwoTables : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include "session/ip_info_dialog.h"
 #include "share/url_dialogs.h"
 #include "support/modal.h"
+#include "support/screenshots.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -273,12 +274,8 @@ TEST_P(DialogLayout, KeepsItsTextsWholeWithTheInstalledFonts) {
             EXPECT_LE(QFontMetrics(edit->font()).height() + 4, edit->height());
         }
 
-        const QString folder = qEnvironmentVariable("PELLORY_BUILD_DIR", QDir::tempPath()) +
-                               QStringLiteral("/screenshots");
-        QDir().mkpath(folder);
-        const QString file =
-            folder + QStringLiteral("/dialog-%1.png").arg(QString::fromLatin1(row.name));
-        EXPECT_TRUE(open.grab().save(file)) << file.toStdString();
+        const QString name = QStringLiteral("dialog-%1").arg(QString::fromLatin1(row.name));
+        EXPECT_TRUE(testing::saveScreenshot(&open, name)) << name.toStdString();
         open.done(mrNone);
     });
 }

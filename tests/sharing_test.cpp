@@ -5,6 +5,7 @@
 #include "share/url_dialogs.h"
 #include "support/modal.h"
 #include "support/raw_peer.h"
+#include "support/screenshots.h"
 #include "support/session_helpers.h"
 
 #include <QAction>
@@ -224,15 +225,8 @@ std::string text(const QString& s) {
     return s.toStdString();
 }
 
-QString screenshotPath(const QString& name) {
-    const QString dir = qEnvironmentVariable("PELLORY_BUILD_DIR", QDir::tempPath()) +
-                        QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
-
 void screenshot(QWidget* widget, const QString& name) {
-    EXPECT_TRUE(widget->grab().save(screenshotPath(name))) << name.toStdString();
+    EXPECT_TRUE(saveScreenshot(widget, name)) << name.toStdString();
 }
 
 bool diceTableShown(const Table& table) {
@@ -901,9 +895,9 @@ TEST_F(TwoWindows, APlayingSession) {
     EXPECT_EQ(client->Dicey2->pictureNumber(), host->Dicey2->pictureNumber());
     EXPECT_EQ(host.sound.log, std::vector<std::string>{"wave 1064"});
     EXPECT_EQ(client.sound.log, std::vector<std::string>{"wave 1064"});
-    screenshot(host.window.get(), QStringLiteral("dice_table_host.png"));
-    screenshot(host.window.get(), QStringLiteral("chat_host.png"));
-    screenshot(client.window.get(), QStringLiteral("chat_client.png"));
+    screenshot(host.window.get(), QStringLiteral("dice_table_host"));
+    screenshot(host.window.get(), QStringLiteral("chat_host"));
+    screenshot(client.window.get(), QStringLiteral("chat_client"));
     host.sound.log.clear();
     client.sound.log.clear();
 
@@ -918,13 +912,13 @@ TEST_F(TwoWindows, APlayingSession) {
     // A web address, sent and copied.
     whenOpen<TSendURLdialog>([](TSendURLdialog* dialog) {
         typeText(dialog, QStringLiteral("https://example.com/rules"));
-        screenshot(dialog, QStringLiteral("send_url_dialog.png"));
+        screenshot(dialog, QStringLiteral("send_url_dialog"));
         pressButton(dialog, QStringLiteral("SendButton"));
     });
     bool copied = false;
     whenOpen<TURLdialog>([&](TURLdialog* dialog) {
         EXPECT_EQ(dialog->Edit1->text(), QStringLiteral("https://example.com/rules"));
-        screenshot(dialog, QStringLiteral("incoming_url_dialog.png"));
+        screenshot(dialog, QStringLiteral("incoming_url_dialog"));
         pressButton(dialog, QStringLiteral("Button1"));
         copied = true;
     });

@@ -3,6 +3,7 @@
 
 #include "app/about_box.h"
 #include "session/ip_info_dialog.h"
+#include "support/screenshots.h"
 #include "support/session_helpers.h"
 
 #include <QAction>
@@ -100,8 +101,11 @@ TEST_F(Window, SizerButtonTogglesTheTable) {
     EXPECT_EQ(w.SizerButton->glyph().toImage(), w.RightButton->glyph().toImage());
     EXPECT_TRUE(w.Shape1->isVisible());
 
+    EXPECT_TRUE(saveScreenshot(&w, QStringLiteral("window-wide")));
+
     w.SizerButton->click();
     EXPECT_EQ(w.outerWidth(), 323);
+    EXPECT_TRUE(saveScreenshot(&w, QStringLiteral("window-narrow")));
     EXPECT_EQ(w.SizerButton->text(), QStringLiteral("Show Table "));
     EXPECT_EQ(w.SizerButton->toolTip(), QStringLiteral("Display game table"));
     EXPECT_EQ(w.SizerButton->glyph().toImage(), w.LeftButton->glyph().toImage());

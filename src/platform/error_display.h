@@ -1,7 +1,6 @@
 #pragma once
 
 #include "error.h"
-#include "error.h"
 #include "text.h"
 
 #include <exception>

@@ -23,23 +23,45 @@ done
 mkdir -p "$out"
 work="$(mktemp -d "${TMPDIR:-/tmp}/pellory-e2e.XXXXXX")"
 
+# Everything started is listed in $work/pids, so that it is stopped however this script ends:
+# by the exit trap, or, if the script is killed outright (a test time-out), by the watchdog.
 started=()
-cleanup() {
-    for pid in "${started[@]}"; do
+track() { # pid
+    started+=("$1")
+    echo "$1" >>"$work/pids"
+}
+stop_started() {
+    [ -f "$work/pids" ] || return 0
+    while read -r pid; do
         kill "$pid" 2>/dev/null
-    done
+    done <"$work/pids"
+}
+cleanup() {
+    stop_started
     for pid in "${started[@]}"; do
         wait "$pid" 2>/dev/null
     done
+    kill "$watchdog" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+parent=$$
+(
+    while kill -0 "$parent" 2>/dev/null; do
+        sleep 1
+    done
+    stop_started
+    rm -rf "$work"
+) >/dev/null 2>&1 &
+watchdog=$!
 
 # ---------------------------------------------------------------- the X server and ports
 
 # Xvfb picks a free display itself and tells us which, so parallel runs never share one.
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-started+=($!)
+track $!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break
     sleep 0.1
@@ -120,6 +142,12 @@ same_picture() { # file file
     [ "$differing" = "0" ]
 }
 
+# region_changed WINDOW BEFORE-FILE X Y W H: the region no longer shows the picture it had.
+region_changed() { ! same_picture "$(region "$1" now "${@:3}")" "$2"; }
+
+# regions_match WINDOW-A X Y W H WINDOW-B X Y W H: both regions show the same picture.
+regions_match() { same_picture "$(region "$1" a "${@:2:4}")" "$(region "$6" b "${@:7:4}")"; }
+
 # Client-coordinate regions of the controls the checks look at.
 status_line=(0 346 320 19)
 history=(8 35 297 182)
@@ -190,7 +218,7 @@ start_player() { # who port x y log-name: standard output and error go to OUT-DI
     log_of[$who]=$5
     "$pellory" --port "$port" >"$out/$5.out" 2>"$out/$5.err" &
     local pid=$!
-    started+=("$pid")
+    track "$pid"
     pid_of[$who]=$pid
     local window
     window=$(find_window "$pid" '^Pellory  2\.11$') || exit 1

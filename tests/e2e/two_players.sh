@@ -24,7 +24,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 }
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.out "$out"/*.err
-# shellcheck source=driver.sh
+# shellcheck source-path=SCRIPTDIR source=driver.sh
 source "$here/driver.sh"
 
 # ================================================================ two players
@@ -55,9 +55,10 @@ same_picture "$hosting" "$offline" && fail "the host's status line still shows t
 shot hosting
 
 log "client: File > Connect to Host..., type 127.0.0.1, Connect"
-click_in "$client" 20 $((menu_height[$client] / 2)) # File
+bar=${menu_height[$client]}
+click_in "$client" 20 $((bar / 2)) # File
 sleep 0.3
-click_in "$client" 60 $((menu_height[$client] + 11)) # Connect to Host...
+click_in "$client" 60 $((bar + 11)) # Connect to Host...
 dialog=$(find_window "${pid_of[client]}" '^Connect To Remote Host$') || exit 1
 type_text "$dialog" 127.0.0.1
 shot connect-dialog "$dialog"
@@ -78,12 +79,11 @@ same_picture "$host_status" "$client_status" &&
 shot connected
 
 log "chat: a line each way"
-history_changed() { ! same_picture "$(region "$1" h "${history[@]}")" "$2"; }
 click "$client" 150 310
 type_text "$client" "Hello from the client"
 press "$client" Return
-wait_until 10 "the client's own line in its history" history_changed "$client" "$empty_history"
-wait_until 10 "the client's line in the host's history" history_changed "$host" "$empty_history"
+wait_until 10 "the client's own line in its history" region_changed "$client" "$empty_history" "${history[@]}"
+wait_until 10 "the client's line in the host's history" region_changed "$host" "$empty_history" "${history[@]}"
 host_history=$(region "$host" host_history "${history[@]}") || exit 1
 client_history=$(region "$client" client_history "${history[@]}") || exit 1
 same_picture "$host_history" "$client_history" &&
@@ -92,8 +92,8 @@ shot chat-from-client
 click "$host" 150 310
 type_text "$host" "Hi, host here"
 press "$host" Return
-wait_until 10 "the host's line in its history" history_changed "$host" "$host_history"
-wait_until 10 "the host's line in the client's history" history_changed "$client" "$client_history"
+wait_until 10 "the host's line in its history" region_changed "$host" "$host_history" "${history[@]}"
+wait_until 10 "the host's line in the client's history" region_changed "$client" "$client_history" "${history[@]}"
 shot chat-from-host
 
 log "Game > Cards > One Deck by F1 on the host"
@@ -106,28 +106,21 @@ wait_until 10 "both card tables to look alike" tables_alike
 one_deck=$(region "$host" one_deck "${table[@]}") || exit 1
 shot one-deck
 
-# flip_from WINDOW X Y REGION...: clicks, waits until the card region changes on the flipper's
-# table, then until the partner's table shows the same picture there.
-card_changed() { ! same_picture "$(region "$1" now "${@:3}")" "$2"; }
-cards_match() { # window-a region-a(4) window-b region-b(4)
-    same_picture "$(region "$1" a "${@:2:4}")" "$(region "$6" b "${@:7:4}")"
-}
-
 log "one deck: the host clicks Flip Card"
 before=$(region "$host" before "${card_up[@]}") || exit 1
 click "$host" $((395 + 53)) $((280 + 13))
-wait_until 10 "the host's card after Flip Card" card_changed "$host" "$before" "${card_up[@]}"
+wait_until 10 "the host's card after Flip Card" region_changed "$host" "$before" "${card_up[@]}"
 wait_until 10 "the same card on the client's table" \
-    cards_match "$host" "${card_up[@]}" "$client" "${card_up[@]}"
+    regions_match "$host" "${card_up[@]}" "$client" "${card_up[@]}"
 shot one-deck-host-flipped
 
 log "one deck: the client clicks the deck"
 before=$(region "$client" before "${card_up[@]}") || exit 1
 click "$client" $((424 + 40)) $((96 + 48))
 wait_until 10 "the client's card after clicking the deck" \
-    card_changed "$client" "$before" "${card_up[@]}"
+    region_changed "$client" "$before" "${card_up[@]}"
 wait_until 10 "the same card on the host's table" \
-    cards_match "$client" "${card_up[@]}" "$host" "${card_up[@]}"
+    regions_match "$client" "${card_up[@]}" "$host" "${card_up[@]}"
 shot one-deck-client-flipped
 
 log "Game > Cards > Split Deck by F2 on the client"
@@ -143,9 +136,9 @@ split_flip() { # flipper partner
     local flipper=$1 partner=$2 before
     before=$(region "$flipper" before "${own_card[@]}") || exit 1
     click "$flipper" $((395 + 53)) $((280 + 13))
-    wait_until 10 "the flipper's own card" card_changed "$flipper" "$before" "${own_card[@]}"
+    wait_until 10 "the flipper's own card" region_changed "$flipper" "$before" "${own_card[@]}"
     wait_until 10 "the flipper's card as the partner's card on the other table" \
-        cards_match "$flipper" "${own_card[@]}" "$partner" "${partner_card[@]}"
+        regions_match "$flipper" "${own_card[@]}" "$partner" "${partner_card[@]}"
 }
 flip_buttons_alike() {
     same_picture "$(region "$host" fh "${flip_button[@]}")" "$(region "$client" fc "${flip_button[@]}")"
@@ -191,7 +184,7 @@ roll() { # roller partner: rolls until the faces change (a roll may repeat the l
     same_picture "$(region "$roller" now "${dice[@]}")" "$before" &&
         fail "eight rolls showed the same faces"
     wait_until 10 "the partner to show the same faces" \
-        cards_match "$roller" "${dice[@]}" "$partner" "${dice[@]}"
+        regions_match "$roller" "${dice[@]}" "$partner" "${dice[@]}"
 }
 roll "$host" "$client"
 shot dice-host-rolled
@@ -221,9 +214,9 @@ press "$dialog" Return
 wait_until 10 "the Local IP Info dialog to close" window_gone "${pid_of[host]}" '^Local IP Info$'
 
 log "client: Help > About..., closed with Enter"
-click_in "$client" 143 $((menu_height[$client] / 2)) # Help
+click_in "$client" 143 $((bar / 2)) # Help
 sleep 0.3
-click_in "$client" 160 $((menu_height[$client] + 11)) # About...
+click_in "$client" 160 $((bar + 11)) # About...
 dialog=$(find_window "${pid_of[client]}" '^About Pellory$') || exit 1
 park_mouse
 shot about "$dialog"
@@ -267,7 +260,7 @@ port=$(free_port)
 log "a bare host and a real client on port $port"
 python3 "$here/raw_peer.py" host "$port" >"$out/raw-host.out" 2>&1 &
 raw_host=$!
-started+=("$raw_host")
+track "$raw_host"
 wait_until 10 "the bare host to listen" grep -q '^listening$' "$out/raw-host.out"
 start_player client "$port" 800 20 client-of-bare-host
 client=${players[client]}

@@ -30,6 +30,7 @@ sources=(
     src/share/sound_name.cpp
     src/share/web_address.cpp
 )
+# shellcheck disable=SC2054 # the commas belong to the sanitizer list
 flags=(
     -std=c++20 -g -O1 -fPIC -fno-omit-frame-pointer
     -Wall -Wextra -Wpedantic -Werror
@@ -79,6 +80,7 @@ rm -rf "$seed_dir" "$findings"
 mkdir -p "$seed_dir" "$work_dir" "$findings"
 index=0
 for seed in "${seeds[@]}"; do
+    # shellcheck disable=SC2059 # each seed is a format of escapes on purpose
     printf "$seed" >"$seed_dir/seed-$index"
     index=$((index + 1))
 done
@@ -86,6 +88,7 @@ done
 # The fixed words and letters guide the mutations towards what the receiver recognises.
 dictionary="$build/wire.dict"
 : >"$dictionary"
+# shellcheck disable=SC1003 # '\\' is the escaped backslash of the dictionary format
 for word in ACCEPTED GOOD BAD START_CARDS1 START_CARDS2 START_DICE SHUFFLE C D F Z I U \
     'http://' 'https://' '://' '\\' '/'; do
     printf '"%s"\n' "$word" >>"$dictionary"
