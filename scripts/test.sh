@@ -45,8 +45,14 @@ sanitized_ctest() {
         run_ctest "$here/build-asan"
 }
 
+# The sources keep the repository's format.
+format_check() {
+    cd "$here" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+}
+
 mkdir -p "$logs"
 step setup "$here/scripts/setup.sh"
+step format format_check
 step tests run_ctest "$here/build"
 step sanitized-build sanitized_build
 step sanitized-tests sanitized_ctest

@@ -43,7 +43,9 @@ std::int32_t toInt(std::string_view text) {
                     : static_cast<std::int32_t>(magnitude);
 }
 
-Text toText(std::int64_t value) { return std::to_string(value); }
+Text toText(std::int64_t value) {
+    return std::to_string(value);
+}
 
 QString toQt(std::string_view bytes) {
     QString out;

@@ -19,8 +19,8 @@ QString pathOf(int number);
 bool contains(int number);
 Kind kindOf(int number); // only for numbers the catalogue holds
 
-QPixmap bitmap(int number);   // an empty pixmap for a number outside the catalogue
-QUrl waveUrl(int number);     // qrc URL of an embedded wave
+QPixmap bitmap(int number); // an empty pixmap for a number outside the catalogue
+QUrl waveUrl(int number);   // qrc URL of an embedded wave
 QIcon icon(int number);
 
 // Glyphs of the main window's buttons and pictures of the dialogs. Names:

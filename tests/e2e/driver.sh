@@ -70,8 +70,12 @@ done
 DISPLAY=":$(head -n1 "$work/display")"
 export DISPLAY
 export QT_QPA_PLATFORM=xcb
-# In a sanitized build, leaks of the system libraries behind the X11 plugin are not ours.
-export LSAN_OPTIONS="suppressions=$driver_dir/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# In a sanitized build, leaks of the system libraries behind the X11 plugin are not ours: use
+# the project's list of them when the caller (scripts/test.sh, say) has not given one.
+case "${LSAN_OPTIONS:-}" in
+*suppressions=*) ;;
+*) export LSAN_OPTIONS="suppressions=$driver_dir/../../scripts/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" ;;
+esac
 unset QT_QPA_PLATFORMTHEME
 log "Xvfb on display $DISPLAY"
 
