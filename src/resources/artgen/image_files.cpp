@@ -1,23 +1,12 @@
 #include "image_files.h"
 
+#include "little_endian.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QtEndian>
 
 namespace artgen {
 namespace {
-
-void put16(QByteArray& out, quint16 v) {
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-
-void put32(QByteArray& out, quint32 v) {
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
 
 QRgb blend(QRgb a, QRgb b, double t) {
     auto mix = [t](int x, int y) { return static_cast<int>(x + (y - x) * t + 0.5); };

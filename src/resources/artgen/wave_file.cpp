@@ -1,27 +1,14 @@
 #include "wave_file.h"
 
-#include <algorithm>
-#include <cmath>
+#include "little_endian.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
 
 namespace artgen {
-namespace {
-
-void put16(QByteArray& out, quint16 v) {
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-
-void put32(QByteArray& out, quint32 v) {
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
-
-} // namespace
 
 bool writeWave(const QString& path, const std::vector<double>& samples, int bitsPerSample) {
     const int bytesPerSample = bitsPerSample / 8;
