@@ -4,10 +4,8 @@
 // connect through the real dialogs. Timer and socket events are counted as well: an idle program
 // should wake for neither.
 
+#include "app/desktop_services.h"
 #include "bench_report.h"
-#include "platform/desktop.h"
-#include "platform/name_service.h"
-#include "platform/qt_sound_player.h"
 #include "session/connect_dialog.h"
 #include "session/host_dialog.h"
 #include "support/window_fixture.h"
@@ -33,24 +31,14 @@ constexpr int kIdleMilliseconds = 10000;
 
 // One player's program as main() builds it; only the diagnostic lines are kept out of the table.
 struct Player {
-    QtSoundPlayer sound;
-    StdRandomSource random;
-    SystemClock clock;
-    PosixNameService names;
-    DesktopUrlOpener urls;
+    DesktopServices desktop;
     std::ostringstream diagnostics;
     std::unique_ptr<TTest1> window;
 
     explicit Player(std::uint16_t port) {
-        Services services;
-        services.sound = &sound;
-        services.random = &random;
-        services.clock = &clock;
-        services.names = &names;
-        services.urls = &urls;
+        Services services = desktop.services(port);
         services.out = &diagnostics;
         services.err = &diagnostics;
-        services.port = port;
         window = std::make_unique<TTest1>(services);
         window->show();
     }

@@ -1,11 +1,9 @@
 // Start-up: the one main window, run until it closes.
 
 #include "app/command_line.h"
+#include "app/desktop_services.h"
 #include "app/ttest1.h"
-#include "platform/desktop.h"
 #include "platform/error_display.h"
-#include "platform/name_service.h"
-#include "platform/qt_sound_player.h"
 #include "resources/resources.h"
 
 #include <QApplication>
@@ -28,20 +26,8 @@ int main(int argc, char** argv) {
         QApplication::setWindowIcon(resources::icon(1068));
         QApplication::setApplicationName(QStringLiteral("Quornix"));
 
-        QtSoundPlayer sound;
-        StdRandomSource random;
-        SystemClock clock;
-        PosixNameService names;
-        DesktopUrlOpener urls;
-        Services services;
-        services.sound = &sound;
-        services.random = &random;
-        services.clock = &clock;
-        services.names = &names;
-        services.urls = &urls;
-        services.port = port;
-
-        TTest1 Test1(services);
+        DesktopServices desktop;
+        TTest1 Test1(desktop.services(port));
         Test1.show();
         QApplication::exec();
     } catch (const std::exception& error) {

@@ -1,0 +1,34 @@
+#pragma once
+
+// The real services the program runs with: sound on Qt Multimedia, the standard generator and
+// clock, the POSIX name services and the desktop's URL handler.
+
+#include "app/ttest1.h"
+#include "platform/desktop.h"
+#include "platform/name_service.h"
+#include "platform/qt_sound_player.h"
+
+#include <cstdint>
+
+namespace pellory {
+
+struct DesktopServices {
+    QtSoundPlayer sound;
+    StdRandomSource random;
+    SystemClock clock;
+    PosixNameService names;
+    DesktopUrlOpener urls;
+
+    Services services(std::uint16_t port) {
+        Services services;
+        services.sound = &sound;
+        services.random = &random;
+        services.clock = &clock;
+        services.names = &names;
+        services.urls = &urls;
+        services.port = port;
+        return services;
+    }
+};
+
+} // namespace pellory
