@@ -248,17 +248,23 @@ int countBlobs(const QImage& image, const QRect& area, bool (*in)(QRgb)) {
     return blobs;
 }
 
-// Share of pixels that differ clearly between the picture and itself turned by 180 degrees.
-double asymmetry(const QImage& image, const QRect& area) {
+// Pixels (outside `exempt`) that differ from their partner when the picture is turned by half a
+// turn about its centre.
+int turnMismatches(const QImage& image, const std::vector<QRect>& exempt) {
     int differ = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb a = image.pixel(x, y);
-            const QRgb b = image.pixel(image.width() - 1 - x, image.height() - 1 - y);
-            if (std::abs(qGray(a) - qGray(b)) > 64 || isReddish(a) != isReddish(b))
-                ++differ;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QPoint at(x, y);
+            if (std::any_of(exempt.begin(), exempt.end(),
+                            [&](const QRect& r) { return r.contains(at); }))
+                continue;
+            differ += image.pixel(at) != image.pixel(image.width() - 1 - x, image.height() - 1 - y);
         }
-    return static_cast<double>(differ) / (area.width() * area.height());
+    return differ;
+}
+
+bool isWhite(QRgb c) {
+    return (c & 0xffffff) == 0xffffff;
 }
 
 TEST(CardFaces, RedSuitsAreRedAndBlackSuitsHaveNoRed) {
@@ -303,20 +309,64 @@ TEST(CardFaces, AceOfSpadesHasTheLargestPip) {
         EXPECT_GT(spades, 2 * inkIn(picture(ace))) << ace;
 }
 
-TEST(CardFaces, CornersAndCourtFiguresAreTurnedByHalfATurn) {
+TEST(CardFaces, TurnedByHalfATurnShowTheSamePicture) {
+    // Only pips that stand upright on the middle line have no turned partner: the row across the
+    // middle (3, 5, 6, 7, 8, 9), the extra middle pip of the 7 and the ace's single pip. Corner
+    // indices, the court frame and the double-headed figures must match pixel for pixel.
+    const QRect middleRow(14, 41, 45, 15);
+    const QRect middleColumn(29, 25, 15, 47);
+    const QRect acePip(14, 20, 45, 57);
     for (int card = 1; card <= 52; ++card) {
-        const QImage face = picture(999 + card);
-        EXPECT_LT(asymmetry(face, QRect(0, 0, 13, 26)), 0.03) << "corner index of card " << card;
         const int rank = (card - 1) % 13 + 1;
-        if (rank > 10) {
-            EXPECT_LT(asymmetry(face, face.rect()), 0.03) << "court figure of card " << card;
-        }
+        std::vector<QRect> exempt;
+        if (rank == 1)
+            exempt.push_back(acePip);
+        if (rank == 3 || (rank >= 5 && rank <= 9))
+            exempt.push_back(middleRow);
+        if (rank == 7)
+            exempt.push_back(middleColumn);
+        EXPECT_EQ(turnMismatches(picture(999 + card), exempt), 0) << "card " << card;
     }
     // Court figures differ by rank, not just by the letter in the corner.
     const QRect frame(15, 22, 43, 25);
     EXPECT_NE(picture(1010).copy(frame), picture(1011).copy(frame));
     EXPECT_NE(picture(1011).copy(frame), picture(1012).copy(frame));
     EXPECT_NE(picture(1010).copy(frame), picture(1012).copy(frame));
+}
+
+TEST(CardFaces, CornerIndicesKeepClearOfTheEdgesAndThePips) {
+    for (int card = 1; card <= 52; ++card) {
+        const QImage face = picture(999 + card);
+        // Both corners: nothing but white in the two pixels inside the card's border, below and
+        // beside the rounded corner, so the index stands three pixels in from each edge.
+        for (const bool turned : {false, true}) {
+            auto at = [&](int x, int y) {
+                return turned ? face.pixel(72 - x, 96 - y) : face.pixel(x, y);
+            };
+            for (int d = 1; d <= 2; ++d) {
+                for (int y = 6; y <= 28; ++y)
+                    EXPECT_TRUE(isWhite(at(d, y)))
+                        << "card " << card << (turned ? " turned" : "") << " x " << d << " y " << y;
+                for (int x = 6; x <= 14; ++x)
+                    EXPECT_TRUE(isWhite(at(x, d)))
+                        << "card " << card << (turned ? " turned" : "") << " x " << x << " y " << d;
+            }
+        }
+        // Across the index's rows, its columns of ink are followed by at least two white
+        // columns before the first pip or the court frame begins.
+        std::vector<bool> used;
+        for (int x = 1; x <= 30; ++x) {
+            bool ink = false;
+            for (int y = 5; y <= 26; ++y)
+                ink |= !isWhite(face.pixel(x, y));
+            used.push_back(ink);
+        }
+        const auto indexStart = std::find(used.begin(), used.end(), true);
+        ASSERT_NE(indexStart, used.end()) << "no index on card " << card;
+        const auto indexEnd = std::find(indexStart, used.end(), false);
+        const auto next = std::find(indexEnd, used.end(), true);
+        EXPECT_GE(next - indexEnd, 2) << "card " << card;
+    }
 }
 
 TEST(CardFaces, HaveRoundedCornersOnTheTable) {

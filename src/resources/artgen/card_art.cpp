@@ -2,6 +2,7 @@
 #include "suit_shapes.h"
 
 #include <array>
+#include <cmath>
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -58,14 +59,38 @@ void drawBlankCard(QPainter& p, const QRectF& outline) {
     p.drawRoundedRect(outline, 4.5, 4.5);
 }
 
-// Rank above a small suit sign, in the top-left corner; the caller turns the painter for the
-// bottom-right one.
+// Rank above a small suit sign, in card coordinates of the top-left corner. The index keeps three
+// pixels from the card's edges and a clear gap to the first pip column.
 void drawIndex(QPainter& p, int suit, int rank) {
     const QString text = rankText(rank);
-    const double width = text.size() == 2 ? 10.5 : (rank == 1 || rank > 10 ? 7.5 : 6.5);
-    const QRectF textBox(7 - width / 2, 3.5, width, 9);
-    p.fillPath(fittedText(text, textBox), suitColour(suit));
+    if (text.size() == 2) {
+        // Two digits set as two narrow glyphs rather than one squeezed word, so "10" stays inside
+        // the same margin as the other ranks.
+        p.fillPath(fittedText(text.left(1), QRectF(3, 3.5, 3.4, 9)), suitColour(suit));
+        p.fillPath(fittedText(text.mid(1), QRectF(6.9, 3.5, 5.4, 9)), suitColour(suit));
+    } else {
+        const double width = rank == 1 || rank > 10 ? 7.5 : 6.5;
+        p.fillPath(fittedText(text, QRectF(7 - width / 2, 3.5, width, 9)), suitColour(suit));
+    }
     p.fillPath(suitPath(suit, QRectF(3, 15, 8, 8.5)), suitColour(suit));
+}
+
+// The index is drawn once and pasted twice, the second copy turned by half a turn into the
+// bottom-right corner, so both corners are the same pixels at the same distance from the edge.
+const QRect indexArea(1, 1, 12, 24);
+
+void paintIndices(QPainter& p, int suit, int rank) {
+    QImage index(indexArea.size(), QImage::Format_ARGB32_Premultiplied);
+    index.fill(Qt::transparent);
+    {
+        QPainter ip(&index);
+        ip.setRenderHint(QPainter::Antialiasing);
+        ip.translate(-indexArea.topLeft());
+        drawIndex(ip, suit, rank);
+    }
+    p.drawImage(indexArea.topLeft(), index);
+    p.drawImage(QPoint(cardWidth - indexArea.right() - 1, cardHeight - indexArea.bottom() - 1),
+                index.mirrored(true, true));
 }
 
 void drawPip(QPainter& p, int suit, QPointF centre, QSizeF size, bool turned) {
@@ -127,24 +152,42 @@ std::vector<Place> pipPlaces(int rank) {
     }
 }
 
+// The pips sit on pixel centres (every place below is a whole number plus a half). One pip is drawn
+// into a small image whose middle pixel is the pip's centre and pasted at each place, turned ones
+// as that image turned, so every pip and its turned partner are the same pixels.
 void drawPips(QPainter& p, int suit, int rank) {
     constexpr std::array<double, 3> columns = {22.5, 36.5, 50.5};
     constexpr double top = 18.5;
     constexpr double bottom = cardHeight - top;
+    constexpr int reach = 7; // pixels on each side of the middle pixel
     const QSizeF size = suit == 4 ? QSizeF(11, 13) : QSizeF(12, 12.5);
+    QImage pip(2 * reach + 1, 2 * reach + 1, QImage::Format_ARGB32_Premultiplied);
+    pip.fill(Qt::transparent);
+    {
+        QPainter pp(&pip);
+        pp.setRenderHint(QPainter::Antialiasing);
+        drawPip(pp, suit, QPointF(reach + 0.5, reach + 0.5), size, false);
+    }
+    const QImage turned = pip.mirrored(true, true);
     for (const Place& place : pipPlaces(rank)) {
         const QPointF centre(columns[static_cast<size_t>(place.column)],
                              top + (bottom - top) * place.row);
-        drawPip(p, suit, centre, size, place.row > 0.5);
+        const QPoint corner(static_cast<int>(std::floor(centre.x())) - reach,
+                            static_cast<int>(std::floor(centre.y())) - reach);
+        p.drawImage(corner, place.row > 0.5 ? turned : pip);
     }
 }
 
 // --- court figures ------------------------------------------------------------------------
-// Each figure is drawn as its upper half, down to the middle of the frame; the lower half is the
-// same drawing turned by 180 degrees about the centre of the card.
+// Each figure is drawn as its upper half into an image of the upper half of the frame's inside;
+// the lower half is that image turned by 180 degrees, so the figure is exactly double-headed.
+// The frame's border sits on whole pixels (columns 13 and 59, rows 10 and 86); its middle row 48
+// carries the dividing line, and the figures are centred on column 36, the card's middle.
 
 const QRectF courtFrame(13.5, 10.5, 46, 76);
-constexpr double middle = cardHeight / 2.0;
+const QRect courtHalf(14, 11, 45, 37);
+constexpr double middle = 48;
+constexpr double figureX = cardWidth / 2.0;
 
 void drawFace(QPainter& p, QPointF c, bool beard) {
     p.setPen(QPen(ink, 0.8));
@@ -163,13 +206,14 @@ void drawFace(QPainter& p, QPointF c, bool beard) {
 }
 
 void drawRobe(QPainter& p, double neckY, double width) {
-    const double cx = 37;
+    const double cx = figureX;
     QPainterPath robe;
     robe.moveTo(cx - 4, neckY);
     robe.lineTo(cx + 4, neckY);
     robe.lineTo(cx + width / 2, neckY + 6);
-    robe.lineTo(cx + width / 2, middle);
-    robe.lineTo(cx - width / 2, middle);
+    // Past the half's lower edge, so the robe runs into the dividing line without an outline.
+    robe.lineTo(cx + width / 2, middle + 2);
+    robe.lineTo(cx - width / 2, middle + 2);
     robe.lineTo(cx - width / 2, neckY + 6);
     robe.closeSubpath();
     p.setPen(QPen(ink, 0.9));
@@ -191,11 +235,11 @@ void drawRobe(QPainter& p, double neckY, double width) {
 }
 
 void drawKing(QPainter& p) {
-    const QPointF face(37, 27.5);
+    const QPointF face(figureX, 27.5);
     drawRobe(p, 34, 30);
     // Sword held upright on the left.
     p.setPen(QPen(ink, 1.4));
-    p.drawLine(QPointF(22.5, 14), QPointF(22.5, middle));
+    p.drawLine(QPointF(22.5, 23), QPointF(22.5, middle + 1));
     p.setPen(QPen(ink, 1.2));
     p.drawLine(QPointF(19.5, 41), QPointF(25.5, 41));
     drawFace(p, face, true);
@@ -237,7 +281,7 @@ void drawKing(QPainter& p) {
 }
 
 void drawQueen(QPainter& p) {
-    const QPointF face(37, 28);
+    const QPointF face(figureX, 28);
     // Long hair falling to the shoulders, behind the face.
     QPainterPath hair;
     hair.moveTo(face.x() - 5, face.y() - 6);
@@ -273,7 +317,7 @@ void drawQueen(QPainter& p) {
     // A flower held on the right.
     const QPointF flower(51, 38);
     p.setPen(QPen(ink, 0.9));
-    p.drawLine(flower, QPointF(47, middle));
+    p.drawLine(flower, QPointF(47, middle + 1));
     p.setPen(QPen(ink, 0.6));
     p.setBrush(Qt::white);
     for (int i = 0; i < 5; ++i) {
@@ -286,11 +330,11 @@ void drawQueen(QPainter& p) {
 }
 
 void drawJack(QPainter& p) {
-    const QPointF face(36, 28.5);
+    const QPointF face(figureX, 28.5);
     drawRobe(p, 35.5, 28);
     // Halberd on the right: a staff with an axe head.
     p.setPen(QPen(ink, 1.2));
-    p.drawLine(QPointF(51.5, 13.5), QPointF(51.5, middle));
+    p.drawLine(QPointF(51.5, 13.5), QPointF(51.5, middle + 1));
     QPainterPath blade;
     blade.moveTo(51.5, 16);
     blade.quadTo(57, 17, 56.5, 21.5);
@@ -329,32 +373,30 @@ void drawJack(QPainter& p) {
 }
 
 void drawCourt(QPainter& p, int suit, int rank) {
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawRect(courtFrame);
-    for (int half = 0; half < 2; ++half) {
-        p.save();
-        if (half == 1) {
-            p.translate(cardWidth, cardHeight);
-            p.rotate(180);
-        }
-        p.setClipRect(QRectF(courtFrame.left(), courtFrame.top(), courtFrame.width(),
-                             middle - courtFrame.top()));
+    QImage half(courtHalf.size(), QImage::Format_ARGB32);
+    half.fill(Qt::white);
+    {
+        QPainter hp(&half);
+        hp.setRenderHint(QPainter::Antialiasing);
+        hp.translate(-courtHalf.topLeft());
         if (rank == 13)
-            drawKing(p);
+            drawKing(hp);
         else if (rank == 12)
-            drawQueen(p);
+            drawQueen(hp);
         else
-            drawJack(p);
-        p.setClipping(false);
+            drawJack(hp);
         // The suit sign in the frame's corner, on a small white field so the figure stays clear.
         const QRectF corner(courtFrame.left() + 1.5, courtFrame.top() + 1.5, 8, 8.5);
-        p.fillPath(suitPath(suit, corner), suitColour(suit));
-        p.restore();
+        hp.setPen(Qt::NoPen);
+        hp.setBrush(Qt::white);
+        hp.drawRect(corner.adjusted(-1, -1, 1, 1));
+        hp.fillPath(suitPath(suit, corner), suitColour(suit));
     }
-    p.setPen(QPen(ink, 0.8));
-    p.drawLine(QPointF(courtFrame.left(), middle), QPointF(courtFrame.right(), middle));
+    p.save();
+    p.drawImage(courtHalf.topLeft(), half);
+    p.drawImage(QPoint(cardWidth - courtHalf.right() - 1, cardHeight - courtHalf.bottom() - 1),
+                half.mirrored(true, true));
+    p.fillRect(QRect(courtHalf.left(), static_cast<int>(middle), courtHalf.width(), 1), ink);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(ink, 1));
     p.drawRect(courtFrame);
@@ -369,6 +411,10 @@ QImage cardFace(int suit, int rank) {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     drawBlankCard(p, QRectF(0.5, 0.5, cardWidth - 1, cardHeight - 1));
+    // The rasteriser does not round the four corners alike; the lower half of the blank card is
+    // its upper half turned, so a face that turns with the card is the same pixels either way up.
+    p.drawImage(QPoint(0, cardHeight - cardHeight / 2),
+                image.copy(0, 0, cardWidth, cardHeight / 2).mirrored(true, true));
     if (rank == 1) {
         const QSizeF size = suit == 1 ? QSizeF(36, 40) : QSizeF(20, 22);
         drawPip(p, suit, QPointF(cardWidth / 2.0, cardHeight / 2.0), size, false);
@@ -377,15 +423,7 @@ QImage cardFace(int suit, int rank) {
     } else {
         drawCourt(p, suit, rank);
     }
-    for (int corner = 0; corner < 2; ++corner) {
-        p.save();
-        if (corner == 1) {
-            p.translate(cardWidth, cardHeight);
-            p.rotate(180);
-        }
-        drawIndex(p, suit, rank);
-        p.restore();
-    }
+    paintIndices(p, suit, rank);
     return image;
 }
 
