@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace pellory {
@@ -101,6 +102,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "Host name is tablehost.\n",
                    ""}),
     [](const ::testing::TestParamInfo<LookupCase>& info) { return info.param.name; });
+
+} // namespace
+} // namespace pellory
+
+namespace pellory {
+namespace {
+
+// The real name services on this machine: whatever its network, they answer in dotted IPv4.
+TEST(PosixNames, AnswerWithDottedIpv4Addresses) {
+    PosixNameService names;
+    const std::optional<std::string> name = names.hostName();
+    ASSERT_TRUE(name);
+    EXPECT_FALSE(name->empty());
+    EXPECT_LT(name->size(), 80u);
+
+    const auto local = names.lookUp("localhost");
+    ASSERT_TRUE(local);
+    EXPECT_NE(std::find(local->begin(), local->end(), "127.0.0.1"), local->end());
+
+    EXPECT_FALSE(names.lookUp("no-such-host.invalid"));
+    EXPECT_NE(names.lastError(), 0);
+
+    for (const std::string& address : names.interfaceAddresses()) {
+        EXPECT_FALSE(address.starts_with("127.")) << address;
+        EXPECT_EQ(std::count(address.begin(), address.end(), '.'), 3) << address;
+    }
+}
 
 } // namespace
 } // namespace pellory
