@@ -15,10 +15,7 @@ rm -f "$out"/*.png "$out"/*.out "$out"/*.err
 source "$here/tests/e2e/driver.sh"
 
 port=$(free_port)
-start_player host "$port" 20 20 host
-start_player client "$port" 800 20 client
-host=${players[host]}
-client=${players[client]}
+start_two_players "$port"
 park_mouse
 offline=$(region "$host" offline "${status_line[@]}") || exit 1
 

@@ -249,5 +249,22 @@ wait_for_exit() {
     status=$?
 }
 
+# expect_exit WHO STATUS WHAT: waits for the process to end with STATUS, WHAT telling how it was
+# asked to end; it is then no longer a player.
+expect_exit() {
+    wait_for_exit "$1"
+    [ "$status" = "$2" ] || fail "$3 ended the $1 with status $status, not $2"
+    players[$1]=""
+}
+
+# start_two_players PORT: a host at the left and a client at the right of the screen; sets
+# `host` and `client` to their windows.
+start_two_players() {
+    start_player host "$1" 20 20 host
+    start_player client "$1" 800 20 client
+    host=${players[host]}
+    client=${players[client]}
+}
+
 host_name_lines() { grep -c '^Host name is .*\.$' "$out/${log_of[$1]}.out"; }
 host_name_lines_are() { [ "$(host_name_lines "$1")" = "$2" ]; }

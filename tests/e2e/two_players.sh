@@ -31,10 +31,7 @@ source "$here/driver.sh"
 
 port=$(free_port)
 log "two players on port $port"
-start_player host "$port" 20 20 host
-start_player client "$port" 800 20 client
-host=${players[host]}
-client=${players[client]}
+start_two_players "$port"
 park_mouse
 offline=$(region "$host" offline "${status_line[@]}") || exit 1
 same_picture "$offline" "$(region "$client" s "${status_line[@]}")" ||
@@ -225,15 +222,11 @@ wait_until 10 "the About box to close" window_gone "${pid_of[client]}" '^About P
 
 log "host: File > Exit (Vorn) by Ctrl+X ends with status 1"
 press "$host" ctrl+x
-wait_for_exit host
-[ "$status" = 1 ] || fail "File > Exit ended the host with status $status, not 1"
-players[host]=""
+expect_exit host 1 "File > Exit"
 
 log "client: the close box ends it with status 0"
 "$close_window" "$client" || fail "could not ask the client's window to close"
-wait_for_exit client
-[ "$status" = 0 ] || fail "closing the window ended the client with status $status, not 0"
-players[client]=""
+expect_exit client 0 "closing the window"
 
 # ================================================================ a bare partner's bytes
 
@@ -252,9 +245,7 @@ python3 "$here/raw_peer.py" client "$port" >"$out/raw-client.out" 2>&1 ||
 wait_until 10 "the host's status line back to offline" offline_again "$host"
 shot raw-client-done
 "$close_window" "$host" || fail "could not ask the host's window to close"
-wait_for_exit host
-[ "$status" = 0 ] || fail "closing the window ended the host with status $status, not 0"
-players[host]=""
+expect_exit host 0 "closing the window"
 
 port=$(free_port)
 log "a bare host and a real client on port $port"
@@ -274,9 +265,7 @@ host_name_lines_are client 1 || fail "the client did not look up its address on 
 wait_until 10 "the client's status line back to offline" offline_again "$client"
 shot raw-host-done
 press "$client" ctrl+x
-wait_for_exit client
-[ "$status" = 1 ] || fail "File > Exit ended the client with status $status, not 1"
-players[client]=""
+expect_exit client 1 "File > Exit"
 
 # ================================================================ bad --port values
 
