@@ -180,6 +180,9 @@ TEST_P(HostileMessage, ShowsWhatTheRulesSayAndStaysHealthy) {
     if (c.opens == Opens::Nothing) {
         peer->send(c.bytes);
         ASSERT_TRUE(settle(*peer));
+        // A roll or word cut short waits a moment for its rest before it is handled as it is.
+        if (wire::unfinishedTail(c.bytes, false) > 0)
+            QTest::qWait(2 * TSock::kKeepMilliseconds);
     } else {
         // The dialog runs its own event loop inside the handling of the message: the health
         // check must pass while it is open.
@@ -405,21 +408,17 @@ TEST_F(HostilePartner, HundredThousandRollsInOneWrite) {
         flood += wire::encodeDice(toText(i % 6 + 1), toText((i / 6) % 6 + 1));
     QElapsedTimer clock;
     clock.start();
-    peer->send(flood);
+    peer->sendApart(flood);
+    ASSERT_TRUE(peer->sentApart());
     ASSERT_TRUE(settle(*peer));
     const qint64 milliseconds = clock.elapsed();
 
-    // A read that ends inside a roll loses that roll, and a read that starts inside one is not
-    // recognised at all; how many of the reads are cut so depends on how the transport hands the
-    // bytes over.
+    // Reads end between rolls, so every roll is shown and none is broken.
     const int shown = countOf(t.sound.log, "wave 1064");
-    std::cout << "100,000 rolls in one write: " << shown << " shown, " << t.errors.shown.size()
-              << " conversion errors, " << milliseconds << " ms" << std::endl;
-    EXPECT_GT(shown, 0);
-    EXPECT_LE(shown, kRolls);
-    // Only a roll cut short at the end of a read fails: its missing die is an empty text.
-    for (const std::string& error : t.errors.shown)
-        EXPECT_EQ(error, conversionError(""));
+    std::cout << "100,000 rolls in one write: " << shown << " shown in " << milliseconds << " ms"
+              << std::endl;
+    EXPECT_EQ(shown, kRolls);
+    EXPECT_TRUE(t.errors.shown.empty());
     EXPECT_EQ(peer->received(), "");
     t.errors.shown.clear();
     expectHealthy(*peer);

@@ -190,6 +190,65 @@ TEST(Protocol, ManyCoalescedRollsAreAllDispatched) {
     EXPECT_EQ(calls.back(), "dice [4][1]");
 }
 
+// What a read keeps back for the next one: the start of a message that cannot be whole yet.
+struct ReadTail {
+    const char* name;
+    const char* text;
+    bool full; // the read took all it may, so more is surely waiting
+    const char* kept;
+};
+
+class ReadTails : public ::testing::TestWithParam<ReadTail> {};
+
+TEST_P(ReadTails, KeepOnlyAMessageThatCannotBeWholeYet) {
+    const std::string text = GetParam().text;
+    EXPECT_EQ(text.substr(text.size() - wire::unfinishedTail(text, GetParam().full)),
+              GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Protocol, ReadTails,
+    ::testing::Values(ReadTail{"rollCutAfterLetter", "D35D", false, "D"},
+                      ReadTail{"rollCutAfterFirstDie", "D35D1", false, "D1"},
+                      ReadTail{"lonelyShortRoll", "D3", false, "D3"},
+                      ReadTail{"wholeRolls", "D35D12", false, ""},
+                      ReadTail{"wordCut", "D35START_CA", false, "START_CA"},
+                      ReadTail{"goodCutAfterCard", "C17GO", false, "GO"},
+                      ReadTail{"wholeWord", "C17GOOD", false, ""},
+                      // A card with one digit may be whole; only a full read waits for more.
+                      ReadTail{"oneDigitCard", "D35C1", false, ""},
+                      ReadTail{"oneDigitCardOfFullRead", "D35C1", true, "C1"},
+                      ReadTail{"cardLetterOfFullRead", "D35C", true, "C"},
+                      ReadTail{"twoDigitCardOfFullRead", "D35C17", true, ""},
+                      // What runs to the end of the text is never kept back.
+                      ReadTail{"chatEndingInRollLetter", "F10hello D", true, ""},
+                      ReadTail{"urlEndingInWordStart", "Uhttp://a.b/GO", true, ""},
+                      ReadTail{"damagedRoll", "D356", true, ""}, ReadTail{"empty", "", true, ""},
+                      ReadTail{"fragmentOfEarlierRead", "5D1", false, ""}),
+    [](const ::testing::TestParamInfo<ReadTail>& info) { return info.param.name; });
+
+// A stream of rolls cut into reads of every awkward size arrives whole when each read keeps its
+// tail for the next, as the socket does.
+TEST(Protocol, RollsCutIntoReadsAreAllDispatched) {
+    std::string stream;
+    for (int i = 0; i < 2000; ++i)
+        stream += wire::encodeDice(std::to_string(i % 6 + 1), std::to_string(i / 6 % 6 + 1));
+    for (std::size_t size : {1u, 2u, 4u, 5u, 64u, 1000u}) {
+        RecordingTarget target;
+        std::string kept;
+        for (std::size_t at = 0; at < stream.size(); at += size) {
+            const std::string chunk = stream.substr(at, size);
+            const std::string text = kept + chunk;
+            const std::size_t tail = wire::unfinishedTail(text, chunk.size() == size);
+            receive(text.substr(0, text.size() - tail), target);
+            kept = text.substr(text.size() - tail);
+        }
+        EXPECT_EQ(kept, "") << "reads of " << size;
+        ASSERT_EQ(target.calls.size(), 2000u) << "reads of " << size;
+        EXPECT_EQ(target.calls.back(), "dice [2][4]") << "reads of " << size;
+    }
+}
+
 TEST(Protocol, SlicingPositionsCountFromOne) {
     EXPECT_EQ(wire::fromPosition("C17", 2), "17");
     EXPECT_EQ(wire::fromPosition("C", 2), "");

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -204,6 +205,51 @@ TEST_F(TSockTest, DataLeftAfterAReadRaisesAFurtherRead) {
     EXPECT_TRUE(further.empty()) << "the further read event must not run inside receiveAll";
     ASSERT_TRUE(waitFor([&] { return !further.empty(); }));
     EXPECT_EQ(further.front(), bytes.size() - TSock::kReadLimit);
+}
+
+// A framing hint for these tests: a trailing run of '+' is the start of a message whose rest is
+// still on its way.
+std::size_t trailingPluses(std::string_view text, bool) {
+    const std::size_t last = text.find_last_not_of('+');
+    return last == std::string_view::npos ? text.size() : text.size() - last - 1;
+}
+
+TEST_F(TSockTest, AKeptTailIsHandedOverInFrontOfTheNextRead) {
+    listener->UnfinishedTail = trailingPluses;
+    connectPair();
+    client->send("one++");
+    ASSERT_TRUE(waitFor([&] { return hostEvents.received == "one"; }));
+    client->send("+two");
+    ASSERT_TRUE(waitFor([&] { return hostEvents.received.size() == 9; }));
+    EXPECT_EQ(hostEvents.received, "one+++two");
+    EXPECT_EQ(hostEvents.readSizes, (std::vector<std::size_t>{3, 6}));
+}
+
+TEST_F(TSockTest, AKeptTailIsHandedOverAloneWhenNothingFollows) {
+    listener->UnfinishedTail = trailingPluses;
+    connectPair();
+    QElapsedTimer clock;
+    clock.start();
+    client->send("++");
+    ASSERT_TRUE(waitFor([&] { return hostEvents.received == "++"; }));
+    EXPECT_GE(clock.elapsed(), TSock::kKeepMilliseconds - 20) << "handed over without waiting";
+    EXPECT_EQ(hostEvents.reads, 1) << "an event with nothing to hand over was raised";
+    EXPECT_EQ(accepted.front()->receiveAll(), "");
+}
+
+TEST_F(TSockTest, AKeptTailIsHandedOverBeforeTheDisconnect) {
+    listener->UnfinishedTail = trailingPluses;
+    connectPair();
+    std::string order;
+    accepted.front()->OnRead = [&](TSock* sender) {
+        order += "read " + sender->receiveAll() + ";";
+    };
+    accepted.front()->OnDisconnect = [&](TSock*) { order += "close;"; };
+    client->send("last+");
+    ASSERT_TRUE(waitFor([&] { return order == "read last;"; }));
+    client->close();
+    ASSERT_TRUE(waitFor([&] { return order.ends_with("close;"); }));
+    EXPECT_EQ(order, "read last;read +;close;");
 }
 
 TEST_F(TSockTest, OrderlyCloseRaisesDisconnectOnlyOnTheOtherSide) {

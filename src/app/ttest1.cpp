@@ -5,6 +5,7 @@
 #include "platform/tsock.h"
 #include "platform/widgets.h"
 #include "resources/resources.h"
+#include "session/protocol.h"
 
 #include <QAction>
 #include <QApplication>
@@ -339,9 +340,12 @@ void TTest1::wireSockets() {
     };
     ZSocket1->OnRead = onRead;
     ZSocket1->OnDisconnect = onDisconnect;
+    // A roll or word cut by the transport waits for its rest, so a burst of rolls arrives whole.
+    ZSocket1->UnfinishedTail = wire::unfinishedTail;
     ownSocket2_ = new TSock(this);
     ownSocket2_->OnRead = onRead;
     ownSocket2_->OnDisconnect = onDisconnect;
+    ownSocket2_->UnfinishedTail = wire::unfinishedTail;
     ZSocket2 = ownSocket2_;
 }
 

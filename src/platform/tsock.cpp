@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -134,7 +135,10 @@ private:
     TSock& owner_;
 };
 
-TSock::TSock(QObject* parent) : QObject(parent) {}
+TSock::TSock(QObject* parent) : QObject(parent), keepTimer_(new QTimer(this)) {
+    keepTimer_->setSingleShot(true);
+    connect(keepTimer_, &QTimer::timeout, this, [this] { releaseKept(); });
+}
 
 TSock::~TSock() {
     close();
@@ -286,6 +290,7 @@ bool TSock::acceptInto(TSock*& target) {
     auto* accepted = new TSock(this);
     accepted->OnRead = OnRead;
     accepted->OnDisconnect = OnDisconnect;
+    accepted->UnfinishedTail = UnfinishedTail;
     accepted->adopt(descriptor);
     target = accepted;
     return true;
@@ -302,12 +307,22 @@ void TSock::send(const Text& bytes) {
 }
 
 Text TSock::receiveAll() {
-    if (incoming_.size() <= static_cast<std::size_t>(kReadLimit))
-        return std::exchange(incoming_, Text());
-    Text part = incoming_.substr(0, kReadLimit);
-    incoming_.erase(0, kReadLimit);
-    scheduleRead();
+    const std::size_t ready = incoming_.size() - kept_;
+    const std::size_t length = std::min(ready, static_cast<std::size_t>(kReadLimit));
+    Text part = incoming_.substr(0, length);
+    incoming_.erase(0, length);
+    if (length < ready)
+        scheduleRead();
     return part;
+}
+
+void TSock::releaseKept() {
+    if (kept_ == 0)
+        return;
+    // Nothing more came: the tail is handed over as it is.
+    keepTimer_->stop();
+    kept_ = 0;
+    scheduleRead();
 }
 
 void TSock::close() {
@@ -334,10 +349,13 @@ void TSock::close() {
     peerFinished_ = false;
     readScheduled_ = false;
     incoming_.clear();
+    kept_ = 0;
     outgoing_.clear();
 }
 
 void TSock::releaseDescriptor(bool orderly) {
+    keepTimer_->stop();
+    kept_ = 0;
     // The notifiers may be the very senders whose signal is running now.
     for (QSocketNotifier* notifier : {readNotifier_, writeNotifier_}) {
         if (notifier != nullptr) {
@@ -405,13 +423,30 @@ void TSock::flushOutgoing() {
 void TSock::readable() {
     if (descriptor_ < 0)
         return;
+    // A kept tail is handed over in front of these bytes and counts towards the limit.
+    const std::size_t carried = std::exchange(kept_, 0);
+    keepTimer_->stop();
     std::array<char, static_cast<std::size_t>(kReadLimit)> buffer;
-    const ssize_t count = ::recv(descriptor_, buffer.data(), buffer.size(), 0);
+    const std::size_t room = buffer.size() - std::min(carried, buffer.size() / 2);
+    const ssize_t count = ::recv(descriptor_, buffer.data(), room, 0);
     if (count > 0) {
-        incoming_.append(buffer.data(), static_cast<std::size_t>(count));
+        const auto fresh = static_cast<std::size_t>(count);
+        incoming_.append(buffer.data(), fresh);
+        if (UnfinishedTail) {
+            const std::size_t event = std::min(incoming_.size(), carried + fresh);
+            const std::string_view text(incoming_.data() + incoming_.size() - event, event);
+            kept_ = std::min(UnfinishedTail(text, fresh == room), event);
+            if (kept_ > 0)
+                keepTimer_->start(kKeepMilliseconds);
+            if (kept_ == incoming_.size())
+                return;
+        }
         raise(OnRead);
         return;
     }
+    kept_ = carried;
+    if (kept_ > 0 && count < 0)
+        keepTimer_->start(kKeepMilliseconds);
     if (count == 0) {
         peerClosed();
         return;
@@ -425,6 +460,8 @@ void TSock::readable() {
 void TSock::peerClosed() {
     peerFinished_ = true;
     readNotifier_->setEnabled(false);
+    // Nothing more can finish a kept tail; it is handed over before the close.
+    releaseKept();
     QMetaObject::invokeMethod(
         this, [this, generation = generation_] { finishPeerClose(generation); },
         Qt::QueuedConnection);

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string_view>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace pellory {
 
@@ -32,6 +34,12 @@ public:
     Handler OnAccept;
     Handler OnRead;
     Handler OnDisconnect;
+
+    // Optional framing hint, taken over by the connections a listener accepts: how many bytes at
+    // the end of a read's text (`full` when the read took all it may) cannot be a whole message
+    // yet. Those are kept back and handed over in front of the next read, or on their own once
+    // nothing more has come for a moment or the partner has closed.
+    std::function<std::size_t(std::string_view text, bool full)> UnfinishedTail;
 
     // Starts connecting to HostName:PortName and returns at once. A host text that begins with a
     // digit is taken as a dotted IPv4 address; any other text is looked up, and a name that
@@ -60,7 +68,8 @@ public:
     void send(const Text& bytes);
 
     // Everything read and not yet handed over, at most 32768 bytes a read event; the empty text
-    // when there is none. More waiting data raises a further OnRead.
+    // when there is none. More waiting data raises a further OnRead. A tail kept back by
+    // UnfinishedTail is not handed over yet.
     Text receiveAll();
 
     // Ends the connection in an orderly way, or stops listening. Does nothing on a closed socket
@@ -68,6 +77,7 @@ public:
     void close();
 
     static constexpr qsizetype kReadLimit = 32768;
+    static constexpr int kKeepMilliseconds = 200;
 
 private:
     // The connection is a POSIX socket driven by Qt's socket notifiers rather than a QTcpSocket:
@@ -82,6 +92,7 @@ private:
     void watch(int descriptor);
     void connectionAttemptEnded();
     void readable();
+    void releaseKept();
     void writable();
     void flushOutgoing();
     void peerClosed();
@@ -100,8 +111,10 @@ private:
     bool readScheduled_ = false; // a further OnRead is queued for data already read
     QSocketNotifier* readNotifier_ = nullptr;
     QSocketNotifier* writeNotifier_ = nullptr;
-    Text incoming_; // read and not yet handed over
-    Text outgoing_; // handed over and not yet taken by the transport
+    Text incoming_;               // read and not yet handed over
+    std::size_t kept_ = 0;        // the end of incoming_ waiting for the rest of its message
+    QTimer* keepTimer_ = nullptr; // ends that wait
+    Text outgoing_;               // handed over and not yet taken by the transport
     Listener* server_ = nullptr;
     std::deque<int> pending_; // accepted descriptors waiting for acceptInto
 };

@@ -27,25 +27,40 @@ bool beginsMessage(std::string_view text) {
     return false;
 }
 
+// The length a message beginning text has when it is one of fixed length: a fixed word, a roll's
+// three bytes, or a card's letter and one or two digits; 0 for any other.
+std::size_t fixedLength(std::string_view text) {
+    for (std::string_view word : kFixedWords) {
+        if (text.starts_with(word))
+            return word.size();
+    }
+    if (text.starts_with('D'))
+        return 3;
+    if (text.size() > 1 && text.front() == 'C' && isDigit(text[1]))
+        return text.size() > 2 && isDigit(text[2]) ? 3 : 2;
+    return 0;
+}
+
 // Length of the first message of text when a certain boundary follows it, else the whole text.
 std::size_t firstMessageLength(std::string_view text) {
-    std::size_t length = text.size();
-    for (std::string_view word : kFixedWords) {
-        if (text.starts_with(word)) {
-            length = word.size();
-            break;
-        }
-    }
-    if (length == text.size()) {
-        if (text.front() == 'D' && text.size() > 3) {
-            length = 3;
-        } else if (text.front() == 'C' && text.size() > 1 && isDigit(text[1])) {
-            length = text.size() > 2 && isDigit(text[2]) ? 3 : 2;
-        }
-    }
-    if (length < text.size() && beginsMessage(text.substr(length)))
+    const std::size_t length = fixedLength(text);
+    if (length > 0 && length < text.size() && beginsMessage(text.substr(length)))
         return length;
     return text.size();
+}
+
+// Whether text is the start of a message that cannot be whole yet: a roll short of its three
+// bytes, or a fixed word not yet complete.
+bool cutShort(std::string_view text) {
+    if (text.empty())
+        return false;
+    if (text.front() == 'D')
+        return text.size() < 3;
+    for (std::string_view word : kFixedWords) {
+        if (word.size() > text.size() && word.starts_with(text))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -95,6 +110,28 @@ std::vector<std::string_view> splitMessages(std::string_view text) {
         text.remove_prefix(length);
     }
     return pieces;
+}
+
+std::size_t unfinishedTail(std::string_view text, bool full) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t length = firstMessageLength(text.substr(start));
+        if (start + length >= text.size())
+            break;
+        start += length;
+    }
+    const std::string_view last = text.substr(start);
+    if (cutShort(last))
+        return last.size();
+    const std::size_t length = fixedLength(last);
+    // After a full read more is surely waiting, so a card may still get its second digit.
+    if (full && last.front() == 'C' && last.size() < 3 && (length > 0 || last.size() == 1))
+        return last.size();
+    // A whole message followed by the beginning of a fixed word: it stayed one piece only because
+    // the word is not complete yet.
+    if (length > 0 && length < last.size() && cutShort(last.substr(length)))
+        return last.size() - length;
+    return 0;
 }
 
 Dice decodeDice(std::string_view message) {

@@ -20,6 +20,8 @@
 // apart wherever the boundary is certain: after a whole fixed word, after the three bytes of a
 // dice message and after a card message's one or two digits, each only when what follows
 // itself begins a message. A chat, sound, address or URL message runs to the end of the text.
+// Where the transport cuts the stream inside a roll or a fixed word, the socket keeps that start
+// back and hands it over in front of the next read (unfinishedTail), so a burst arrives whole.
 
 #include "platform/text.h"
 
@@ -54,6 +56,13 @@ Text characterAt(std::string_view text, std::size_t p);
 // Cuts one read's text into the messages it certainly holds, in order. Never returns an empty
 // piece; an empty text gives no pieces.
 std::vector<std::string_view> splitMessages(std::string_view text);
+
+// How many bytes at the end of one read's text begin a message that cannot be whole yet: a roll
+// short of its three bytes, or a fixed word not yet complete, also when it follows a whole
+// message; after a full read (more is surely waiting) also a card with fewer than two digits.
+// 0 when the text ends where a message may end. The rest of such a message is most likely still
+// on its way, held up where the transport cut the stream.
+std::size_t unfinishedTail(std::string_view text, bool full);
 
 // Decoders over one message's bytes (the leading letter included).
 struct Dice {

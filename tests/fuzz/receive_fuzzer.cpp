@@ -265,6 +265,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The whole text as one message too, as a read cut in the middle of a message leaves it.
     receive(text, target);
 
+    // What a read keeps back is a proper end of its text, and never more than the longest fixed
+    // word; handing the rest over first and the tail in front of the next read loses nothing.
+    for (bool full : {false, true}) {
+        const std::size_t kept = wire::unfinishedTail(text, full);
+        require(kept <= text.size() && kept < wire::kStartCards1.size(),
+                "a read keeps back at most an unfinished fixed word");
+    }
+
     checkSlicing(text);
     checkDecoders(text);
     checkInteger(text);

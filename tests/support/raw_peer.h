@@ -7,10 +7,14 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <poll.h>
 #include <sys/socket.h>
 
+#include <atomic>
+#include <cerrno>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace pellory::testing {
 
@@ -41,11 +45,45 @@ public:
         return true;
     }
 
-    ~RawPeer() { delete socket_; }
+    ~RawPeer() {
+        if (writer_.joinable())
+            writer_.join();
+        delete socket_;
+    }
 
     void send(const std::string& bytes) {
         socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
         socket_->flush();
+    }
+
+    // Writes the bytes with one send from a thread of its own, as a partner program would: the
+    // window reads while they are still going out, and the writer never waits for the window's
+    // event loop. Sending nothing else until sentApart() is true keeps the stream in order.
+    void sendApart(std::string bytes) {
+        done_ = false;
+        writer_ = std::thread(
+            [this, fd = static_cast<int>(socket_->socketDescriptor()), bytes = std::move(bytes)] {
+                std::size_t sent = 0;
+                while (sent < bytes.size()) {
+                    const ssize_t n =
+                        ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                    if (n > 0) {
+                        sent += static_cast<std::size_t>(n);
+                    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+                        pollfd writable{fd, POLLOUT, 0};
+                        ::poll(&writable, 1, 1000);
+                    } else {
+                        break;
+                    }
+                }
+                done_ = true;
+            });
+    }
+    bool sentApart(int milliseconds = 60000) {
+        if (!waitFor([this] { return done_.load(); }, milliseconds))
+            return false;
+        writer_.join();
+        return true;
     }
 
     // Everything received so far, and forgets it.
@@ -87,6 +125,8 @@ private:
     std::unique_ptr<QTcpServer> server_;
     QTcpSocket* socket_ = nullptr;
     std::string received_;
+    std::thread writer_;
+    std::atomic<bool> done_{true};
 };
 
 } // namespace pellory::testing
