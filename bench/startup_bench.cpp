@@ -3,7 +3,9 @@
 // turn under one Xvfb. The programs run unchanged: the window's appearance is seen from outside,
 // as the server's map notification of a top-level window.
 //
-//   startup_bench PROGRAM ARGS... -- YARDSTICK ARGS...
+//   startup_bench PROGRAM ARGS... -- YARDSTICK ARGS... [-- DIAGNOSIS ARGS...]
+//
+// The optional third program is measured beside them for a diagnosis, not for a goal.
 
 #include "bench_report.h"
 
@@ -105,16 +107,18 @@ Run measure(Display* display, const std::vector<std::string>& command, const std
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> program, yardstick;
-    bool second = false;
+    std::vector<std::vector<std::string>> commands(1);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0)
-            second = true;
+            commands.emplace_back();
         else
-            (second ? yardstick : program).push_back(argv[i]);
+            commands.back().push_back(argv[i]);
     }
-    if (program.empty() || yardstick.empty())
-        fail("usage: startup_bench PROGRAM ARGS... -- YARDSTICK ARGS...");
+    if (commands.size() < 2 || commands.size() > 3 || commands[0].empty() || commands[1].empty())
+        fail("usage: startup_bench PROGRAM ARGS... -- YARDSTICK ARGS... [-- DIAGNOSIS ARGS...]");
+    const std::vector<std::string>& program = commands[0];
+    const std::vector<std::string>& yardstick = commands[1];
+    const bool diagnosis = commands.size() == 3 && !commands[2].empty();
 
     pid_t server = 0;
     const std::string name = startServer(server);
@@ -126,10 +130,12 @@ int main(int argc, char** argv) {
     // One of each first, so that both find the libraries and fonts in the page cache.
     measure(display, program, name);
     measure(display, yardstick, name);
+    if (diagnosis)
+        measure(display, commands[2], name);
 
     const int runs = repeats(11);
     std::vector<double> programTimes, yardstickTimes, programPeaks, yardstickPeaks, timeRatios,
-        peakRatios;
+        peakRatios, textTimes, textPeaks, textTimeRatios, textPeakRatios;
     for (int i = 0; i < runs; ++i) {
         const Run a = measure(display, program, name);
         const Run b = measure(display, yardstick, name);
@@ -139,6 +145,13 @@ int main(int argc, char** argv) {
         yardstickPeaks.push_back(b.peakKib);
         timeRatios.push_back(a.seconds / b.seconds);
         peakRatios.push_back(a.peakKib / b.peakKib);
+        if (diagnosis) {
+            const Run c = measure(display, commands[2], name);
+            textTimes.push_back(c.seconds);
+            textPeaks.push_back(c.peakKib);
+            textTimeRatios.push_back(a.seconds / c.seconds);
+            textPeakRatios.push_back(a.peakKib / c.peakKib);
+        }
     }
     XCloseDisplay(display);
     kill(server, SIGTERM);
@@ -154,5 +167,14 @@ int main(int argc, char** argv) {
     row("peak memory: empty Qt main window (ru_maxrss)", mebibytes(median(yardstickPeaks)));
     row("peak memory ratio: pellory / empty window", times(peakRatio), "<= 1.3",
         verdict(peakRatio <= 1.3));
+    if (diagnosis) {
+        row("start-up (diagnosis): main window with one line of text", millis(median(textTimes)));
+        row("start-up ratio (diagnosis): pellory / window with text",
+            times(median(textTimeRatios)));
+        row("peak memory (diagnosis): main window with one line of text",
+            mebibytes(median(textPeaks)));
+        row("peak memory ratio (diagnosis): pellory / window with text",
+            times(median(textPeakRatios)));
+    }
     return 0;
 }
