@@ -424,16 +424,17 @@ void TSock::readable() {
     if (descriptor_ < 0)
         return;
     // A kept tail is handed over in front of these bytes and counts towards the limit.
-    const std::size_t carried = std::exchange(kept_, 0);
-    keepTimer_->stop();
+    const std::size_t carried = kept_;
     std::array<char, static_cast<std::size_t>(kReadLimit)> buffer;
     const std::size_t room = buffer.size() - std::min(carried, buffer.size() / 2);
     const ssize_t count = ::recv(descriptor_, buffer.data(), room, 0);
     if (count > 0) {
+        keepTimer_->stop();
         const auto fresh = static_cast<std::size_t>(count);
         incoming_.append(buffer.data(), fresh);
         if (UnfinishedTail) {
-            const std::size_t event = std::min(incoming_.size(), carried + fresh);
+            // The kept tail is always the end of incoming_, so this event's text ends it too.
+            const std::size_t event = carried + fresh;
             const std::string_view text(incoming_.data() + incoming_.size() - event, event);
             kept_ = std::min(UnfinishedTail(text, fresh == room), event);
             if (kept_ > 0)
@@ -444,9 +445,6 @@ void TSock::readable() {
         raise(OnRead);
         return;
     }
-    kept_ = carried;
-    if (kept_ > 0 && count < 0)
-        keepTimer_->start(kKeepMilliseconds);
     if (count == 0) {
         peerClosed();
         return;

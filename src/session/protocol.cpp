@@ -125,7 +125,7 @@ std::size_t unfinishedTail(std::string_view text, bool full) {
         return last.size();
     const std::size_t length = fixedLength(last);
     // After a full read more is surely waiting, so a card may still get its second digit.
-    if (full && last.front() == 'C' && last.size() < 3 && (length > 0 || last.size() == 1))
+    if (full && last.starts_with('C') && last.size() < 3 && (length > 0 || last.size() == 1))
         return last.size();
     // A whole message followed by the beginning of a fixed word: it stayed one piece only because
     // the word is not complete yet.
