@@ -1,19 +1,35 @@
 #!/usr/bin/env bash
-# Installs what is missing on a Debian 12 machine and builds the program into build/.
+# Installs what is missing on a Debian 12 machine and builds into build/.
+#   setup.sh            what the test suite needs, and everything built (tests included)
+#   setup.sh --run      only what building and running the program needs, and only the program
 # Safe to run again: packages already present are not touched, and the build is incremental.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${PELLORY_BUILD:-$here/build}"
+mode=test
+if [ "${1:-}" = "--run" ]; then
+    mode=run
+fi
 
-packages=(
+# Building and running the program.
+run_packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
+    fonts-comic-neue fonts-liberation fonts-dejavu-core
+)
+
+# The test suite and its labs, on top of the above.
+test_packages=(
     libgtest-dev
     xvfb xdotool x11-utils x11-apps imagemagick libx11-dev python3
-    fonts-comic-neue fonts-liberation fonts-dejavu-core
     clang libclang-rt-14-dev clang-format
 )
+
+packages=("${run_packages[@]}")
+if [ "$mode" = test ]; then
+    packages+=("${test_packages[@]}")
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -33,6 +49,13 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${PELLORY_BUILD_TYPE:-RelWithDebInfo}" \
-    ${PELLORY_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+if [ "$mode" = run ]; then
+    # Playing needs the program alone: no tests, no benchmarks.
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${PELLORY_BUILD_TYPE:-RelWithDebInfo}" \
+        -DPELLORY_TESTS=OFF ${PELLORY_CMAKE_ARGS:-} >/dev/null
+    cmake --build "$build" --parallel "$(nproc)" --target pellory
+else
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${PELLORY_BUILD_TYPE:-RelWithDebInfo}" \
+        -DPELLORY_TESTS=ON ${PELLORY_CMAKE_ARGS:-} >/dev/null
+    cmake --build "$build" --parallel "$(nproc)"
+fi
