@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
 
     const Text text = coalescedDice();
     Table table{testing::freePort()};
-    table->SetUpDiceTable();
+    table->dice().SetUpDiceTable();
 
     long expectedPips = 0;
     if (plainLoop(text, expectedPips) != kMessages)
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
         table.sound.log.clear();
         Stopwatch::time_point start = Stopwatch::now();
         for (std::string_view message : wire::splitMessages(text))
-            table->guard([&] { wire::dispatch(message, *table.window); });
+            table->guard([&] { wire::dispatch(message, table->receiver()); });
         const double window = secondsBetween(start, Stopwatch::now());
         if (table.sound.log.size() != static_cast<std::size_t>(kMessages) ||
             !table.errors.shown.empty())

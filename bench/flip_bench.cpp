@@ -34,18 +34,18 @@ bool dealt(const DeckState& cards, std::int32_t n) {
 // One flip from flipper; returns the seconds from the click until the flipper's record holds the
 // card, which the partner has shown and recorded before it answered.
 double flipOnce(Table& flipper, Table& partner) {
-    const long before = dealtCount(flipper->Cards);
-    if (!flipper->FlipButton->isEnabled())
+    const long before = dealtCount(flipper->cards().state());
+    if (!flipper->controls().FlipButton->isEnabled())
         fail("Flip Card is disabled");
     const Stopwatch::time_point start = Stopwatch::now();
-    flipper->FlipButton->click();
-    while (dealtCount(flipper->Cards) == before)
+    flipper->controls().FlipButton->click();
+    while (dealtCount(flipper->cards().state()) == before)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const Stopwatch::time_point end = Stopwatch::now();
-    const std::int32_t card = toInt(flipper->Cards.PendingCard);
-    if (!dealt(flipper->Cards, card) || !dealt(partner->Cards, card) ||
-        !flipper->CardUp->isVisibleTo(flipper.window.get()) ||
-        !partner->CardUp->isVisibleTo(partner.window.get()))
+    const std::int32_t card = toInt(flipper->cards().state().PendingCard);
+    if (!dealt(flipper->cards().state(), card) || !dealt(partner->cards().state(), card) ||
+        !flipper->controls().CardUp->isVisibleTo(flipper.window.get()) ||
+        !partner->controls().CardUp->isVisibleTo(partner.window.get()))
         fail("the card is not on both tables");
     return secondsBetween(start, end);
 }
@@ -98,14 +98,14 @@ struct Players {
     explicit Players(bool shown) : host(testing::freePort(), shown), client(port(), shown) {
         if (!testing::playTogether(host, client))
             fail("the two windows did not connect");
-        host->OneDeck1->trigger();
-        if (!testing::waitFor([&] { return client->Cards.CardMode == 1; }))
+        host->controls().OneDeck1->trigger();
+        if (!testing::waitFor([&] { return client->cards().state().CardMode == 1; }))
             fail("the partner did not take up the one-deck table");
     }
     std::uint16_t port() const { return host.window->services().port; }
     void shuffle() {
         for (Table* table : {&host, &client}) {
-            ResetDeck((*table)->Cards, *table->window);
+            (*table)->cards().ResetDeck();
             table->sound.log.clear();
         }
     }

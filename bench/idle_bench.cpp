@@ -92,15 +92,15 @@ int main(int argc, char** argv) {
     Player host(port);
     Player client(port);
     testing::whenOpen<TDialogH>([](TDialogH* dialog) { dialog->OKBtn->click(); });
-    host.window->SpeedButtonH->click();
+    host.window->controls().SpeedButtonH->click();
     testing::whenOpen<TDialog1>([](TDialog1* dialog) {
         QTest::keyClicks(dialog->Edit1, QStringLiteral("127.0.0.1"));
         dialog->ConnectButton->click();
     });
-    client.window->SpeedButtonC->click();
+    client.window->controls().SpeedButtonC->click();
     if (!testing::waitFor([&] {
-            return host.window->StatusText.starts_with("Hosting client from IP ") &&
-                   client.window->StatusText.starts_with("Connected to host at IP ");
+            return host.window->StatusText().starts_with("Hosting client from IP ") &&
+                   client.window->StatusText().starts_with("Connected to host at IP ");
         }))
         fail("the two windows did not connect");
 

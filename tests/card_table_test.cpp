@@ -42,7 +42,7 @@ long heard(const Table& table, const std::string& sound) {
 }
 
 int storedCards(const Table& table) {
-    const auto& record = table.window->Cards.DealtCards;
+    const auto& record = table.window->cards().state().DealtCards;
     return static_cast<int>(
         std::count_if(record.begin(), record.end(), [](int s) { return s != 0; }));
 }
@@ -90,16 +90,17 @@ struct TableState {
         const TTest1& w = *table.window;
         TableState s{};
         std::size_t i = 0;
-        for (const TImage* p : {w.Deck, w.CardUp, w.Deck1, w.Deck2, w.CardUp1, w.CardUp2})
+        for (const TImage* p : {w.controls().Deck, w.controls().CardUp, w.controls().Deck1,
+                                w.controls().Deck2, w.controls().CardUp1, w.controls().CardUp2})
             s.pictures[i++] = {p->pictureNumber(), shown(p), p->isEnabled()};
-        s.flipShown = shown(w.FlipButton);
-        s.flipEnabled = w.FlipButton->isEnabled();
-        s.shuffleShown = shown(w.ShuffleButton);
-        s.shuffleEnabled = w.ShuffleButton->isEnabled();
-        s.dealt = w.Cards.DealtCards;
-        s.mode = w.Cards.CardMode;
-        s.owner = w.Cards.FlipOwner;
-        s.pending = w.Cards.PendingCard;
+        s.flipShown = shown(w.controls().FlipButton);
+        s.flipEnabled = w.controls().FlipButton->isEnabled();
+        s.shuffleShown = shown(w.controls().ShuffleButton);
+        s.shuffleEnabled = w.controls().ShuffleButton->isEnabled();
+        s.dealt = w.cards().state().DealtCards;
+        s.mode = w.cards().state().CardMode;
+        s.owner = w.cards().state().FlipOwner;
+        s.pending = w.cards().state().PendingCard;
         s.sounds = table.sound.log;
         return s;
     }
@@ -124,27 +125,27 @@ void PrintTo(const TableState& s, std::ostream* out) {
 void expectNewDeal(const Table& table, int mode, bool buttonsShown) {
     const TTest1& w = *table.window;
     EXPECT_EQ(storedCards(table), 0);
-    EXPECT_FALSE(shown(w.CardUp));
-    EXPECT_FALSE(shown(w.CardUp1));
-    EXPECT_FALSE(shown(w.CardUp2));
+    EXPECT_FALSE(shown(w.controls().CardUp));
+    EXPECT_FALSE(shown(w.controls().CardUp1));
+    EXPECT_FALSE(shown(w.controls().CardUp2));
     const bool oneDeck = mode == 1;
-    EXPECT_EQ(shown(w.Deck), oneDeck);
-    EXPECT_EQ(w.Deck->isEnabled(), oneDeck);
+    EXPECT_EQ(shown(w.controls().Deck), oneDeck);
+    EXPECT_EQ(w.controls().Deck->isEnabled(), oneDeck);
     if (oneDeck) {
-        EXPECT_EQ(w.Deck->pictureNumber(), 1056);
+        EXPECT_EQ(w.controls().Deck->pictureNumber(), 1056);
     }
-    for (const TImage* pile : {w.Deck1, w.Deck2}) {
+    for (const TImage* pile : {w.controls().Deck1, w.controls().Deck2}) {
         EXPECT_EQ(shown(pile), !oneDeck);
         EXPECT_EQ(pile->isEnabled(), !oneDeck);
         if (!oneDeck) {
             EXPECT_EQ(pile->pictureNumber(), 1054);
         }
     }
-    EXPECT_TRUE(w.FlipButton->isEnabled());
-    EXPECT_EQ(shown(w.FlipButton), buttonsShown);
-    EXPECT_EQ(shown(w.ShuffleButton), buttonsShown);
+    EXPECT_TRUE(w.controls().FlipButton->isEnabled());
+    EXPECT_EQ(shown(w.controls().FlipButton), buttonsShown);
+    EXPECT_EQ(shown(w.controls().ShuffleButton), buttonsShown);
     if (buttonsShown) {
-        EXPECT_TRUE(w.ShuffleButton->isEnabled());
+        EXPECT_TRUE(w.controls().ShuffleButton->isEnabled());
     }
 }
 
@@ -171,12 +172,12 @@ protected:
     // Chooses the mode on one side and waits until the other has set it up.
     bool choose(Side chooser, int mode) {
         TTest1& w = *at(chooser).window;
-        (mode == 1 ? w.OneDeck1 : w.SplitDeck1)->trigger();
+        (mode == 1 ? w.controls().OneDeck1 : w.controls().SplitDeck1)->trigger();
         const TTest1& other = *at(opposite(chooser)).window;
         return waitFor([&] {
-            return other.Cards.CardMode == mode && shown(other.FlipButton) &&
-                   storedCards(at(opposite(chooser))) == 0 && !shown(other.CardUp) &&
-                   !shown(other.CardUp1) && !shown(other.CardUp2);
+            return other.cards().state().CardMode == mode && shown(other.controls().FlipButton) &&
+                   storedCards(at(opposite(chooser))) == 0 && !shown(other.controls().CardUp) &&
+                   !shown(other.controls().CardUp1) && !shown(other.controls().CardUp2);
         });
     }
 
@@ -187,9 +188,9 @@ protected:
         const long mineBefore = heard(mine, kCardSoundHeard);
         const long theirsBefore = heard(theirs, kCardSoundHeard);
         if (by == By::Stack)
-            QTest::mouseClick(mine->Deck, Qt::LeftButton);
+            QTest::mouseClick(mine->controls().Deck, Qt::LeftButton);
         else
-            mine->FlipButton->click();
+            mine->controls().FlipButton->click();
         return waitFor(
             [&] {
                 return heard(mine, kCardSoundHeard) == mineBefore + 1 &&
@@ -203,9 +204,9 @@ protected:
         Table& theirs = at(opposite(shuffler));
         const long before = heard(theirs, kShuffleSoundHeard);
         if (by == By::Menu)
-            at(shuffler)->ShuffleCards1->trigger();
+            at(shuffler)->controls().ShuffleCards1->trigger();
         else
-            at(shuffler)->ShuffleButton->click();
+            at(shuffler)->controls().ShuffleButton->click();
         return waitFor([&] { return heard(theirs, kShuffleSoundHeard) == before + 1; });
     }
 
@@ -257,17 +258,17 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
         Table& theirs = at(opposite(flipper));
         if (c.mode == 2) {
             // Whose turn it is shows only in the two flip buttons.
-            ASSERT_TRUE(mine->FlipButton->isEnabled());
-            EXPECT_EQ(theirs->FlipButton->isEnabled(), k == 1);
+            ASSERT_TRUE(mine->controls().FlipButton->isEnabled());
+            EXPECT_EQ(theirs->controls().FlipButton->isEnabled(), k == 1);
         }
         ASSERT_TRUE(flip(flipper, by)) << "no exchange from the " << nameOf(flipper);
-        const Text card = mine->Cards.PendingCard;
+        const Text card = mine->cards().state().PendingCard;
         cards.push_back(card);
         const bool endOfDeck = k == 52;
 
         // The flipper's face and the partner's face of the same card.
-        TImage* myFace = c.mode == 1 ? mine->CardUp : mine->CardUp1;
-        TImage* theirFace = c.mode == 1 ? theirs->CardUp : theirs->CardUp2;
+        TImage* myFace = c.mode == 1 ? mine->controls().CardUp : mine->controls().CardUp1;
+        TImage* theirFace = c.mode == 1 ? theirs->controls().CardUp : theirs->controls().CardUp2;
         EXPECT_TRUE(shown(myFace) && shown(theirFace));
         EXPECT_EQ(myFace->pictureNumber(), faceOf(card));
         EXPECT_EQ(theirFace->pictureNumber(), faceOf(card));
@@ -276,42 +277,45 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
             const TTest1& w = *t->window;
             EXPECT_EQ(storedCards(*t), std::min(k, 51));
             if (!endOfDeck) {
-                EXPECT_EQ(w.Cards.DealtCards[static_cast<std::size_t>(k - 1)], toInt(card));
+                EXPECT_EQ(w.cards().state().DealtCards[static_cast<std::size_t>(k - 1)],
+                          toInt(card));
             }
             EXPECT_EQ(heard(*t, kCardSoundHeard), k);
             if (c.mode == 1) {
-                EXPECT_EQ(shown(w.Deck), !endOfDeck);
-                EXPECT_EQ(w.Deck->isEnabled(), !endOfDeck);
-                EXPECT_EQ(w.Deck->pictureNumber(), stackPictureAfter(std::min(k, 51)));
-                EXPECT_EQ(w.FlipButton->isEnabled(), !endOfDeck);
+                EXPECT_EQ(shown(w.controls().Deck), !endOfDeck);
+                EXPECT_EQ(w.controls().Deck->isEnabled(), !endOfDeck);
+                EXPECT_EQ(w.controls().Deck->pictureNumber(), stackPictureAfter(std::min(k, 51)));
+                EXPECT_EQ(w.controls().FlipButton->isEnabled(), !endOfDeck);
             }
         }
 
         if (c.mode == 2) {
             // The turn passes, except that the end of the deck stops both.
-            EXPECT_FALSE(mine->FlipButton->isEnabled());
-            EXPECT_EQ(theirs->FlipButton->isEnabled(), !endOfDeck);
+            EXPECT_FALSE(mine->controls().FlipButton->isEnabled());
+            EXPECT_EQ(theirs->controls().FlipButton->isEnabled(), !endOfDeck);
             // Each face-up place keeps its player's last card.
             if (k >= 2) {
-                EXPECT_EQ(mine->CardUp2->pictureNumber(), faceOf(cards[cards.size() - 2]));
-                EXPECT_EQ(theirs->CardUp1->pictureNumber(), faceOf(cards[cards.size() - 2]));
+                EXPECT_EQ(mine->controls().CardUp2->pictureNumber(),
+                          faceOf(cards[cards.size() - 2]));
+                EXPECT_EQ(theirs->controls().CardUp1->pictureNumber(),
+                          faceOf(cards[cards.size() - 2]));
             }
             // The 51st card takes the flipper's own pile away: Deck1 here, Deck2 there.
-            EXPECT_EQ(shown(mine->Deck1), k < 51);
-            EXPECT_EQ(shown(theirs->Deck2), k < 51);
-            EXPECT_EQ(shown(mine->Deck2), !endOfDeck);
-            EXPECT_EQ(shown(theirs->Deck1), !endOfDeck);
+            EXPECT_EQ(shown(mine->controls().Deck1), k < 51);
+            EXPECT_EQ(shown(theirs->controls().Deck2), k < 51);
+            EXPECT_EQ(shown(mine->controls().Deck2), !endOfDeck);
+            EXPECT_EQ(shown(theirs->controls().Deck1), !endOfDeck);
             for (Table* t : {&mine, &theirs}) {
-                EXPECT_EQ((*t)->Deck1->pictureNumber(), 1054);
-                EXPECT_EQ((*t)->Deck2->pictureNumber(), 1054);
-                EXPECT_FALSE(shown((*t)->Deck));
-                EXPECT_FALSE(shown((*t)->CardUp));
+                EXPECT_EQ((*t)->controls().Deck1->pictureNumber(), 1054);
+                EXPECT_EQ((*t)->controls().Deck2->pictureNumber(), 1054);
+                EXPECT_FALSE(shown((*t)->controls().Deck));
+                EXPECT_FALSE(shown((*t)->controls().CardUp));
             }
             if (k == 1) {
                 // Out of turn, neither the disabled button nor the piles flip.
-                mine->FlipButton->click();
-                QTest::mouseClick(mine->Deck1, Qt::LeftButton);
-                QTest::mouseClick(mine->Deck2, Qt::LeftButton);
+                mine->controls().FlipButton->click();
+                QTest::mouseClick(mine->controls().Deck1, Qt::LeftButton);
+                QTest::mouseClick(mine->controls().Deck2, Qt::LeftButton);
                 QTest::qWait(100);
                 EXPECT_EQ(heard(mine, kCardSoundHeard), 1);
                 EXPECT_EQ(heard(theirs, kCardSoundHeard), 1);
@@ -327,7 +331,7 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
     }
 
     // Both records hold the same 51 cards in the same order, and the 52nd is the one missing.
-    EXPECT_EQ(host->Cards.DealtCards, client->Cards.DealtCards);
+    EXPECT_EQ(host->cards().state().DealtCards, client->cards().state().DealtCards);
     const std::set<int> all = [&] {
         std::set<int> numbers;
         for (const auto& card : cards)
@@ -337,13 +341,15 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
     EXPECT_EQ(all.size(), 52u);
     EXPECT_EQ(*all.begin(), 1);
     EXPECT_EQ(*all.rbegin(), 52);
-    EXPECT_FALSE(IsCardDealt(host->Cards, toInt(cards.back())));
+    EXPECT_FALSE(IsCardDealt(host->cards().state(), toInt(cards.back())));
     for (Side s : {Side::Host, Side::Client}) {
         SCOPED_TRACE(nameOf(s));
         const TTest1& w = *at(s).window;
-        EXPECT_FALSE(shown(w.Deck) || shown(w.Deck1) || shown(w.Deck2));
-        EXPECT_FALSE(w.FlipButton->isEnabled());
-        EXPECT_TRUE(shown(w.FlipButton) && shown(w.ShuffleButton) && w.ShuffleButton->isEnabled());
+        EXPECT_FALSE(shown(w.controls().Deck) || shown(w.controls().Deck1) ||
+                     shown(w.controls().Deck2));
+        EXPECT_FALSE(w.controls().FlipButton->isEnabled());
+        EXPECT_TRUE(shown(w.controls().FlipButton) && shown(w.controls().ShuffleButton) &&
+                    w.controls().ShuffleButton->isEnabled());
     }
 
     // Only a shuffle brings the cards back.
@@ -354,7 +360,7 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
     }
     ASSERT_TRUE(flip(c.shuffler, By::Button));
     EXPECT_EQ(storedCards(host), 1);
-    EXPECT_EQ(host->Cards.DealtCards, client->Cards.DealtCards);
+    EXPECT_EQ(host->cards().state().DealtCards, client->cards().state().DealtCards);
     expectNoErrors();
 }
 
@@ -383,10 +389,10 @@ class ChoosingAMode : public TwoTablesWith<ModeCase> {};
 TEST_P(ChoosingAMode, SetsUpBothTablesAndChoosingItAgainStartsANewDeal) {
     const auto [mode, chooser] = GetParam();
     // Start from the dice table with both windows narrowed.
-    at(opposite(chooser))->Dice1->trigger();
-    ASSERT_TRUE(waitFor([&] { return shown(at(chooser)->Dicey1); }));
+    at(opposite(chooser))->controls().Dice1->trigger();
+    ASSERT_TRUE(waitFor([&] { return shown(at(chooser)->controls().Dicey1); }));
     for (Side s : {Side::Host, Side::Client}) {
-        at(s)->SizerButton->click();
+        at(s)->controls().SizerButton->click();
         ASSERT_EQ(at(s)->outerWidth(), 323);
     }
 
@@ -394,17 +400,18 @@ TEST_P(ChoosingAMode, SetsUpBothTablesAndChoosingItAgainStartsANewDeal) {
     for (Side s : {Side::Host, Side::Client}) {
         SCOPED_TRACE(nameOf(s));
         const TTest1& w = *at(s).window;
-        EXPECT_EQ(w.Cards.CardMode, mode);
+        EXPECT_EQ(w.cards().state().CardMode, mode);
         EXPECT_EQ(w.outerWidth(), 747);
-        EXPECT_EQ(w.SizerButton->text(), QStringLiteral("Hide Table "));
-        EXPECT_FALSE(shown(w.Dicey1) || shown(w.Dicey2) || shown(w.RollButton));
-        EXPECT_FALSE(w.RollButton->isEnabled());
+        EXPECT_EQ(w.controls().SizerButton->text(), QStringLiteral("Hide Table "));
+        EXPECT_FALSE(shown(w.controls().Dicey1) || shown(w.controls().Dicey2) ||
+                     shown(w.controls().RollButton));
+        EXPECT_FALSE(w.controls().RollButton->isEnabled());
         expectNewDeal(at(s), mode, true);
         // The own pile is at the bottom right, the partner's at the top left.
         if (mode == 2) {
-            EXPECT_EQ(w.Deck1->geometry(), QRect(600, 136, 76, 97));
+            EXPECT_EQ(w.controls().Deck1->geometry(), QRect(600, 136, 76, 97));
         } else
-            EXPECT_EQ(w.Deck->geometry(), QRect(424, 96, 81, 97));
+            EXPECT_EQ(w.controls().Deck->geometry(), QRect(424, 96, 81, 97));
     }
 
     // Far enough into the deal for the stack to have grown thinner.
@@ -413,17 +420,17 @@ TEST_P(ChoosingAMode, SetsUpBothTablesAndChoosingItAgainStartsANewDeal) {
         ASSERT_TRUE(flip(flipper, By::Button)) << "card " << k;
         flipper = opposite(flipper);
     }
-    const std::int32_t firstDealFirstCard = host->Cards.DealtCards[0];
+    const std::int32_t firstDealFirstCard = host->cards().state().DealtCards[0];
 
     // The same mode again, from the other side: a new deal on both, the generators seeded again.
     ASSERT_TRUE(choose(opposite(chooser), mode));
     for (Side s : {Side::Host, Side::Client}) {
         SCOPED_TRACE(std::string("chosen again, ") + nameOf(s));
-        EXPECT_EQ(at(s)->Cards.CardMode, mode);
+        EXPECT_EQ(at(s)->cards().state().CardMode, mode);
         expectNewDeal(at(s), mode, true);
     }
     ASSERT_TRUE(flip(chooser, By::Button));
-    EXPECT_EQ(host->Cards.DealtCards[0], firstDealFirstCard);
+    EXPECT_EQ(host->cards().state().DealtCards[0], firstDealFirstCard);
     expectNoErrors();
 }
 
@@ -460,10 +467,10 @@ TEST_P(Shuffling, StartsANewDealOnBothTables) {
             ASSERT_TRUE(flip(flipper, By::Button));
     }
     if (diceShown) {
-        at(opposite(shuffler))->Dice1->trigger();
-        ASSERT_TRUE(waitFor([&] { return shown(at(shuffler)->Dicey1); }));
+        at(opposite(shuffler))->controls().Dice1->trigger();
+        ASSERT_TRUE(waitFor([&] { return shown(at(shuffler)->controls().Dicey1); }));
     }
-    const Text pending = host->Cards.PendingCard;
+    const Text pending = host->cards().state().PendingCard;
 
     ASSERT_TRUE(shuffle(shuffler, by));
     // Flip Card and Shuffle belong to the card table's set-up, which a shuffle is not.
@@ -473,31 +480,31 @@ TEST_P(Shuffling, StartsANewDealOnBothTables) {
         const TTest1& w = *at(s).window;
         EXPECT_EQ(at(s).sound.log.back(), kShuffleSoundHeard);
         EXPECT_EQ(heard(at(s), kShuffleSoundHeard), 1);
-        EXPECT_EQ(w.Cards.CardMode, mode);
+        EXPECT_EQ(w.cards().state().CardMode, mode);
         expectNewDeal(at(s), mode, buttonsShown);
-        EXPECT_EQ(shown(w.Dicey1), diceShown);
-        EXPECT_EQ(shown(w.Dicey2), diceShown);
+        EXPECT_EQ(shown(w.controls().Dicey1), diceShown);
+        EXPECT_EQ(shown(w.controls().Dicey2), diceShown);
         // The deck pictures lie over the dice.
-        for (const TImage* pile : {w.Deck, w.Deck1, w.Deck2}) {
+        for (const TImage* pile : {w.controls().Deck, w.controls().Deck1, w.controls().Deck2}) {
             if (shown(pile)) {
                 EXPECT_EQ(pile->parentWidget()->childAt(pile->geometry().center()), pile);
             }
         }
     }
-    EXPECT_EQ(host->Cards.PendingCard, pending);
+    EXPECT_EQ(host->cards().state().PendingCard, pending);
 
     if (mode == 1) {
         // The stack flips, even over the dice.
         ASSERT_TRUE(flip(opposite(shuffler), By::Stack));
         for (Side s : {Side::Host, Side::Client}) {
             const TTest1& w = *at(s).window;
-            EXPECT_TRUE(shown(w.CardUp));
-            EXPECT_EQ(
-                w.CardUp->parentWidget()->childAt(w.CardUp->geometry().topLeft() + QPoint(10, 10)),
-                w.CardUp);
+            EXPECT_TRUE(shown(w.controls().CardUp));
+            EXPECT_EQ(w.controls().CardUp->parentWidget()->childAt(
+                          w.controls().CardUp->geometry().topLeft() + QPoint(10, 10)),
+                      w.controls().CardUp);
         }
         EXPECT_EQ(storedCards(host), 1);
-        EXPECT_EQ(host->Cards.DealtCards, client->Cards.DealtCards);
+        EXPECT_EQ(host->cards().state().DealtCards, client->cards().state().DealtCards);
     }
     expectNoErrors();
 }
@@ -542,7 +549,7 @@ protected:
 
     void startCards(int mode) {
         peer->send(mode == 1 ? "START_CARDS1" : "START_CARDS2");
-        ASSERT_TRUE(waitFor([&] { return host->Cards.CardMode == mode; }));
+        ASSERT_TRUE(waitFor([&] { return host->cards().state().CardMode == mode; }));
     }
 };
 
@@ -607,8 +614,8 @@ TEST_P(RawPartnerRefuses, TheFlipperIsToldAndShowsNothing) {
     startCards(GetParam());
     const TableState before = TableState::of(host);
 
-    host->FlipButton->click();
-    const Text offered = host->Cards.PendingCard;
+    host->controls().FlipButton->click();
+    const Text offered = host->cards().state().PendingCard;
     ASSERT_TRUE(peer->waitForReceived("C" + offered));
     peer->take();
     // Nothing is shown before the partner's answer.
@@ -632,12 +639,12 @@ TEST_P(RawPartnerRefuses, TheFlipperIsToldAndShowsNothing) {
     EXPECT_EQ(peer->received(), "");
 
     // The next flip goes through as usual.
-    host->FlipButton->click();
-    const Text next = host->Cards.PendingCard;
+    host->controls().FlipButton->click();
+    const Text next = host->cards().state().PendingCard;
     ASSERT_TRUE(peer->waitForReceived("C" + next));
     peer->send("GOOD");
     ASSERT_TRUE(waitFor([&] { return storedCards(host) == 1; }));
-    EXPECT_EQ(host->Cards.DealtCards[0], toInt(next));
+    EXPECT_EQ(host->cards().state().DealtCards[0], toInt(next));
 }
 
 INSTANTIATE_TEST_SUITE_P(CardTable, RawPartnerRefuses, ::testing::Values(1, 2),
@@ -682,15 +689,15 @@ protected:
 
 TEST_P(Crossing, ASecondFlipBeforeTheFirstGoodRecordsTheSecondCardTwice) {
     const int mode = GetParam();
-    (mode == 1 ? flipper->OneDeck1 : flipper->SplitDeck1)->trigger();
+    (mode == 1 ? flipper->controls().OneDeck1 : flipper->controls().SplitDeck1)->trigger();
     ASSERT_TRUE(waitFor([&] { return !toFlipper->received().empty(); }));
     relay(*toFlipper, toPartner);
-    ASSERT_TRUE(waitFor([&] { return partner->Cards.CardMode == mode; }));
+    ASSERT_TRUE(waitFor([&] { return partner->cards().state().CardMode == mode; }));
 
-    flipper->FlipButton->click();
-    const Text first = flipper->Cards.PendingCard;
-    flipper->FlipButton->click();
-    const Text second = flipper->Cards.PendingCard;
+    flipper->controls().FlipButton->click();
+    const Text first = flipper->cards().state().PendingCard;
+    flipper->controls().FlipButton->click();
+    const Text second = flipper->cards().state().PendingCard;
     ASSERT_NE(first, second) << "the fixed clock gives two equal draws: choose another";
     ASSERT_TRUE(toFlipper->waitForReceived("C" + first + "C" + second));
     relay(*toFlipper, toPartner);
@@ -707,15 +714,19 @@ TEST_P(Crossing, ASecondFlipBeforeTheFirstGoodRecordsTheSecondCardTwice) {
     const std::int32_t b = toInt(second);
     const std::array<std::int32_t, 3> partnerRecord = {a, b, 0};
     const std::array<std::int32_t, 3> flipperRecord = {b, b, 0};
-    EXPECT_TRUE(
-        std::equal(partnerRecord.begin(), partnerRecord.end(), partner->Cards.DealtCards.begin()));
-    EXPECT_TRUE(
-        std::equal(flipperRecord.begin(), flipperRecord.end(), flipper->Cards.DealtCards.begin()));
-    EXPECT_EQ((mode == 1 ? partner->CardUp : partner->CardUp2)->pictureNumber(), faceOf(second));
-    EXPECT_EQ((mode == 1 ? flipper->CardUp : flipper->CardUp1)->pictureNumber(), faceOf(second));
+    EXPECT_TRUE(std::equal(partnerRecord.begin(), partnerRecord.end(),
+                           partner->cards().state().DealtCards.begin()));
+    EXPECT_TRUE(std::equal(flipperRecord.begin(), flipperRecord.end(),
+                           flipper->cards().state().DealtCards.begin()));
+    EXPECT_EQ(
+        (mode == 1 ? partner->controls().CardUp : partner->controls().CardUp2)->pictureNumber(),
+        faceOf(second));
+    EXPECT_EQ(
+        (mode == 1 ? flipper->controls().CardUp : flipper->controls().CardUp1)->pictureNumber(),
+        faceOf(second));
     if (mode == 2) {
-        EXPECT_FALSE(flipper->FlipButton->isEnabled());
-        EXPECT_TRUE(partner->FlipButton->isEnabled());
+        EXPECT_FALSE(flipper->controls().FlipButton->isEnabled());
+        EXPECT_TRUE(partner->controls().FlipButton->isEnabled());
     }
     EXPECT_EQ(flipper.errors.shown, std::vector<std::string>{});
     EXPECT_EQ(partner.errors.shown, std::vector<std::string>{});

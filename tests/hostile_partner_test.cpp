@@ -119,7 +119,7 @@ int countOf(const std::vector<std::string>& log, const std::string& entry) {
 }
 
 std::string lastChatLine(const Table& t) {
-    return fromQt(t->Rich1->document()->lastBlock().text());
+    return fromQt(t->controls().Rich1->document()->lastBlock().text());
 }
 
 class HostilePartner : public ::testing::Test {
@@ -130,9 +130,9 @@ protected:
     // Hosts and takes a raw partner through the handshake with its address, or without one only
     // to "ACCEPTED".
     std::unique_ptr<RawPeer> partner(std::optional<std::string> address = "127.0.0.1") {
-        if (!t->Host->isEnabled() && !t->ZSocket1->listening())
+        if (!t->controls().Host->isEnabled() && !t->session().ZSocket1()->listening())
             return nullptr;
-        if (t->Host->isEnabled())
+        if (t->controls().Host->isEnabled())
             startHosting(t);
         auto peer = RawPeer::connectTo(port);
         if (!peer || !peer->waitForReceived("ACCEPTED"))
@@ -140,15 +140,15 @@ protected:
         peer->take();
         if (address) {
             peer->send("I" + *address);
-            if (!waitFor([&] { return t->StatusText == "Hosting client from IP " + *address; }))
+            if (!waitFor([&] { return t->StatusText() == "Hosting client from IP " + *address; }))
                 return nullptr;
         }
         return peer;
     }
 
     bool offline() const {
-        return t->StatusText == "Now in OFFLINE mode" && t->Host->isEnabled() &&
-               !t->Disconnect->isEnabled() && t->Role == "NOT CONNECTED";
+        return t->StatusText() == "Now in OFFLINE mode" && t->controls().Host->isEnabled() &&
+               !t->controls().Disconnect->isEnabled() && t->session().RoleText() == "NOT CONNECTED";
     }
 };
 
@@ -232,7 +232,7 @@ std::function<void(const Table&)> lineShown(const std::string& line) {
 }
 
 std::function<void(const Table&)> statusIs(const std::string& status) {
-    return [status](const Table& t) { EXPECT_EQ(printable(t->StatusText), printable(status)); };
+    return [status](const Table& t) { EXPECT_EQ(printable(t->StatusText()), printable(status)); };
 }
 
 std::function<void(const Table&)> shuffledThenCard() {
@@ -332,7 +332,7 @@ const Hostile kHostile[] = {
      [](const Table& t) {
          // Bytes 10 and 13 break the line; every other byte is shown as its character.
          const std::string bytes = allBytes();
-         QTextBlock block = t->Rich1->document()->firstBlock();
+         QTextBlock block = t->controls().Rich1->document()->firstBlock();
          EXPECT_EQ(printable(fromQt(block.text())), printable(">> " + bytes.substr(0, 10)));
          block = block.next();
          EXPECT_EQ(printable(fromQt(block.text())), printable(bytes.substr(11, 2)));
@@ -388,7 +388,7 @@ TEST_F(HostilePartner, OneMebibyteChatTextShowsItsFirstReadAndNothingElse) {
     EXPECT_GT(shown.size(), 0u);
     EXPECT_LE(shown.size(), static_cast<std::size_t>(TSock::kReadLimit) - 3);
     EXPECT_TRUE(text.starts_with(shown));
-    EXPECT_EQ(t->Rich1->document()->blockCount(), 1);
+    EXPECT_EQ(t->controls().Rich1->document()->blockCount(), 1);
     std::cout << "1 MiB chat text: " << shown.size() << " characters shown" << std::endl;
     EXPECT_TRUE(t.errors.shown.empty());
     expectHealthy(*peer);
@@ -443,9 +443,9 @@ TEST_F(HostilePartner, AResetLeavesTheWindowRunningAndTheNextPartnerWelcome) {
     // A reset raises no disconnect: the session looks the same, and what is sent into the broken
     // connection is dropped without a report.
     QTest::qWait(100);
-    EXPECT_EQ(t->StatusText, "Hosting client from IP 127.0.0.1");
-    t->OneDeck1Click();
-    t->FlipButton2Click();
+    EXPECT_EQ(t->StatusText(), "Hosting client from IP 127.0.0.1");
+    t->cards().OneDeck1Click();
+    t->cards().FlipButton2Click();
     EXPECT_TRUE(t.errors.shown.empty());
 
     // The host still listens, and the broken partner no longer holds the seat.
@@ -454,7 +454,7 @@ TEST_F(HostilePartner, AResetLeavesTheWindowRunningAndTheNextPartnerWelcome) {
     expectHealthy(*next);
 
     // Disconnect, host again, and a new partner is served as well.
-    t->DisconnectClick();
+    t->session().DisconnectClick();
     EXPECT_TRUE(offline());
     auto after = partner();
     ASSERT_TRUE(after);
@@ -477,19 +477,19 @@ TEST_F(HostilePartner, AnOrderlyCloseGoesOfflineAndHostingAgainWorks) {
 TEST_F(HostilePartner, APartnerThatNeverAnswersAFlip) {
     auto peer = partner();
     ASSERT_TRUE(peer);
-    t->OneDeck1Click();
+    t->cards().OneDeck1Click();
     ASSERT_TRUE(peer->waitForReceived("START_CARDS1"));
     peer->take();
-    t->FlipButton2Click();
+    t->cards().FlipButton2Click();
     ASSERT_TRUE(waitFor([&] { return peer->received().size() >= 2; }));
-    EXPECT_EQ(peer->take(), "C" + t->Cards.PendingCard);
+    EXPECT_EQ(peer->take(), "C" + t->cards().state().PendingCard);
     // No "GOOD" ever comes: the own card is not shown, and the window goes on.
     QTest::qWait(100);
-    EXPECT_TRUE(t->CardUp->isHidden());
+    EXPECT_TRUE(t->controls().CardUp->isHidden());
     expectHealthy(*peer);
     EXPECT_EQ(countOf(t.sound.log, "wave 1066"), 1); // the partner's card 5 of the health check
     // Flipping again still offers a card.
-    t->FlipButton2Click();
+    t->cards().FlipButton2Click();
     ASSERT_TRUE(waitFor([&] { return peer->received().size() >= 2; }));
     EXPECT_TRUE(peer->take().starts_with("C"));
     expectHealthy(*peer);
@@ -501,7 +501,7 @@ TEST_F(HostilePartner, APartnerThatConnectsAndSendsNothing) {
     ASSERT_TRUE(peer);
     QTest::qWait(300);
     expectTimerRunsPromptly();
-    EXPECT_EQ(t->Role, "HOST");
+    EXPECT_EQ(t->session().RoleText(), "HOST");
     EXPECT_EQ(peer->received(), "");
     expectHealthy(*peer);
     EXPECT_TRUE(t.errors.shown.empty());
@@ -544,7 +544,7 @@ TEST_P(KilledPartner, LeavesTheWindowUsableAndDisconnectWorks) {
     const bool ready = waitFor([&] { return connectedAsHost(t) && t.sound.log.size() >= 2; });
     if (unreadData) {
         // Bytes the partner never reads make the kernel reset the connection when it dies.
-        t->OneDeck1Click();
+        t->cards().OneDeck1Click();
         QTest::qWait(50);
     }
     ::kill(child, SIGKILL);
@@ -558,8 +558,8 @@ TEST_P(KilledPartner, LeavesTheWindowUsableAndDisconnectWorks) {
         // A reset raises no disconnect: the session stays until the player ends it.
         QTest::qWait(200);
         expectTimerRunsPromptly();
-        EXPECT_EQ(t->StatusText, "Hosting client from IP 127.0.0.1");
-        t->DisconnectClick();
+        EXPECT_EQ(t->StatusText(), "Hosting client from IP 127.0.0.1");
+        t->session().DisconnectClick();
     } else {
         ASSERT_TRUE(waitFor([&] { return offline(); }));
         expectTimerRunsPromptly();
@@ -570,7 +570,7 @@ TEST_P(KilledPartner, LeavesTheWindowUsableAndDisconnectWorks) {
     auto next = partner();
     ASSERT_TRUE(next);
     expectHealthy(*next);
-    t->DisconnectClick();
+    t->session().DisconnectClick();
     EXPECT_TRUE(offline());
     EXPECT_TRUE(next->waitForClosed());
 }

@@ -19,19 +19,23 @@ using namespace pellory::testing;
 
 bool offline(const Table& table) {
     const TTest1& w = *table.window;
-    return w.StatusText == "Now in OFFLINE mode" &&
-           w.StatusBar1->simpleText() == QStringLiteral("Now in OFFLINE mode") &&
-           w.Connect->isEnabled() && w.SpeedButtonC->isEnabled() && w.Host->isEnabled() &&
-           !w.Cancel->isEnabled() && !w.Disconnect->isEnabled() && !w.RichEdit1->isEnabled() &&
-           w.URLButton->isHidden();
+    return w.StatusText() == "Now in OFFLINE mode" &&
+           w.controls().StatusBar1->simpleText() == QStringLiteral("Now in OFFLINE mode") &&
+           w.controls().Connect->isEnabled() && w.controls().SpeedButtonC->isEnabled() &&
+           w.controls().Host->isEnabled() && !w.controls().Cancel->isEnabled() &&
+           !w.controls().Disconnect->isEnabled() && !w.controls().RichEdit1->isEnabled() &&
+           w.controls().URLButton->isHidden();
 }
 
 bool connectedPresentation(const Table& table) {
     const TTest1& w = *table.window;
-    return !w.Connect->isEnabled() && !w.Host->isEnabled() && !w.Cancel->isEnabled() &&
-           w.Disconnect->isEnabled() && w.SpeedButtonD->isEnabled() && w.RichEdit1->isEnabled() &&
-           w.Rich1->isEnabled() && w.Dice1->isEnabled() && w.Cards1->menuAction()->isEnabled() &&
-           !w.ColorButton->isHidden() && !w.URLButton->isHidden() && !w.SoundButton->isHidden();
+    return !w.controls().Connect->isEnabled() && !w.controls().Host->isEnabled() &&
+           !w.controls().Cancel->isEnabled() && w.controls().Disconnect->isEnabled() &&
+           w.controls().SpeedButtonD->isEnabled() && w.controls().RichEdit1->isEnabled() &&
+           w.controls().Rich1->isEnabled() && w.controls().Dice1->isEnabled() &&
+           w.controls().Cards1->menuAction()->isEnabled() &&
+           !w.controls().ColorButton->isHidden() && !w.controls().URLButton->isHidden() &&
+           !w.controls().SoundButton->isHidden();
 }
 
 class Session : public ::testing::Test {
@@ -43,12 +47,12 @@ protected:
 
 TEST_F(Session, HandshakeConnectsBothSides) {
     ASSERT_TRUE(playTogether(host, client));
-    EXPECT_EQ(client->StatusText, "Connected to host at IP 127.0.0.1");
-    EXPECT_EQ(host->StatusText, "Hosting client from IP 192.168.1.20");
-    EXPECT_EQ(host->StatusBar1->simpleText(),
+    EXPECT_EQ(client->StatusText(), "Connected to host at IP 127.0.0.1");
+    EXPECT_EQ(host->StatusText(), "Hosting client from IP 192.168.1.20");
+    EXPECT_EQ(host->controls().StatusBar1->simpleText(),
               QStringLiteral("Hosting client from IP 192.168.1.20"));
-    EXPECT_EQ(host->Role, "HOST");
-    EXPECT_EQ(client->Role, "CLIENT");
+    EXPECT_EQ(host->session().RoleText(), "HOST");
+    EXPECT_EQ(client->session().RoleText(), "CLIENT");
     EXPECT_TRUE(connectedPresentation(host));
     EXPECT_TRUE(connectedPresentation(client));
     EXPECT_EQ(host.sound.log, std::vector<std::string>{"wave 1065"});
@@ -60,30 +64,30 @@ TEST_F(Session, HandshakeConnectsBothSides) {
 }
 
 TEST_F(Session, ConnectingShowsItsTextWithoutStoringIt) {
-    client->ZSocket1->PortName = "1"; // nothing listens there
+    client->session().ZSocket1()->PortName = "1"; // nothing listens there
     startConnecting(client);
-    EXPECT_EQ(client->StatusBar1->simpleText(),
+    EXPECT_EQ(client->controls().StatusBar1->simpleText(),
               QStringLiteral("CONNECTING:  Attempting to connect to remote host..."));
-    EXPECT_EQ(client->StatusText, "Now in OFFLINE mode");
-    EXPECT_EQ(client->Role, "CLIENT");
-    EXPECT_TRUE(client->Cancel->isEnabled());
-    EXPECT_FALSE(client->Connect->isEnabled());
+    EXPECT_EQ(client->StatusText(), "Now in OFFLINE mode");
+    EXPECT_EQ(client->session().RoleText(), "CLIENT");
+    EXPECT_TRUE(client->controls().Cancel->isEnabled());
+    EXPECT_FALSE(client->controls().Connect->isEnabled());
     // A refused attempt is not reported: the window waits until Cancel.
     QTest::qWait(300);
     EXPECT_TRUE(client.errors.shown.empty());
-    EXPECT_TRUE(client->Cancel->isEnabled());
-    client->SpeedButtonS->click();
+    EXPECT_TRUE(client->controls().Cancel->isEnabled());
+    client->controls().SpeedButtonS->click();
     EXPECT_TRUE(offline(client));
-    EXPECT_EQ(client->Role, "CLIENT"); // Cancel keeps the role
+    EXPECT_EQ(client->session().RoleText(), "CLIENT"); // Cancel keeps the role
 }
 
 TEST_F(Session, CancelWhileHostingStopsListening) {
     startHosting(host);
-    EXPECT_EQ(host->StatusBar1->simpleText(),
+    EXPECT_EQ(host->controls().StatusBar1->simpleText(),
               QStringLiteral("HOSTING:  Waiting for players to join..."));
-    EXPECT_EQ(host->StatusText, "Now in OFFLINE mode");
-    EXPECT_EQ(host->Role, "NOT CONNECTED");
-    host->SpeedButtonS->click();
+    EXPECT_EQ(host->StatusText(), "Now in OFFLINE mode");
+    EXPECT_EQ(host->session().RoleText(), "NOT CONNECTED");
+    host->controls().SpeedButtonS->click();
     EXPECT_TRUE(offline(host));
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, port);
@@ -95,15 +99,15 @@ TEST_F(Session, CancelAfterTheAcceptKeepsThePartnerConnection) {
     auto peer = RawPeer::connectTo(port);
     ASSERT_TRUE(peer);
     ASSERT_TRUE(peer->waitForReceived("ACCEPTED"));
-    EXPECT_EQ(host->Role, "HOST");
-    EXPECT_TRUE(host->FlipButton->isEnabled());
-    EXPECT_TRUE(host->FlipButton->isHidden());
-    host->SpeedButtonS->click();
+    EXPECT_EQ(host->session().RoleText(), "HOST");
+    EXPECT_TRUE(host->controls().FlipButton->isEnabled());
+    EXPECT_TRUE(host->controls().FlipButton->isHidden());
+    host->controls().SpeedButtonS->click();
     EXPECT_TRUE(offline(host));
-    EXPECT_EQ(host->Role, "HOST");
+    EXPECT_EQ(host->session().RoleText(), "HOST");
     peer->send("I10.1.2.3");
     ASSERT_TRUE(waitFor([&] { return connectedAsHost(host); }));
-    EXPECT_EQ(host->StatusText, "Hosting client from IP 10.1.2.3");
+    EXPECT_EQ(host->StatusText(), "Hosting client from IP 10.1.2.3");
 }
 
 class DisconnectFrom : public Session, public ::testing::WithParamInterface<bool> {};
@@ -112,11 +116,11 @@ TEST_P(DisconnectFrom, EitherSideBringsBothOffline) {
     ASSERT_TRUE(playTogether(host, client));
     Table& leaver = GetParam() ? host : client;
     Table& other = GetParam() ? client : host;
-    leaver->SpeedButtonD->click();
+    leaver->controls().SpeedButtonD->click();
     EXPECT_TRUE(offline(leaver));
     ASSERT_TRUE(waitFor([&] { return offline(other); }));
-    EXPECT_EQ(host->Role, "NOT CONNECTED");
-    EXPECT_EQ(client->Role, "NOT CONNECTED");
+    EXPECT_EQ(host->session().RoleText(), "NOT CONNECTED");
+    EXPECT_EQ(client->session().RoleText(), "NOT CONNECTED");
     EXPECT_TRUE(host.errors.shown.empty());
     EXPECT_TRUE(client.errors.shown.empty());
 }
@@ -126,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Session, DisconnectFrom, ::testing::Values(true, false)
 
 TEST_F(Session, ANewSessionAfterADisconnect) {
     ASSERT_TRUE(playTogether(host, client));
-    client->SpeedButtonD->click();
+    client->controls().SpeedButtonD->click();
     ASSERT_TRUE(waitFor([&] { return offline(host); }));
     host.sound.log.clear();
     ASSERT_TRUE(playTogether(host, client));
@@ -140,7 +144,7 @@ TEST_F(Session, PartnerClosingWhileConnectingGoesOffline) {
     ASSERT_TRUE(raw.accept());
     raw.closeOrderly();
     ASSERT_TRUE(waitFor([&] { return offline(client); }));
-    EXPECT_EQ(client->Role, "NOT CONNECTED");
+    EXPECT_EQ(client->session().RoleText(), "NOT CONNECTED");
 }
 
 TEST_F(Session, ClientAnswersAcceptedWithItsAddress) {
@@ -152,7 +156,7 @@ TEST_F(Session, ClientAnswersAcceptedWithItsAddress) {
     ASSERT_TRUE(raw.accept());
     raw.send("ACCEPTED");
     ASSERT_TRUE(raw.waitForReceived("I10.9.8.7"));
-    EXPECT_EQ(client->StatusText, "Connected to host at IP 127.0.0.1");
+    EXPECT_EQ(client->StatusText(), "Connected to host at IP 127.0.0.1");
     // Card messages are answered; nothing else is.
     raw.take();
     raw.send("C7");
@@ -171,9 +175,9 @@ TEST_F(Session, NothingIsSentAfterADisconnect) {
     auto peer = RawPeer::connectTo(port);
     ASSERT_TRUE(peer && peer->waitForReceived("ACCEPTED"));
     peer->take();
-    host->DisconnectClick();
-    EXPECT_EQ(host->Role, "NOT CONNECTED");
-    host->SendToPeer("GOOD");
+    host->session().DisconnectClick();
+    EXPECT_EQ(host->session().RoleText(), "NOT CONNECTED");
+    host->session().SendToPeer("GOOD");
     EXPECT_TRUE(peer->waitForClosed());
     EXPECT_EQ(peer->received(), "");
     EXPECT_TRUE(host.errors.shown.empty());
@@ -183,11 +187,11 @@ TEST_F(Session, UnknownHostNameIsReportedAndLeavesConnecting) {
     startConnecting(client, QStringLiteral("no-such-host.invalid"));
     EXPECT_EQ(client.errors.shown,
               std::vector<std::string>{"Host Lookup - Could Not Find Host Entry"});
-    EXPECT_EQ(client->Role, "NOT CONNECTED");
-    EXPECT_EQ(client->StatusBar1->simpleText(),
+    EXPECT_EQ(client->session().RoleText(), "NOT CONNECTED");
+    EXPECT_EQ(client->controls().StatusBar1->simpleText(),
               QStringLiteral("CONNECTING:  Attempting to connect to remote host..."));
-    EXPECT_TRUE(client->Cancel->isEnabled());
-    client->SpeedButtonS->click();
+    EXPECT_TRUE(client->controls().Cancel->isEnabled());
+    client->controls().SpeedButtonS->click();
     EXPECT_TRUE(offline(client));
 }
 
@@ -200,22 +204,22 @@ TEST_F(Session, HostingOnABusyPortIsReportedAndChangesNothing) {
 }
 
 TEST_F(Session, HostingWhileConnectingIsReported) {
-    client->ZSocket1->PortName = "1";
+    client->session().ZSocket1()->PortName = "1";
     startConnecting(client);
     whenOpen<TDialogH>([](TDialogH* dialog) { dialog->OKBtn->click(); });
-    client->guard([&] { client->HostClick(); });
+    client->guard([&] { client->session().HostClick(); });
     EXPECT_EQ(client.errors.shown, std::vector<std::string>{"Listen - Socket Already In Use"});
-    EXPECT_TRUE(client->Cancel->isEnabled());
+    EXPECT_TRUE(client->controls().Cancel->isEnabled());
 }
 
 TEST_F(Session, AFailedAcceptSendsToTheUnopenedSocket) {
     startHosting(host);
     // A request that is gone by the time it is taken: nothing to accept.
-    host->guard([&] { host->ZSocket1ConnectionRequest(host->ZSocket1); });
+    host->guard([&] { host->session().ZSocket1ConnectionRequest(host->session().ZSocket1()); });
     EXPECT_EQ(host.errors.shown, std::vector<std::string>{"Send - Socket Not Connected"});
-    EXPECT_EQ(host->Role, "HOST");
-    EXPECT_TRUE(host->Cancel->isEnabled());
-    EXPECT_EQ(host->StatusBar1->simpleText(),
+    EXPECT_EQ(host->session().RoleText(), "HOST");
+    EXPECT_TRUE(host->controls().Cancel->isEnabled());
+    EXPECT_EQ(host->controls().StatusBar1->simpleText(),
               QStringLiteral("HOSTING:  Waiting for players to join..."));
     // The listener still listens, and the next request is accepted normally.
     auto peer = RawPeer::connectTo(port);
@@ -234,16 +238,16 @@ TEST_F(Session, ASecondClientCannotTakeOverTheSession) {
     ASSERT_TRUE(intruder);
     EXPECT_TRUE(intruder->waitForClosed());
     EXPECT_EQ(intruder->received(), "");
-    EXPECT_EQ(host->StatusText, "Hosting client from IP 1.1.1.1");
-    EXPECT_EQ(host->Role, "HOST");
+    EXPECT_EQ(host->StatusText(), "Hosting client from IP 1.1.1.1");
+    EXPECT_EQ(host->session().RoleText(), "HOST");
     partner->send("C5");
     EXPECT_TRUE(partner->waitForReceived("GOOD"));
 
     // Once the partner's connection is gone, the next request is handled as usual.
     partner->reset();
-    ASSERT_TRUE(waitFor([&] { return !host->ZSocket2->carriesConnection(); }));
-    EXPECT_EQ(host->Role, "HOST");
-    EXPECT_TRUE(host->ZSocket1->listening());
+    ASSERT_TRUE(waitFor([&] { return !host->session().ZSocket2()->carriesConnection(); }));
+    EXPECT_EQ(host->session().RoleText(), "HOST");
+    EXPECT_TRUE(host->session().ZSocket1()->listening());
     auto next = RawPeer::connectTo(port);
     ASSERT_TRUE(next);
     EXPECT_TRUE(next->waitForReceived("ACCEPTED"));
@@ -255,15 +259,15 @@ TEST_F(Session, MessagesAreHandledWhileADialogIsOpen) {
     onModal([&](QWidget* modal) {
         if (!qobject_cast<TAboutBox*>(modal))
             return false;
-        if (!host->Rich1->toPlainText().contains(QStringLiteral(">> hello")))
+        if (!host->controls().Rich1->toPlainText().contains(QStringLiteral(">> hello")))
             return false;
         seenWhileOpen = true;
         qobject_cast<QDialog*>(modal)->done(mrOk);
         return true;
     });
     QTimer::singleShot(50, [&] {
-        client->RichEdit1->setPlainText(QStringLiteral("hello"));
-        client->ShowText(13);
+        client->controls().RichEdit1->setPlainText(QStringLiteral("hello"));
+        client->chat().ShowText(13);
     });
     host->About1Click();
     EXPECT_TRUE(seenWhileOpen);

@@ -144,12 +144,12 @@ void typeInto(QWidget* widget, const QString& text) {
 }
 
 void say(Table& table, const QString& text) {
-    typeInto(table->RichEdit1, text);
-    QTest::keyClick(table->RichEdit1, Qt::Key_Return);
+    typeInto(table->controls().RichEdit1, text);
+    QTest::keyClick(table->controls().RichEdit1, Qt::Key_Return);
 }
 
 void breakLine(Table& table) {
-    QTest::keyClick(table->RichEdit1, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(table->controls().RichEdit1, Qt::Key_Return, Qt::ControlModifier);
 }
 
 QAbstractButton* standardButton(QWidget* dialog, QDialogButtonBox::StandardButton which) {
@@ -176,7 +176,7 @@ QColor chooseColour(Table& table, const QColor& colour, bool confirm = true) {
         else
             static_cast<QDialog*>(chooser)->done(-1);
     });
-    table->ColorButton->click();
+    table->controls().ColorButton->click();
     EXPECT_FALSE(customVisible) << "custom colours cannot be defined";
     return openedOn;
 }
@@ -231,13 +231,17 @@ void screenshot(QWidget* widget, const QString& name) {
 
 bool diceTableShown(const Table& table) {
     const TTest1& w = *table.window;
-    return w.outerWidth() == 747 && w.SizerButton->text() == QStringLiteral("Hide Table ") &&
-           !w.Dicey1->isHidden() && !w.Dicey2->isHidden() && w.Dicey1->pictureNumber() == 1057 &&
-           w.Dicey2->pictureNumber() == 1057 && !w.RollButton->isHidden() &&
-           w.RollButton->isEnabled() && w.FlipButton->isHidden() && !w.FlipButton->isEnabled() &&
-           w.ShuffleButton->isHidden() && !w.ShuffleButton->isEnabled() && w.Deck->isHidden() &&
-           !w.Deck->isEnabled() && w.Deck1->isHidden() && w.Deck2->isHidden() &&
-           w.CardUp->isHidden() && w.CardUp1->isHidden() && w.CardUp2->isHidden();
+    return w.outerWidth() == 747 &&
+           w.controls().SizerButton->text() == QStringLiteral("Hide Table ") &&
+           !w.controls().Dicey1->isHidden() && !w.controls().Dicey2->isHidden() &&
+           w.controls().Dicey1->pictureNumber() == 1057 &&
+           w.controls().Dicey2->pictureNumber() == 1057 && !w.controls().RollButton->isHidden() &&
+           w.controls().RollButton->isEnabled() && w.controls().FlipButton->isHidden() &&
+           !w.controls().FlipButton->isEnabled() && w.controls().ShuffleButton->isHidden() &&
+           !w.controls().ShuffleButton->isEnabled() && w.controls().Deck->isHidden() &&
+           !w.controls().Deck->isEnabled() && w.controls().Deck1->isHidden() &&
+           w.controls().Deck2->isHidden() && w.controls().CardUp->isHidden() &&
+           w.controls().CardUp1->isHidden() && w.controls().CardUp2->isHidden();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -249,14 +253,14 @@ class DiceChosenBy : public TwoWindows, public ::testing::WithParamInterface<boo
 TEST_P(DiceChosenBy, SetsUpTheDiceTableOnBothSides) {
     Table& chooser = GetParam() ? host : client;
     Table& partner = GetParam() ? client : host;
-    partner->OneDeck1->trigger();
-    ASSERT_TRUE(waitFor([&] { return !chooser->Deck->isHidden(); }));
-    partner->SizerButton->click();
+    partner->controls().OneDeck1->trigger();
+    ASSERT_TRUE(waitFor([&] { return !chooser->controls().Deck->isHidden(); }));
+    partner->controls().SizerButton->click();
     ASSERT_EQ(partner->outerWidth(), 323);
     host.sound.log.clear();
     client.sound.log.clear();
 
-    chooser->Dice1->trigger();
+    chooser->controls().Dice1->trigger();
     EXPECT_TRUE(diceTableShown(chooser));
     ASSERT_TRUE(waitFor([&] { return diceTableShown(partner); }));
     // Setting up plays nothing.
@@ -268,11 +272,13 @@ TEST_P(DiceChosenBy, SetsUpTheDiceTableOnBothSides) {
     for (int roll = 0; roll < 12; ++roll) {
         Table& roller = roll % 2 ? chooser : partner;
         Table& other = roll % 2 ? partner : chooser;
-        roller->RollButton->click();
+        roller->controls().RollButton->click();
         ASSERT_TRUE(waitFor([&] { return other.sound.log.size() == 1; })) << "roll " << roll;
-        EXPECT_EQ(other->Dicey1->pictureNumber(), roller->Dicey1->pictureNumber());
-        EXPECT_EQ(other->Dicey2->pictureNumber(), roller->Dicey2->pictureNumber());
-        for (const TImage* die : {roller->Dicey1, roller->Dicey2}) {
+        EXPECT_EQ(other->controls().Dicey1->pictureNumber(),
+                  roller->controls().Dicey1->pictureNumber());
+        EXPECT_EQ(other->controls().Dicey2->pictureNumber(),
+                  roller->controls().Dicey2->pictureNumber());
+        for (const TImage* die : {roller->controls().Dicey1, roller->controls().Dicey2}) {
             EXPECT_GE(die->pictureNumber(), 1057);
             EXPECT_LE(die->pictureNumber(), 1062);
             seen.insert(die->pictureNumber());
@@ -285,7 +291,7 @@ TEST_P(DiceChosenBy, SetsUpTheDiceTableOnBothSides) {
     EXPECT_GT(seen.size(), 1u) << "twelve rolls all showed one face";
 
     // Choosing the dice again resets both tables to face 1.
-    partner->Dice1->trigger();
+    partner->controls().Dice1->trigger();
     EXPECT_TRUE(diceTableShown(partner));
     EXPECT_TRUE(waitFor([&] { return diceTableShown(chooser); }));
     EXPECT_TRUE(host.errors.shown.empty());
@@ -296,16 +302,16 @@ INSTANTIATE_TEST_SUITE_P(Dice, DiceChosenBy, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "host" : "client"; });
 
 TEST_F(RawPartner, DiceMessagesOnTheWireInBothDirections) {
-    host->Dice1->trigger();
+    host->controls().Dice1->trigger();
     ASSERT_TRUE(raw->waitForReceived("START_DICE"));
     raw->take();
 
-    host->RollButton->click();
+    host->controls().RollButton->click();
     ASSERT_TRUE(waitFor([&] { return raw->received().size() == 3; }));
     const std::string roll = raw->take();
     ASSERT_EQ(roll[0], 'D');
-    EXPECT_EQ(host->Dicey1->pictureNumber(), 1056 + (roll[1] - '0')) << roll;
-    EXPECT_EQ(host->Dicey2->pictureNumber(), 1056 + (roll[2] - '0')) << roll;
+    EXPECT_EQ(host->controls().Dicey1->pictureNumber(), 1056 + (roll[1] - '0')) << roll;
+    EXPECT_EQ(host->controls().Dicey2->pictureNumber(), 1056 + (roll[2] - '0')) << roll;
     EXPECT_EQ(host.sound.log, std::vector<std::string>{"wave 1064"});
 
     struct Case {
@@ -328,13 +334,13 @@ TEST_F(RawPartner, DiceMessagesOnTheWireInBothDirections) {
         host.sound.log.clear();
         raw->send("D66");
         ASSERT_TRUE(waitFor([&] { return !host.sound.log.empty(); }));
-        ASSERT_EQ(host->Dicey1->pictureNumber(), 1062);
-        ASSERT_EQ(host->Dicey2->pictureNumber(), 1062);
+        ASSERT_EQ(host->controls().Dicey1->pictureNumber(), 1062);
+        ASSERT_EQ(host->controls().Dicey2->pictureNumber(), 1062);
         host.sound.log.clear();
         raw->send(c.message);
         ASSERT_TRUE(waitFor([&] { return !host.sound.log.empty() || !host.errors.shown.empty(); }));
-        EXPECT_EQ(host->Dicey1->pictureNumber(), c.dicey1);
-        EXPECT_EQ(host->Dicey2->pictureNumber(), c.dicey2);
+        EXPECT_EQ(host->controls().Dicey1->pictureNumber(), c.dicey1);
+        EXPECT_EQ(host->controls().Dicey2->pictureNumber(), c.dicey2);
         EXPECT_EQ(host.sound.log,
                   c.sound ? std::vector<std::string>{"wave 1064"} : std::vector<std::string>{});
         EXPECT_EQ(host.errors.shown,
@@ -347,10 +353,10 @@ TEST_F(RawPartner, DiceMessagesOnTheWireInBothDirections) {
 TEST_F(RawPartner, ARollWhileTheDiceAreHiddenChangesThemAndPlays) {
     raw->send("D35");
     ASSERT_TRUE(waitFor([&] { return !host.sound.log.empty(); }));
-    EXPECT_EQ(host->Dicey1->pictureNumber(), 1059);
-    EXPECT_EQ(host->Dicey2->pictureNumber(), 1061);
-    EXPECT_TRUE(host->Dicey1->isHidden());
-    EXPECT_TRUE(host->Dicey2->isHidden());
+    EXPECT_EQ(host->controls().Dicey1->pictureNumber(), 1059);
+    EXPECT_EQ(host->controls().Dicey2->pictureNumber(), 1061);
+    EXPECT_TRUE(host->controls().Dicey1->isHidden());
+    EXPECT_TRUE(host->controls().Dicey2->isHidden());
     EXPECT_EQ(host.sound.log, std::vector<std::string>{"wave 1064"});
 }
 
@@ -377,11 +383,12 @@ TEST_P(ChatSend, ShowsTheLineInItsColourAndSendsItExactly) {
         chooseColour(host, c.colour);
     c.type(host);
     ASSERT_TRUE(raw->waitForReceived(c.wire)) << raw->received();
-    EXPECT_EQ(lastLines(host->Rich1, static_cast<int>(c.shown.size())), c.shown);
-    EXPECT_EQ(host->Rich1->document()->blockCount(), c.shown.size());
-    for (const QColor& colour : lastColours(host->Rich1, static_cast<int>(c.shown.size())))
+    EXPECT_EQ(lastLines(host->controls().Rich1, static_cast<int>(c.shown.size())), c.shown);
+    EXPECT_EQ(host->controls().Rich1->document()->blockCount(), c.shown.size());
+    for (const QColor& colour :
+         lastColours(host->controls().Rich1, static_cast<int>(c.shown.size())))
         EXPECT_EQ(colour, c.colour);
-    EXPECT_TRUE(host->RichEdit1->toPlainText().isEmpty());
+    EXPECT_TRUE(host->controls().RichEdit1->toPlainText().isEmpty());
     EXPECT_TRUE(host.errors.shown.empty());
 }
 
@@ -406,9 +413,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "SeveralLinesTravelWithCrLf",
                           kBlack,
                           [](Table& t) {
-                              typeInto(t->RichEdit1, QStringLiteral("one"));
+                              typeInto(t->controls().RichEdit1, QStringLiteral("one"));
                               breakLine(t);
-                              typeInto(t->RichEdit1, QStringLiteral("two"));
+                              typeInto(t->controls().RichEdit1, QStringLiteral("two"));
                               breakLine(t);
                               say(t, QStringLiteral("three"));
                           },
@@ -438,14 +445,14 @@ TEST_F(RawPartner, EnterOnNothingToSaySendsAndShowsNothing) {
     for (const auto& [what, type] : inputs) {
         SCOPED_TRACE(what);
         type();
-        QTest::keyClick(host->RichEdit1, Qt::Key_Return);
-        EXPECT_TRUE(host->RichEdit1->toPlainText().isEmpty());
-        EXPECT_TRUE(host->Rich1->document()->isEmpty());
+        QTest::keyClick(host->controls().RichEdit1, Qt::Key_Return);
+        EXPECT_TRUE(host->controls().RichEdit1->toPlainText().isEmpty());
+        EXPECT_TRUE(host->controls().Rich1->document()->isEmpty());
     }
     // A line said afterwards is the first thing on the wire and in the history.
     say(host, QStringLiteral("x"));
     EXPECT_TRUE(raw->waitForReceived("F10x")) << raw->received();
-    EXPECT_EQ(host->Rich1->toPlainText(), QStringLiteral("x"));
+    EXPECT_EQ(host->controls().Rich1->toPlainText(), QStringLiteral("x"));
 }
 
 TEST_F(RawPartner, PartnersLinesShowWithThePrefixInTheirColour) {
@@ -468,31 +475,32 @@ TEST_F(RawPartner, PartnersLinesShowWithThePrefixInTheirColour) {
     // The player is halfway through a line of their own, in green.
     const QColor green(0, 128, 0);
     chooseColour(host, green);
-    typeInto(host->RichEdit1, QStringLiteral("dra"));
+    typeInto(host->controls().RichEdit1, QStringLiteral("dra"));
     int lines = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         raw->send(c.message);
         lines += static_cast<int>(c.shown.size());
         ASSERT_TRUE(waitFor([&] {
-            return !host->Rich1->document()->isEmpty() &&
-                   host->Rich1->document()->blockCount() == lines;
+            return !host->controls().Rich1->document()->isEmpty() &&
+                   host->controls().Rich1->document()->blockCount() == lines;
         }));
-        EXPECT_EQ(lastLines(host->Rich1, static_cast<int>(c.shown.size())), c.shown);
-        for (const QColor& colour : lastColours(host->Rich1, static_cast<int>(c.shown.size())))
+        EXPECT_EQ(lastLines(host->controls().Rich1, static_cast<int>(c.shown.size())), c.shown);
+        for (const QColor& colour :
+             lastColours(host->controls().Rich1, static_cast<int>(c.shown.size())))
             EXPECT_EQ(colour, c.colour);
     }
     EXPECT_TRUE(host.errors.shown.empty());
 
     // Nothing of that touched the player's own line or colour.
-    EXPECT_EQ(host->ChatColour, 0x008000);
-    typeInto(host->RichEdit1, QStringLiteral("ft"));
-    EXPECT_EQ(host->RichEdit1->toPlainText(), QStringLiteral("draft"));
-    EXPECT_EQ(lineColour(host->RichEdit1->document()->firstBlock()), green);
-    QTest::keyClick(host->RichEdit1, Qt::Key_Return);
+    EXPECT_EQ(host->chat().ChatColour(), 0x008000);
+    typeInto(host->controls().RichEdit1, QStringLiteral("ft"));
+    EXPECT_EQ(host->controls().RichEdit1->toPlainText(), QStringLiteral("draft"));
+    EXPECT_EQ(lineColour(host->controls().RichEdit1->document()->firstBlock()), green);
+    QTest::keyClick(host->controls().RichEdit1, Qt::Key_Return);
     ASSERT_TRUE(raw->waitForReceived("F532768draft")) << raw->received();
-    EXPECT_EQ(lastLines(host->Rich1, 1), QStringList{QStringLiteral("draft")});
-    EXPECT_EQ(lastColours(host->Rich1, 1), std::vector<QColor>{green});
+    EXPECT_EQ(lastLines(host->controls().Rich1, 1), QStringList{QStringLiteral("draft")});
+    EXPECT_EQ(lastColours(host->controls().Rich1, 1), std::vector<QColor>{green});
 }
 
 TEST_F(RawPartner, ABadChatMessageIsReportedAndShowsNoLine) {
@@ -505,18 +513,18 @@ TEST_F(RawPartner, ABadChatMessageIsReportedAndShowsNoLine) {
         raw->send(message);
         ASSERT_TRUE(waitFor([&] { return !host.errors.shown.empty(); }));
         EXPECT_EQ(host.errors.shown, std::vector<std::string>{error});
-        EXPECT_TRUE(host->Rich1->document()->isEmpty());
+        EXPECT_TRUE(host->controls().Rich1->document()->isEmpty());
         host.errors.shown.clear();
     }
 }
 
 TEST_F(RawPartner, TheColourChooserOpensOnTheColourAndCancelKeepsIt) {
     EXPECT_EQ(chooseColour(host, kRed), kBlack);
-    EXPECT_EQ(host->ChatColour, 255);
+    EXPECT_EQ(host->chat().ChatColour(), 255);
     EXPECT_EQ(chooseColour(host, kBlue, false), kRed);
-    EXPECT_EQ(host->ChatColour, 255);
+    EXPECT_EQ(host->chat().ChatColour(), 255);
     EXPECT_EQ(chooseColour(host, kBlue), kRed);
-    EXPECT_EQ(host->ChatColour, 16711680);
+    EXPECT_EQ(host->chat().ChatColour(), 16711680);
     say(host, QStringLiteral("hi"));
     EXPECT_TRUE(raw->waitForReceived("F816711680hi")) << raw->received();
 }
@@ -524,23 +532,23 @@ TEST_F(RawPartner, TheColourChooserOpensOnTheColourAndCancelKeepsIt) {
 TEST_F(TwoWindows, ChatHistoryOutlivesTheConnection) {
     chooseColour(host, kRed);
     say(host, QStringLiteral("before"));
-    ASSERT_TRUE(waitFor([&] { return endsWithLines(client->Rich1, {">> before"}); }));
+    ASSERT_TRUE(waitFor([&] { return endsWithLines(client->controls().Rich1, {">> before"}); }));
 
-    client->SpeedButtonD->click();
-    ASSERT_TRUE(waitFor([&] { return !host->Rich1->isEnabled(); }));
-    EXPECT_FALSE(client->Rich1->isEnabled());
-    EXPECT_EQ(host->Rich1->toPlainText(), QStringLiteral("before"));
-    EXPECT_EQ(client->Rich1->toPlainText(), QStringLiteral(">> before"));
+    client->controls().SpeedButtonD->click();
+    ASSERT_TRUE(waitFor([&] { return !host->controls().Rich1->isEnabled(); }));
+    EXPECT_FALSE(client->controls().Rich1->isEnabled());
+    EXPECT_EQ(host->controls().Rich1->toPlainText(), QStringLiteral("before"));
+    EXPECT_EQ(client->controls().Rich1->toPlainText(), QStringLiteral(">> before"));
 
     ASSERT_TRUE(playTogether(host, client));
-    EXPECT_TRUE(host->Rich1->isEnabled());
-    EXPECT_EQ(host->ChatColour, 255) << "the colour lasts across connections";
+    EXPECT_TRUE(host->controls().Rich1->isEnabled());
+    EXPECT_EQ(host->chat().ChatColour(), 255) << "the colour lasts across connections";
     say(client, QStringLiteral("after"));
-    ASSERT_TRUE(waitFor([&] { return endsWithLines(host->Rich1, {">> after"}); }));
-    EXPECT_EQ(host->Rich1->toPlainText(), QStringLiteral("before\n>> after"));
-    EXPECT_EQ(client->Rich1->toPlainText(), QStringLiteral(">> before\nafter"));
-    EXPECT_EQ(lastColours(host->Rich1, 2), (std::vector<QColor>{kRed, kBlack}));
-    EXPECT_EQ(lastColours(client->Rich1, 2), (std::vector<QColor>{kRed, kBlack}));
+    ASSERT_TRUE(waitFor([&] { return endsWithLines(host->controls().Rich1, {">> after"}); }));
+    EXPECT_EQ(host->controls().Rich1->toPlainText(), QStringLiteral("before\n>> after"));
+    EXPECT_EQ(client->controls().Rich1->toPlainText(), QStringLiteral(">> before\nafter"));
+    EXPECT_EQ(lastColours(host->controls().Rich1, 2), (std::vector<QColor>{kRed, kBlack}));
+    EXPECT_EQ(lastColours(client->controls().Rich1, 2), (std::vector<QColor>{kRed, kBlack}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -578,7 +586,7 @@ TEST_F(SharedSound, ChoosingAFileSendsItsPathAndPlaysItHere) {
         filters = chooser->nameFilters();
         chooseFile(chooser, sounds.bell());
     });
-    host->SoundButton->click();
+    host->controls().SoundButton->click();
     EXPECT_EQ(openedIn, SoundFolder::cwd() + QStringLiteral("/sounds"));
     EXPECT_EQ(filters, QStringList{QStringLiteral("Wave sound files (*.wav)")});
     ASSERT_TRUE(raw->waitForReceived("Z" + text(sounds.bell()))) << raw->received();
@@ -595,7 +603,7 @@ TEST_F(SharedSound, ChoosingAFileSendsItsPathAndPlaysItHere) {
         else
             chooser->reject();
     });
-    host->SoundButton->click();
+    host->controls().SoundButton->click();
     EXPECT_EQ(offered, QStringList{sounds.bell()});
     say(host, QStringLiteral("x"));
     EXPECT_TRUE(raw->waitForReceived("F10x")) << raw->received();
@@ -631,7 +639,7 @@ TEST_P(SendUrl, SendsWhatTheFieldHoldsOnlyOnSend) {
         EXPECT_EQ(dialog->focusWidget(), dialog->Edit1);
         c.act(dialog);
     });
-    host->URLButton->click();
+    host->controls().URLButton->click();
     EXPECT_TRUE(opened);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     // A chat line after it shows what went before it on the wire.
@@ -871,28 +879,32 @@ TEST_F(TwoWindows, APlayingSession) {
     // A chat in two colours: the host picks red, the client stays black.
     chooseColour(host, kRed);
     say(host, QStringLiteral("hello there"));
-    ASSERT_TRUE(waitFor([&] { return endsWithLines(client->Rich1, {">> hello there"}); }));
+    ASSERT_TRUE(
+        waitFor([&] { return endsWithLines(client->controls().Rich1, {">> hello there"}); }));
     say(client, QStringLiteral("hi, red player"));
-    ASSERT_TRUE(waitFor([&] { return endsWithLines(host->Rich1, {">> hi, red player"}); }));
-    typeInto(client->RichEdit1, QStringLiteral("two"));
+    ASSERT_TRUE(
+        waitFor([&] { return endsWithLines(host->controls().Rich1, {">> hi, red player"}); }));
+    typeInto(client->controls().RichEdit1, QStringLiteral("two"));
     breakLine(client);
     say(client, QStringLiteral("lines"));
-    ASSERT_TRUE(waitFor([&] { return endsWithLines(host->Rich1, {">> two", "lines"}); }));
-    EXPECT_EQ(host->Rich1->toPlainText(),
+    ASSERT_TRUE(waitFor([&] {
+        return endsWithLines(host->controls().Rich1, {">> two", "lines"});
+    }));
+    EXPECT_EQ(host->controls().Rich1->toPlainText(),
               QStringLiteral("hello there\n>> hi, red player\n>> two\nlines"));
-    EXPECT_EQ(client->Rich1->toPlainText(),
+    EXPECT_EQ(client->controls().Rich1->toPlainText(),
               QStringLiteral(">> hello there\nhi, red player\ntwo\nlines"));
     const std::vector<QColor> voices = {kRed, kBlack, kBlack, kBlack};
-    EXPECT_EQ(lastColours(host->Rich1, 4), voices);
-    EXPECT_EQ(lastColours(client->Rich1, 4), voices);
+    EXPECT_EQ(lastColours(host->controls().Rich1, 4), voices);
+    EXPECT_EQ(lastColours(client->controls().Rich1, 4), voices);
 
     // A roll.
-    client->Dice1->trigger();
+    client->controls().Dice1->trigger();
     ASSERT_TRUE(waitFor([&] { return diceTableShown(host); }));
-    host->RollButton->click();
+    host->controls().RollButton->click();
     ASSERT_TRUE(waitFor([&] { return !client.sound.log.empty(); }));
-    EXPECT_EQ(client->Dicey1->pictureNumber(), host->Dicey1->pictureNumber());
-    EXPECT_EQ(client->Dicey2->pictureNumber(), host->Dicey2->pictureNumber());
+    EXPECT_EQ(client->controls().Dicey1->pictureNumber(), host->controls().Dicey1->pictureNumber());
+    EXPECT_EQ(client->controls().Dicey2->pictureNumber(), host->controls().Dicey2->pictureNumber());
     EXPECT_EQ(host.sound.log, std::vector<std::string>{"wave 1064"});
     EXPECT_EQ(client.sound.log, std::vector<std::string>{"wave 1064"});
     screenshot(host.window.get(), QStringLiteral("dice_table_host"));
@@ -903,7 +915,7 @@ TEST_F(TwoWindows, APlayingSession) {
 
     // A shared sound.
     whenOpen<QFileDialog>([&](QFileDialog* chooser) { chooseFile(chooser, sounds.bell()); });
-    host->SoundButton->click();
+    host->controls().SoundButton->click();
     ASSERT_TRUE(waitFor([&] { return !client.sound.log.empty(); }));
     EXPECT_EQ(host.sound.log, std::vector<std::string>{"file " + text(sounds.bell())});
     EXPECT_EQ(client.sound.log,
@@ -922,7 +934,7 @@ TEST_F(TwoWindows, APlayingSession) {
         pressButton(dialog, QStringLiteral("Button1"));
         copied = true;
     });
-    host->URLButton->click();
+    host->controls().URLButton->click();
     ASSERT_TRUE(waitFor([&] { return copied && QApplication::activeModalWidget() == nullptr; }));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.com/rules"));
     EXPECT_TRUE(host.urls.opened.empty());

@@ -33,33 +33,37 @@ TEST_F(Window, StartsOfflineNarrowAndCentred) {
     const QRect screen = w.screen()->availableGeometry();
     EXPECT_NEAR(w.frameGeometry().center().x(), screen.center().x(), 1);
     EXPECT_NEAR(w.frameGeometry().center().y(), screen.center().y(), 1);
-    EXPECT_EQ(w.StatusText, "Now in OFFLINE mode");
-    EXPECT_EQ(w.StatusBar1->simpleText(), QStringLiteral("Now in OFFLINE mode"));
-    EXPECT_EQ(w.Role, "NOT CONNECTED");
-    EXPECT_EQ(w.Cards.CardMode, 0);
-    EXPECT_EQ(w.Cards.FlipOwner, 0);
-    EXPECT_EQ(w.Cards.PendingCard, "");
-    EXPECT_EQ(w.RichEdit1->toPlainText(), QString());
-    EXPECT_EQ(w.SizerButton->text(), QStringLiteral("Show Table "));
-    EXPECT_EQ(w.SizerButton->toolTip(), QStringLiteral("View game table"));
+    EXPECT_EQ(w.StatusText(), "Now in OFFLINE mode");
+    EXPECT_EQ(w.controls().StatusBar1->simpleText(), QStringLiteral("Now in OFFLINE mode"));
+    EXPECT_EQ(w.session().RoleText(), "NOT CONNECTED");
+    EXPECT_EQ(w.cards().state().CardMode, 0);
+    EXPECT_EQ(w.cards().state().FlipOwner, 0);
+    EXPECT_EQ(w.cards().state().PendingCard, "");
+    EXPECT_EQ(w.controls().RichEdit1->toPlainText(), QString());
+    EXPECT_EQ(w.controls().SizerButton->text(), QStringLiteral("Show Table "));
+    EXPECT_EQ(w.controls().SizerButton->toolTip(), QStringLiteral("View game table"));
     // Only Connect and Host can be used.
-    EXPECT_TRUE(w.Connect->isEnabled() && w.SpeedButtonC->isEnabled());
-    EXPECT_TRUE(w.Host->isEnabled() && w.SpeedButtonH->isEnabled());
-    EXPECT_FALSE(w.Cancel->isEnabled() || w.SpeedButtonS->isEnabled());
-    EXPECT_FALSE(w.Disconnect->isEnabled() || w.SpeedButtonD->isEnabled());
-    EXPECT_FALSE(w.Cards1->menuAction()->isEnabled());
-    EXPECT_FALSE(w.Dice1->isEnabled());
-    EXPECT_FALSE(w.RichEdit1->isEnabled() || w.Rich1->isEnabled());
+    EXPECT_TRUE(w.controls().Connect->isEnabled() && w.controls().SpeedButtonC->isEnabled());
+    EXPECT_TRUE(w.controls().Host->isEnabled() && w.controls().SpeedButtonH->isEnabled());
+    EXPECT_FALSE(w.controls().Cancel->isEnabled() || w.controls().SpeedButtonS->isEnabled());
+    EXPECT_FALSE(w.controls().Disconnect->isEnabled() || w.controls().SpeedButtonD->isEnabled());
+    EXPECT_FALSE(w.controls().Cards1->menuAction()->isEnabled());
+    EXPECT_FALSE(w.controls().Dice1->isEnabled());
+    EXPECT_FALSE(w.controls().RichEdit1->isEnabled() || w.controls().Rich1->isEnabled());
     for (QWidget* hidden :
-         {static_cast<QWidget*>(w.ColorButton), static_cast<QWidget*>(w.URLButton),
-          static_cast<QWidget*>(w.SoundButton), static_cast<QWidget*>(w.FlipButton),
-          static_cast<QWidget*>(w.RollButton), static_cast<QWidget*>(w.ShuffleButton),
-          static_cast<QWidget*>(w.Deck), static_cast<QWidget*>(w.Dicey1),
-          static_cast<QWidget*>(w.LeftButton), static_cast<QWidget*>(w.RightButton)})
+         {static_cast<QWidget*>(w.controls().ColorButton),
+          static_cast<QWidget*>(w.controls().URLButton),
+          static_cast<QWidget*>(w.controls().SoundButton),
+          static_cast<QWidget*>(w.controls().FlipButton),
+          static_cast<QWidget*>(w.controls().RollButton),
+          static_cast<QWidget*>(w.controls().ShuffleButton),
+          static_cast<QWidget*>(w.controls().Deck), static_cast<QWidget*>(w.controls().Dicey1),
+          static_cast<QWidget*>(w.controls().LeftButton),
+          static_cast<QWidget*>(w.controls().RightButton)})
         EXPECT_TRUE(hidden->isHidden()) << hidden->metaObject()->className();
     // No input control has the focus.
     QWidget* focused = QApplication::focusWidget();
-    EXPECT_TRUE(focused == nullptr || focused == w.StatusBar1);
+    EXPECT_TRUE(focused == nullptr || focused == w.controls().StatusBar1);
 }
 
 TEST_F(Window, MenuHoldsEveryItemWithItsShortcut) {
@@ -69,17 +73,17 @@ TEST_F(Window, MenuHoldsEveryItemWithItsShortcut) {
         QKeySequence shortcut;
     };
     const std::vector<Item> items = {
-        {w.Connect, "Connect to Host...", QKeySequence(Qt::CTRL | Qt::Key_C)},
-        {w.Host, "Host a Game...", QKeySequence(Qt::CTRL | Qt::Key_H)},
-        {w.Cancel, "Cancel", QKeySequence(Qt::Key_Delete)},
-        {w.Disconnect, "Disconnect", QKeySequence(Qt::CTRL | Qt::Key_D)},
-        {w.Quit, "Exit (Vorn)", QKeySequence(Qt::CTRL | Qt::Key_X)},
-        {w.OneDeck1, "One Deck", QKeySequence(Qt::Key_F1)},
-        {w.SplitDeck1, "Split Deck", QKeySequence(Qt::Key_F2)},
-        {w.ShuffleCards1, "Shuffle Cards", QKeySequence()},
-        {w.Dice1, "Dice", QKeySequence(Qt::Key_F3)},
-        {w.ShowlocalIPAddress1, "Show local IP Address...", QKeySequence(Qt::Key_F12)},
-        {w.About1, "About...", QKeySequence()},
+        {w.controls().Connect, "Connect to Host...", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {w.controls().Host, "Host a Game...", QKeySequence(Qt::CTRL | Qt::Key_H)},
+        {w.controls().Cancel, "Cancel", QKeySequence(Qt::Key_Delete)},
+        {w.controls().Disconnect, "Disconnect", QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {w.controls().Quit, "Exit (Vorn)", QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {w.controls().OneDeck1, "One Deck", QKeySequence(Qt::Key_F1)},
+        {w.controls().SplitDeck1, "Split Deck", QKeySequence(Qt::Key_F2)},
+        {w.controls().ShuffleCards1, "Shuffle Cards", QKeySequence()},
+        {w.controls().Dice1, "Dice", QKeySequence(Qt::Key_F3)},
+        {w.controls().ShowlocalIPAddress1, "Show local IP Address...", QKeySequence(Qt::Key_F12)},
+        {w.controls().About1, "About...", QKeySequence()},
     };
     for (const Item& item : items) {
         EXPECT_EQ(item.action->text(), QString::fromLatin1(item.caption));
@@ -93,28 +97,30 @@ TEST_F(Window, MenuHoldsEveryItemWithItsShortcut) {
 
 TEST_F(Window, SizerButtonTogglesTheTable) {
     const int left = w.x();
-    w.SizerButton->click();
+    w.controls().SizerButton->click();
     EXPECT_EQ(w.outerWidth(), 747);
     EXPECT_EQ(w.x(), left);
-    EXPECT_EQ(w.SizerButton->text(), QStringLiteral("Hide Table "));
-    EXPECT_EQ(w.SizerButton->toolTip(), QStringLiteral("Hide game table"));
-    EXPECT_EQ(w.SizerButton->glyph().toImage(), w.RightButton->glyph().toImage());
-    EXPECT_TRUE(w.Shape1->isVisible());
+    EXPECT_EQ(w.controls().SizerButton->text(), QStringLiteral("Hide Table "));
+    EXPECT_EQ(w.controls().SizerButton->toolTip(), QStringLiteral("Hide game table"));
+    EXPECT_EQ(w.controls().SizerButton->glyph().toImage(),
+              w.controls().RightButton->glyph().toImage());
+    EXPECT_TRUE(w.controls().Shape1->isVisible());
 
     EXPECT_TRUE(saveScreenshot(&w, QStringLiteral("window-wide")));
 
-    w.SizerButton->click();
+    w.controls().SizerButton->click();
     EXPECT_EQ(w.outerWidth(), 323);
     EXPECT_TRUE(saveScreenshot(&w, QStringLiteral("window-narrow")));
-    EXPECT_EQ(w.SizerButton->text(), QStringLiteral("Show Table "));
-    EXPECT_EQ(w.SizerButton->toolTip(), QStringLiteral("Display game table"));
-    EXPECT_EQ(w.SizerButton->glyph().toImage(), w.LeftButton->glyph().toImage());
+    EXPECT_EQ(w.controls().SizerButton->text(), QStringLiteral("Show Table "));
+    EXPECT_EQ(w.controls().SizerButton->toolTip(), QStringLiteral("Display game table"));
+    EXPECT_EQ(w.controls().SizerButton->glyph().toImage(),
+              w.controls().LeftButton->glyph().toImage());
 
     // At any other width (maximised, say) the button does nothing.
     w.setOuterWidth(500);
-    w.SizerButton->click();
+    w.controls().SizerButton->click();
     EXPECT_EQ(w.outerWidth(), 500);
-    EXPECT_EQ(w.SizerButton->text(), QStringLiteral("Show Table "));
+    EXPECT_EQ(w.controls().SizerButton->text(), QStringLiteral("Show Table "));
 }
 
 // One row per state: which session controls are usable, which connected-only controls are, and
@@ -135,32 +141,34 @@ using T = Transition;
 
 TEST_P(States, PresentTheirControls) {
     const StateCase& c = GetParam();
-    w.FlipButton->setEnabled(false);
-    w.ShuffleButton->setEnabled(false);
+    w.controls().FlipButton->setEnabled(false);
+    w.controls().ShuffleButton->setEnabled(false);
     for (Transition step : c.steps) {
         const bool connected = step == T::ClientConnected || step == T::HostConnected;
         w.apply(step, connected ? "10.0.0.2" : "");
     }
-    const std::string session =
-        std::string(w.Connect->isEnabled() ? "1" : "0") + (w.Host->isEnabled() ? "1" : "0") +
-        (w.Cancel->isEnabled() ? "1" : "0") + (w.Disconnect->isEnabled() ? "1" : "0");
+    const std::string session = std::string(w.controls().Connect->isEnabled() ? "1" : "0") +
+                                (w.controls().Host->isEnabled() ? "1" : "0") +
+                                (w.controls().Cancel->isEnabled() ? "1" : "0") +
+                                (w.controls().Disconnect->isEnabled() ? "1" : "0");
     EXPECT_EQ(session, c.session);
     // Each flat button carries its menu item's value.
-    EXPECT_EQ(w.SpeedButtonC->isEnabled(), w.Connect->isEnabled());
-    EXPECT_EQ(w.SpeedButtonH->isEnabled(), w.Host->isEnabled());
-    EXPECT_EQ(w.SpeedButtonS->isEnabled(), w.Cancel->isEnabled());
-    EXPECT_EQ(w.SpeedButtonD->isEnabled(), w.Disconnect->isEnabled());
-    for (bool value : {w.Cards1->menuAction()->isEnabled(), w.Dice1->isEnabled(),
-                       w.RichEdit1->isEnabled(), w.Rich1->isEnabled(), !w.ColorButton->isHidden(),
-                       !w.URLButton->isHidden(), !w.SoundButton->isHidden()})
+    EXPECT_EQ(w.controls().SpeedButtonC->isEnabled(), w.controls().Connect->isEnabled());
+    EXPECT_EQ(w.controls().SpeedButtonH->isEnabled(), w.controls().Host->isEnabled());
+    EXPECT_EQ(w.controls().SpeedButtonS->isEnabled(), w.controls().Cancel->isEnabled());
+    EXPECT_EQ(w.controls().SpeedButtonD->isEnabled(), w.controls().Disconnect->isEnabled());
+    for (bool value : {w.controls().Cards1->menuAction()->isEnabled(),
+                       w.controls().Dice1->isEnabled(), w.controls().RichEdit1->isEnabled(),
+                       w.controls().Rich1->isEnabled(), !w.controls().ColorButton->isHidden(),
+                       !w.controls().URLButton->isHidden(), !w.controls().SoundButton->isHidden()})
         EXPECT_EQ(value, c.connectedOnly);
-    EXPECT_EQ(w.FlipButton->isEnabled(), c.flipEnabled);
-    EXPECT_EQ(w.ShuffleButton->isEnabled(), c.flipEnabled);
+    EXPECT_EQ(w.controls().FlipButton->isEnabled(), c.flipEnabled);
+    EXPECT_EQ(w.controls().ShuffleButton->isEnabled(), c.flipEnabled);
     // Game-table controls stay hidden in every state the session produces.
-    EXPECT_TRUE(w.FlipButton->isHidden() && w.RollButton->isHidden() && w.Deck->isHidden() &&
-                w.Dicey1->isHidden());
-    EXPECT_EQ(w.StatusBar1->simpleText(), QString::fromLatin1(c.statusBar));
-    EXPECT_EQ(w.StatusText, c.stored);
+    EXPECT_TRUE(w.controls().FlipButton->isHidden() && w.controls().RollButton->isHidden() &&
+                w.controls().Deck->isHidden() && w.controls().Dicey1->isHidden());
+    EXPECT_EQ(w.controls().StatusBar1->simpleText(), QString::fromLatin1(c.statusBar));
+    EXPECT_EQ(w.StatusText(), c.stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,16 +248,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Window, DisconnectHidesTheGameButKeepsTheWidth) {
     w.apply(Transition::Connecting);
     w.apply(Transition::ClientConnected, "10.0.0.2");
-    w.OneDeck1Click(); // Role is not a connected one here, so nothing is sent
-    ASSERT_FALSE(w.Deck->isHidden());
-    ASSERT_FALSE(w.FlipButton->isHidden());
+    w.cards().OneDeck1Click(); // Role is not a connected one here, so nothing is sent
+    ASSERT_FALSE(w.controls().Deck->isHidden());
+    ASSERT_FALSE(w.controls().FlipButton->isHidden());
     w.apply(Transition::Disconnect);
     EXPECT_EQ(w.outerWidth(), 747);
-    EXPECT_TRUE(w.Deck->isHidden() && w.FlipButton->isHidden() && w.ShuffleButton->isHidden());
-    EXPECT_TRUE(w.Shape1->isVisible());
+    EXPECT_TRUE(w.controls().Deck->isHidden() && w.controls().FlipButton->isHidden() &&
+                w.controls().ShuffleButton->isHidden());
+    EXPECT_TRUE(w.controls().Shape1->isVisible());
     // Flip and Shuffle stay enabled, only hidden; the next table sets them anew.
-    EXPECT_TRUE(w.FlipButton->isEnabled() && w.ShuffleButton->isEnabled());
-    EXPECT_EQ(w.Cards.CardMode, 1);
+    EXPECT_TRUE(w.controls().FlipButton->isEnabled() && w.controls().ShuffleButton->isEnabled());
+    EXPECT_EQ(w.cards().state().CardMode, 1);
 }
 
 // Shortcuts are taken by the menu before the focused control sees them.
@@ -258,37 +267,37 @@ TEST_F(Window, CtrlCNeverCopiesFromTheChatWhileConnected) {
     w.apply(Transition::ClientConnected, "10.0.0.2");
     QApplication::clipboard()->setText(QStringLiteral("before"));
     w.activateWindow();
-    w.RichEdit1->setFocus();
-    w.RichEdit1->setPlainText(QStringLiteral("secret"));
-    w.RichEdit1->selectAll();
-    QTest::keyClick(w.RichEdit1, Qt::Key_C, Qt::ControlModifier);
+    w.controls().RichEdit1->setFocus();
+    w.controls().RichEdit1->setPlainText(QStringLiteral("secret"));
+    w.controls().RichEdit1->selectAll();
+    QTest::keyClick(w.controls().RichEdit1, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     // Delete does not edit the chat input: Cancel is disabled, and the key goes nowhere.
-    QTest::keyClick(w.RichEdit1, Qt::Key_Delete);
-    EXPECT_EQ(w.RichEdit1->toPlainText(), QStringLiteral("secret"));
+    QTest::keyClick(w.controls().RichEdit1, Qt::Key_Delete);
+    EXPECT_EQ(w.controls().RichEdit1->toPlainText(), QStringLiteral("secret"));
 }
 
 TEST_F(Window, DeleteCancelsWhileConnecting) {
-    w.ZSocket1->PortName = "1";
+    w.session().ZSocket1()->PortName = "1";
     startConnecting(table);
-    w.RichEdit1->setEnabled(true);
-    w.RichEdit1->setFocus();
-    QTest::keyClick(w.RichEdit1, Qt::Key_Delete);
-    EXPECT_EQ(w.StatusBar1->simpleText(), QStringLiteral("Now in OFFLINE mode"));
-    EXPECT_TRUE(w.Connect->isEnabled());
+    w.controls().RichEdit1->setEnabled(true);
+    w.controls().RichEdit1->setFocus();
+    QTest::keyClick(w.controls().RichEdit1, Qt::Key_Delete);
+    EXPECT_EQ(w.controls().StatusBar1->simpleText(), QStringLiteral("Now in OFFLINE mode"));
+    EXPECT_TRUE(w.controls().Connect->isEnabled());
 }
 
 TEST_F(Window, ShortcutsInsideDisabledMenusDoNothing) {
     for (Qt::Key key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3})
         QTest::keyClick(&w, key);
-    EXPECT_EQ(w.Cards.CardMode, 0);
+    EXPECT_EQ(w.cards().state().CardMode, 0);
     EXPECT_EQ(w.outerWidth(), 323);
     // Enabled inside an enabled submenu: F1 sets up the one-deck table.
     w.apply(Transition::Connecting);
     w.apply(Transition::ClientConnected, "10.0.0.2");
     QTest::keyClick(&w, Qt::Key_F1);
-    EXPECT_EQ(w.Cards.CardMode, 1);
+    EXPECT_EQ(w.cards().state().CardMode, 1);
     EXPECT_EQ(w.outerWidth(), 747);
 }
 
@@ -300,12 +309,12 @@ TEST_F(Window, CtrlHOpensTheHostDialogAndCtrlXExits) {
     });
     QTest::keyClick(&w, Qt::Key_H, Qt::ControlModifier);
     EXPECT_TRUE(opened);
-    EXPECT_TRUE(w.Host->isEnabled());
+    EXPECT_TRUE(w.controls().Host->isEnabled());
 
     w.apply(Transition::Connecting);
     w.apply(Transition::ClientConnected, "10.0.0.2");
-    w.RichEdit1->setFocus();
-    QTest::keyClick(w.RichEdit1, Qt::Key_X, Qt::ControlModifier);
+    w.controls().RichEdit1->setFocus();
+    QTest::keyClick(w.controls().RichEdit1, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(table.exitStatus, 1);
 }
 
@@ -339,7 +348,7 @@ TEST_P(LocalIpInfo, CopiesOnlyTheSelectedAddress) {
             dialog->Edit1->deselect();
         (c.copy ? dialog->CopyButton : dialog->OKButton)->click();
     });
-    w.ShowlocalIPAddress1Click();
+    w.session().ShowlocalIPAddress1Click();
     EXPECT_EQ(shown, QStringLiteral("192.168.1.20"));
     EXPECT_EQ(QApplication::clipboard()->text(), QString::fromLatin1(c.clipboard));
     EXPECT_EQ(table.out.str(), "Host name is tablehost.\n");

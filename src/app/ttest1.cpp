@@ -2,21 +2,29 @@
 
 #include "app/about_box.h"
 #include "app/menu_shortcuts.h"
+#include "app/receiver.h"
+#include "app/status_bar.h"
+#include "app/window_table.h"
+#include "cards/card_table.h"
+#include "dice/dice_table.h"
 #include "platform/tsock.h"
 #include "platform/widgets.h"
 #include "resources/resources.h"
-#include "session/protocol.h"
+#include "share/chat.h"
+#include "share/chat_input.h"
+#include "share/sharing.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
+#include <QPushButton>
 #include <QScreen>
+#include <QTextEdit>
 
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
 
 namespace pellory {
 
@@ -27,67 +35,23 @@ constexpr int kWideWidth = 747;
 constexpr int kClientWidth = 739;
 constexpr int kClientHeight = 365;
 
+void require(bool present, const char* what) {
+    if (!present)
+        throw std::invalid_argument(std::string("TTest1: no ") + what + " given");
+}
+
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Status bar and chat input
-
-TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
-    setFont(layoutFont(FontFace::MsSansSerif, 12));
-}
-
-void TStatusBar::setSimpleText(const QString& text) {
-    text_ = text;
-    update();
-}
-
-QString TStatusBar::simpleText() const {
-    return text_;
-}
-
-void TStatusBar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawLine(0, 0, width() - 1, 0);
-    painter.setPen(Qt::black);
-    painter.drawText(rect().adjusted(4, 1, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, text_);
-}
-
-TChatInput::TChatInput(QWidget* parent) : QTextEdit(parent) {
-    setAcceptRichText(false);
-}
-
-void TChatInput::keyPressEvent(QKeyEvent* event) {
-    if (onKeyDown)
-        onKeyDown();
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !(event->modifiers() & Qt::ControlModifier)) {
-        if (onKeyPress)
-            onKeyPress(13);
-        return;
-    }
-    if (enter) {
-        // Ctrl+Enter breaks the line, as in the edit boxes of the program's home desktop.
-        textCursor().insertBlock();
-        return;
-    }
-    QTextEdit::keyPressEvent(event);
-    if (onKeyPress && !event->text().isEmpty())
-        onKeyPress(event->text().front().unicode());
-}
-
-void TChatInput::focusInEvent(QFocusEvent* event) {
-    QTextEdit::focusInEvent(event);
-    if (onEnter)
-        onEnter();
-}
 
 // ---------------------------------------------------------------------------------------------
 // Construction
 
 TTest1::TTest1(Services services, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)) {
+    require(services_.sound != nullptr, "sound player");
+    require(services_.random != nullptr, "random source");
+    require(services_.clock != nullptr, "clock");
+    require(services_.names != nullptr, "name services");
+    require(services_.urls != nullptr, "URL opener");
     if (services_.errors) {
         errors_ = services_.errors;
     } else {
@@ -111,242 +75,239 @@ TTest1::TTest1(Services services, QWidget* parent)
 
     buildControls();
     buildMenu();
-    wireSockets();
 
-    StatusText.clear();
-    Cards.PendingCard.clear();
-    Role.clear();
+    const MainControls& k = controls_;
+    receiver_ = std::make_unique<Receiver>();
+    table_ = std::make_unique<WindowTable>(
+        std::array<QWidget*, kTableElementCount>{k.Deck, k.CardUp, k.Deck1, k.Deck2, k.CardUp1,
+                                                 k.CardUp2, k.FlipButton, k.ShuffleButton, k.Dicey1,
+                                                 k.Dicey2, k.RollButton},
+        [this] { showTableShownState(); });
+    Session::Services sessionServices;
+    sessionServices.errors = errors_;
+    sessionServices.sound = services_.sound;
+    sessionServices.names = services_.names;
+    sessionServices.out = services_.out;
+    sessionServices.err = services_.err;
+    sessionServices.port = services_.port;
+    session_ = std::make_unique<Session>(this, sessionServices, *this, *receiver_);
+    cards_ = std::make_unique<CardTable>(this, *table_, *session_, *services_.sound,
+                                         *services_.random, *services_.clock);
+    dice_ = std::make_unique<DiceTable>(*table_, *session_, *services_.sound, *services_.random,
+                                        *services_.clock);
+    chat_ = std::make_unique<Chat>(this, k.Rich1, k.RichEdit1, *session_);
+    sharing_ = std::make_unique<Sharing>(this, *session_, *services_.sound, *services_.urls);
+    receiver_->attach({session_.get(), cards_.get(), dice_.get(), chat_.get(), sharing_.get()});
+    wireControls();
+
     const int height = kClientHeight + menuBar()->sizeHint().height();
     setFixedSize(kNarrowWidth, height);
-    RichEdit1->clear();
-    storeStatus(kOfflineStatus);
-    Role = "NOT CONNECTED";
-    StatusBar1->setFocus();
+    k.RichEdit1->clear();
+    apply(Transition::Start);
+    k.StatusBar1->setFocus();
 }
 
 TTest1::~TTest1() = default;
 
+wire::DispatchTarget& TTest1::receiver() {
+    return *receiver_;
+}
+
 void TTest1::buildControls() {
+    MainControls& k = controls_;
     client_ = new QWidget(this);
     client_->setFixedSize(kClientWidth, kClientHeight);
     setCentralWidget(client_);
     QWidget* c = client_;
 
-    Bevel1 = new TBevel(c);
-    place(Bevel1, 0, 0, 739, 346);
-    Bevel3 = new TBevel(c);
-    place(Bevel3, 0, 0, 306, 26);
-    Bevel2 = new TBevel(c);
-    place(Bevel2, 8, 232, 297, 41);
-    Shape2 = new TShape(c, QColor(0x80, 0x80, 0x80), Qt::black, 2);
-    place(Shape2, 352, 24, 361, 233);
-    Shape1 = new TShape(c, QColor(0x00, 0x80, 0x00), QColor(0xC0, 0xC0, 0xC0), 1);
-    place(Shape1, 360, 32, 345, 217);
+    k.Bevel1 = new TBevel(c);
+    place(k.Bevel1, 0, 0, 739, 346);
+    k.Bevel3 = new TBevel(c);
+    place(k.Bevel3, 0, 0, 306, 26);
+    k.Bevel2 = new TBevel(c);
+    place(k.Bevel2, 8, 232, 297, 41);
+    k.Shape2 = new TShape(c, QColor(0x80, 0x80, 0x80), Qt::black, 2);
+    place(k.Shape2, 352, 24, 361, 233);
+    k.Shape1 = new TShape(c, QColor(0x00, 0x80, 0x00), QColor(0xC0, 0xC0, 0xC0), 1);
+    place(k.Shape1, 360, 32, 345, 217);
 
     auto image = [c](int left, int top, int width, int height) {
         auto* picture = new TImage(c);
         place(picture, left, top, width, height);
-        picture->hide();
         picture->setEnabled(false);
         return picture;
     };
-    Dicey2 = image(552, 96, 105, 105);
-    Dicey1 = image(408, 96, 105, 105);
-    Deck = image(424, 96, 81, 97);
-    Deck->setCursor(Qt::UpArrowCursor);
-    CardUp = image(560, 96, 76, 97);
-    Deck2 = image(392, 48, 76, 97);
-    Deck1 = image(600, 136, 76, 97);
-    CardUp1 = image(496, 144, 76, 97);
-    CardUp2 = image(496, 40, 76, 97);
+    k.Dicey2 = image(552, 96, 105, 105);
+    k.Dicey1 = image(408, 96, 105, 105);
+    k.Deck = image(424, 96, 81, 97);
+    k.Deck->setCursor(Qt::UpArrowCursor);
+    k.CardUp = image(560, 96, 76, 97);
+    k.Deck2 = image(392, 48, 76, 97);
+    k.Deck1 = image(600, 136, 76, 97);
+    k.CardUp1 = image(496, 144, 76, 97);
+    k.CardUp2 = image(496, 40, 76, 97);
     // The dice images start enabled; only their visibility ever changes.
-    Dicey1->setEnabled(true);
-    Dicey2->setEnabled(true);
+    k.Dicey1->setEnabled(true);
+    k.Dicey2->setEnabled(true);
 
-    Bevel4 = new TBevel(c);
-    place(Bevel4, 380, 270, 311, 46);
+    k.Bevel4 = new TBevel(c);
+    place(k.Bevel4, 380, 270, 311, 46);
 
-    SoundButton = new TSpeedButton(c, resources::glyph(QStringLiteral("sound")),
-                                   QStringLiteral("Play a sound file"));
-    place(SoundButton, 235, 240, 61, 25);
-    SoundButton->hide();
-    ColorButton = new TSpeedButton(c, resources::glyph(QStringLiteral("colour")),
-                                   QStringLiteral("Change the text color"));
-    place(ColorButton, 16, 240, 55, 25);
-    ColorButton->hide();
-    SpeedButtonC =
+    k.SoundButton = new TSpeedButton(c, resources::glyph(QStringLiteral("sound")),
+                                     QStringLiteral("Play a sound file"));
+    place(k.SoundButton, 235, 240, 61, 25);
+    k.ColorButton = new TSpeedButton(c, resources::glyph(QStringLiteral("colour")),
+                                     QStringLiteral("Change the text color"));
+    place(k.ColorButton, 16, 240, 55, 25);
+    k.SpeedButtonC =
         new TSpeedButton(c, resources::glyph(QStringLiteral("connect")), QStringLiteral("Connect"));
-    place(SpeedButtonC, 0, 0, 25, 25);
-    SpeedButtonH =
+    place(k.SpeedButtonC, 0, 0, 25, 25);
+    k.SpeedButtonH =
         new TSpeedButton(c, resources::glyph(QStringLiteral("host")), QStringLiteral("Host"));
-    place(SpeedButtonH, 24, 0, 25, 25);
-    SpeedButtonS =
+    place(k.SpeedButtonH, 24, 0, 25, 25);
+    k.SpeedButtonS =
         new TSpeedButton(c, resources::glyph(QStringLiteral("cancel")), QStringLiteral("Cancel"));
-    place(SpeedButtonS, 48, 0, 25, 25);
-    SpeedButtonS->setEnabled(false);
-    SpeedButtonD = new TSpeedButton(c, resources::glyph(QStringLiteral("disconnect")),
-                                    QStringLiteral("Disconnect"));
-    place(SpeedButtonD, 72, 0, 25, 25);
-    SpeedButtonD->setEnabled(false);
+    place(k.SpeedButtonS, 48, 0, 25, 25);
+    k.SpeedButtonD = new TSpeedButton(c, resources::glyph(QStringLiteral("disconnect")),
+                                      QStringLiteral("Disconnect"));
+    place(k.SpeedButtonD, 72, 0, 25, 25);
 
-    Rich1 = new QTextEdit(c);
-    place(Rich1, 8, 35, 297, 182);
-    Rich1->setReadOnly(true);
-    Rich1->setEnabled(false);
-    Rich1->setFont(layoutFont(FontFace::ComicSans, 13, true));
-    Rich1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Rich1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Rich1->viewport()->setCursor(Qt::IBeamCursor);
+    k.Rich1 = new QTextEdit(c);
+    place(k.Rich1, 8, 35, 297, 182);
+    k.Rich1->setReadOnly(true);
+    k.Rich1->setFont(layoutFont(FontFace::ComicSans, 13, true));
+    k.Rich1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    k.Rich1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    k.Rich1->viewport()->setCursor(Qt::IBeamCursor);
 
-    Panel1 = new TPanel(c);
-    place(Panel1, 95, 0, 111, 24);
+    k.Panel1 = new TPanel(c);
+    place(k.Panel1, 95, 0, 111, 24);
 
-    RichEdit1 = new TChatInput(c);
-    place(RichEdit1, 8, 285, 297, 50);
-    RichEdit1->setEnabled(false);
-    RichEdit1->setFont(layoutFont(FontFace::ComicSans, 15, true));
-    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    k.RichEdit1 = new TChatInput(c);
+    place(k.RichEdit1, 8, 285, 297, 50);
+    k.RichEdit1->setFont(layoutFont(FontFace::ComicSans, 15, true));
+    k.RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    StatusBar1 = new TStatusBar(c);
-    place(StatusBar1, 0, 346, 739, 19);
-    StatusBar1->setFocusPolicy(Qt::ClickFocus);
+    k.StatusBar1 = new TStatusBar(c);
+    place(k.StatusBar1, 0, 346, 739, 19);
+    k.StatusBar1->setFocusPolicy(Qt::ClickFocus);
 
-    SizerButton = new TBitBtn(c, QStringLiteral("Show Table "),
-                              resources::glyph(QStringLiteral("hand-right")), true);
-    place(SizerButton, 204, 0, 102, 25);
-    SizerButton->setToolTip(QStringLiteral("View game table"));
+    k.SizerButton = new TBitBtn(c, QStringLiteral("Show Table "),
+                                resources::glyph(QStringLiteral("hand-right")), true);
+    place(k.SizerButton, 204, 0, 102, 25);
+    k.SizerButton->setToolTip(QStringLiteral("View game table"));
 
-    FlipButton =
+    k.FlipButton =
         new TBitBtn(c, QStringLiteral("Flip Card"), resources::glyph(QStringLiteral("flip")));
-    place(FlipButton, 395, 280, 106, 26);
-    FlipButton->setFont(layoutFont(FontFace::ComicSans, 12));
-    FlipButton->hide();
-    RollButton =
+    place(k.FlipButton, 395, 280, 106, 26);
+    k.FlipButton->setFont(layoutFont(FontFace::ComicSans, 12));
+    k.RollButton =
         new TBitBtn(c, QStringLiteral("Roll Dice"), resources::glyph(QStringLiteral("roll")));
-    place(RollButton, 475, 280, 126, 26);
-    RollButton->hide();
-    ShuffleButton =
+    place(k.RollButton, 475, 280, 126, 26);
+    k.ShuffleButton =
         new TBitBtn(c, QStringLiteral("Shuffle"), resources::glyph(QStringLiteral("shuffle")));
-    place(ShuffleButton, 570, 280, 106, 26);
-    ShuffleButton->hide();
-    LeftButton = new TBitBtn(c, QString(), resources::glyph(QStringLiteral("hand-right")));
-    place(LeftButton, 320, 280, 36, 31);
-    LeftButton->hide();
-    RightButton = new TBitBtn(c, QString(), resources::glyph(QStringLiteral("hand-left")));
-    place(RightButton, 315, 240, 36, 31);
-    RightButton->hide();
+    place(k.ShuffleButton, 570, 280, 106, 26);
+    k.LeftButton = new TBitBtn(c, QString(), resources::glyph(QStringLiteral("hand-right")));
+    place(k.LeftButton, 320, 280, 36, 31);
+    k.LeftButton->hide();
+    k.RightButton = new TBitBtn(c, QString(), resources::glyph(QStringLiteral("hand-left")));
+    place(k.RightButton, 315, 240, 36, 31);
+    k.RightButton->hide();
 
-    URLButton = new QPushButton(QStringLiteral("Send URL"), c);
-    place(URLButton, 90, 240, 126, 25);
-    URLButton->setFont(layoutFont(FontFace::MsSansSerif, 12, false, true));
-    QPalette linkPalette = URLButton->palette();
+    k.URLButton = new QPushButton(QStringLiteral("Send URL"), c);
+    place(k.URLButton, 90, 240, 126, 25);
+    k.URLButton->setFont(layoutFont(FontFace::MsSansSerif, 12, false, true));
+    QPalette linkPalette = k.URLButton->palette();
     linkPalette.setColor(QPalette::ButtonText, Qt::blue);
-    URLButton->setPalette(linkPalette);
-    URLButton->setToolTip(QStringLiteral("Send a URL to the remote user"));
-    URLButton->hide();
+    k.URLButton->setPalette(linkPalette);
+    k.URLButton->setToolTip(QStringLiteral("Send a URL to the remote user"));
 
     // Flat buttons take no focus, as on the desktop the layout comes from.
-    for (QWidget* flat : {static_cast<QWidget*>(SoundButton), static_cast<QWidget*>(ColorButton),
-                          static_cast<QWidget*>(SpeedButtonC), static_cast<QWidget*>(SpeedButtonH),
-                          static_cast<QWidget*>(SpeedButtonS), static_cast<QWidget*>(SpeedButtonD)})
+    for (QWidget* flat :
+         {static_cast<QWidget*>(k.SoundButton), static_cast<QWidget*>(k.ColorButton),
+          static_cast<QWidget*>(k.SpeedButtonC), static_cast<QWidget*>(k.SpeedButtonH),
+          static_cast<QWidget*>(k.SpeedButtonS), static_cast<QWidget*>(k.SpeedButtonD)})
         flat->setFocusPolicy(Qt::NoFocus);
-    setTabOrder(Rich1, URLButton);
-    setTabOrder(URLButton, SizerButton);
-    setTabOrder(SizerButton, RichEdit1);
-    setTabOrder(RichEdit1, FlipButton);
-    setTabOrder(FlipButton, RollButton);
-    setTabOrder(RollButton, ShuffleButton);
-
-    auto on = [this](auto* sender, auto signal, void (TTest1::*handler)()) {
-        connect(sender, signal, this, [this, handler] { guard([&] { (this->*handler)(); }); });
-    };
-    on(SpeedButtonC, &QToolButton::clicked, &TTest1::ConnectClick);
-    on(SpeedButtonH, &QToolButton::clicked, &TTest1::HostClick);
-    on(SpeedButtonS, &QToolButton::clicked, &TTest1::SpeedButtonSClick);
-    on(SpeedButtonD, &QToolButton::clicked, &TTest1::DisconnectClick);
-    on(SoundButton, &QToolButton::clicked, &TTest1::SoundButtonClick);
-    on(ColorButton, &QToolButton::clicked, &TTest1::ColorButtonClick);
-    on(SizerButton, &QPushButton::clicked, &TTest1::SizerButtonClick);
-    on(FlipButton, &QPushButton::clicked, &TTest1::FlipButton2Click);
-    on(RollButton, &QPushButton::clicked, &TTest1::RollButtonClick);
-    on(ShuffleButton, &QPushButton::clicked, &TTest1::ShuffleButtonClick);
-    on(URLButton, &QPushButton::clicked, &TTest1::URLButtonClick);
-    on(RichEdit1, &QTextEdit::textChanged, &TTest1::RichEdit1Change);
-    Deck->onClick = [this] { guard([&] { FlipButton2Click(); }); };
-    RichEdit1->onKeyPress = [this](int key) { guard([&] { ShowText(key); }); };
-    RichEdit1->onKeyDown = [this] { guard([&] { RichEdit1Change(); }); };
-    RichEdit1->onEnter = [this] { guard([&] { RichEdit1Change(); }); };
+    setTabOrder(k.Rich1, k.URLButton);
+    setTabOrder(k.URLButton, k.SizerButton);
+    setTabOrder(k.SizerButton, k.RichEdit1);
+    setTabOrder(k.RichEdit1, k.FlipButton);
+    setTabOrder(k.FlipButton, k.RollButton);
+    setTabOrder(k.RollButton, k.ShuffleButton);
 }
 
 void TTest1::buildMenu() {
+    MainControls& k = controls_;
     QMenuBar* bar = menuBar();
     shortcuts_ = new MenuShortcuts(this, this);
     auto item = [this](QMenu* menu, const QString& caption, QKeySequence key,
-                       void (TTest1::*handler)(), std::vector<QMenu*> chain) {
+                       std::function<void()> handler, std::vector<QMenu*> chain) {
         QAction* action = menu->addAction(caption);
         action->setShortcut(key);
         action->setShortcutContext(Qt::WidgetShortcut);
         connect(action, &QAction::triggered, this,
-                [this, handler] { guard([&] { (this->*handler)(); }); });
+                [this, handler = std::move(handler)] { guard(handler); });
         if (!key.isEmpty())
             shortcuts_->add(action, std::move(chain));
         return action;
     };
 
-    File = bar->addMenu(QStringLiteral("File"));
-    Connect = item(File, QStringLiteral("Connect to Host..."), QKeySequence(Qt::CTRL | Qt::Key_C),
-                   &TTest1::ConnectClick, {File});
-    Host = item(File, QStringLiteral("Host a Game..."), QKeySequence(Qt::CTRL | Qt::Key_H),
-                &TTest1::HostClick, {File});
-    Cancel = item(File, QStringLiteral("Cancel"), QKeySequence(Qt::Key_Delete),
-                  &TTest1::SpeedButtonSClick, {File});
-    Cancel->setEnabled(false);
-    Disconnect = item(File, QStringLiteral("Disconnect"), QKeySequence(Qt::CTRL | Qt::Key_D),
-                      &TTest1::DisconnectClick, {File});
-    Disconnect->setEnabled(false);
-    File->addSeparator();
-    Quit = item(File, QStringLiteral("Exit (Vorn)"), QKeySequence(Qt::CTRL | Qt::Key_X),
-                &TTest1::QuitClick, {File});
+    k.File = bar->addMenu(QStringLiteral("File"));
+    k.Connect =
+        item(k.File, QStringLiteral("Connect to Host..."), QKeySequence(Qt::CTRL | Qt::Key_C),
+             [this] { session_->ConnectClick(); }, {k.File});
+    k.Host = item(k.File, QStringLiteral("Host a Game..."), QKeySequence(Qt::CTRL | Qt::Key_H),
+                  [this] { session_->HostClick(); }, {k.File});
+    k.Cancel = item(k.File, QStringLiteral("Cancel"), QKeySequence(Qt::Key_Delete),
+                    [this] { session_->SpeedButtonSClick(); }, {k.File});
+    k.Disconnect = item(k.File, QStringLiteral("Disconnect"), QKeySequence(Qt::CTRL | Qt::Key_D),
+                        [this] { session_->DisconnectClick(); }, {k.File});
+    k.File->addSeparator();
+    k.Quit = item(k.File, QStringLiteral("Exit (Vorn)"), QKeySequence(Qt::CTRL | Qt::Key_X),
+                  [this] { QuitClick(); }, {k.File});
 
-    Game1 = bar->addMenu(QStringLiteral("Game"));
-    Cards1 = Game1->addMenu(QStringLiteral("Cards"));
-    Cards1->menuAction()->setEnabled(false);
-    OneDeck1 = item(Cards1, QStringLiteral("One Deck"), QKeySequence(Qt::Key_F1),
-                    &TTest1::OneDeck1Click, {Game1, Cards1});
-    SplitDeck1 = item(Cards1, QStringLiteral("Split Deck"), QKeySequence(Qt::Key_F2),
-                      &TTest1::SplitDeck1Click, {Game1, Cards1});
-    ShuffleCards1 = item(Cards1, QStringLiteral("Shuffle Cards"), QKeySequence(),
-                         &TTest1::ShuffleButtonClick, {Game1, Cards1});
-    Dice1 =
-        item(Game1, QStringLiteral("Dice"), QKeySequence(Qt::Key_F3), &TTest1::Dice1Click, {Game1});
-    Dice1->setEnabled(false);
+    k.Game1 = bar->addMenu(QStringLiteral("Game"));
+    k.Cards1 = k.Game1->addMenu(QStringLiteral("Cards"));
+    k.OneDeck1 = item(k.Cards1, QStringLiteral("One Deck"), QKeySequence(Qt::Key_F1),
+                      [this] { cards_->OneDeck1Click(); }, {k.Game1, k.Cards1});
+    k.SplitDeck1 = item(k.Cards1, QStringLiteral("Split Deck"), QKeySequence(Qt::Key_F2),
+                        [this] { cards_->SplitDeck1Click(); }, {k.Game1, k.Cards1});
+    k.ShuffleCards1 = item(k.Cards1, QStringLiteral("Shuffle Cards"), QKeySequence(),
+                           [this] { cards_->ShuffleButtonClick(); }, {k.Game1, k.Cards1});
+    k.Dice1 = item(k.Game1, QStringLiteral("Dice"), QKeySequence(Qt::Key_F3),
+                   [this] { dice_->Dice1Click(); }, {k.Game1});
 
-    View1 = bar->addMenu(QStringLiteral("View"));
-    ShowlocalIPAddress1 =
-        item(View1, QStringLiteral("Show local IP Address..."), QKeySequence(Qt::Key_F12),
-             &TTest1::ShowlocalIPAddress1Click, {View1});
+    k.View1 = bar->addMenu(QStringLiteral("View"));
+    k.ShowlocalIPAddress1 =
+        item(k.View1, QStringLiteral("Show local IP Address..."), QKeySequence(Qt::Key_F12),
+             [this] { session_->ShowlocalIPAddress1Click(); }, {k.View1});
 
-    Help = bar->addMenu(QStringLiteral("Help"));
-    About1 = item(Help, QStringLiteral("About..."), QKeySequence(), &TTest1::About1Click, {Help});
+    k.Help = bar->addMenu(QStringLiteral("Help"));
+    k.About1 = item(k.Help, QStringLiteral("About..."), QKeySequence(), [this] { About1Click(); },
+                    {k.Help});
 }
 
-void TTest1::wireSockets() {
-    auto onRead = [this](TSock* sender) { HandDataAvailable(sender); };
-    auto onDisconnect = [this](TSock*) { guard([&] { DisconnectClick(); }); };
-    ZSocket1 = new TSock(this);
-    ZSocket1->PortName = toText(services_.port);
-    ZSocket1->OnAccept = [this](TSock* listener) {
-        guard([&] { ZSocket1ConnectionRequest(listener); });
+void TTest1::wireControls() {
+    const MainControls& k = controls_;
+    auto on = [this](auto* sender, auto signal, std::function<void()> handler) {
+        connect(sender, signal, this, [this, handler = std::move(handler)] { guard(handler); });
     };
-    ZSocket1->OnRead = onRead;
-    ZSocket1->OnDisconnect = onDisconnect;
-    // A roll or word cut by the transport waits for its rest, so a burst of rolls arrives whole.
-    ZSocket1->UnfinishedTail = wire::unfinishedTail;
-    ownSocket2_ = new TSock(this);
-    ownSocket2_->OnRead = onRead;
-    ownSocket2_->OnDisconnect = onDisconnect;
-    ownSocket2_->UnfinishedTail = wire::unfinishedTail;
-    ZSocket2 = ownSocket2_;
+    on(k.SpeedButtonC, &QToolButton::clicked, [this] { session_->ConnectClick(); });
+    on(k.SpeedButtonH, &QToolButton::clicked, [this] { session_->HostClick(); });
+    on(k.SpeedButtonS, &QToolButton::clicked, [this] { session_->SpeedButtonSClick(); });
+    on(k.SpeedButtonD, &QToolButton::clicked, [this] { session_->DisconnectClick(); });
+    on(k.SoundButton, &QToolButton::clicked, [this] { sharing_->SoundButtonClick(); });
+    on(k.ColorButton, &QToolButton::clicked, [this] { chat_->ColorButtonClick(); });
+    on(k.SizerButton, &QPushButton::clicked, [this] { SizerButtonClick(); });
+    on(k.FlipButton, &QPushButton::clicked, [this] { cards_->FlipButton2Click(); });
+    on(k.RollButton, &QPushButton::clicked, [this] { dice_->RollButtonClick(); });
+    on(k.ShuffleButton, &QPushButton::clicked, [this] { cards_->ShuffleButtonClick(); });
+    on(k.URLButton, &QPushButton::clicked, [this] { sharing_->URLButtonClick(); });
+    on(k.RichEdit1, &QTextEdit::textChanged, [this] { chat_->RichEdit1Change(); });
+    k.Deck->onClick = [this] { guard([&] { cards_->FlipButton2Click(); }); };
+    k.RichEdit1->onKeyPress = [this](int key) { guard([&] { chat_->ShowText(key); }); };
+    k.RichEdit1->onKeyDown = [this] { guard([&] { chat_->RichEdit1Change(); }); };
+    k.RichEdit1->onEnter = [this] { guard([&] { chat_->RichEdit1Change(); }); };
 }
 
 void TTest1::showEvent(QShowEvent* event) {
@@ -368,15 +329,15 @@ void TTest1::showEvent(QShowEvent* event) {
 // Shell
 
 void TTest1::UpdateStatusBar() {
-    StatusBar1->setSimpleText(toQt(StatusText));
+    controls_.StatusBar1->setSimpleText(toQt(statusText_));
 }
 
 void TTest1::showStatus(const Text& text) {
-    StatusBar1->setSimpleText(toQt(text));
+    controls_.StatusBar1->setSimpleText(toQt(text));
 }
 
 void TTest1::storeStatus(const Text& text) {
-    StatusText = text;
+    statusText_ = text;
     UpdateStatusBar();
 }
 
@@ -392,9 +353,9 @@ void TTest1::setOuterWidth(int outer) {
 
 void TTest1::showTableShownState() {
     setOuterWidth(kWideWidth);
-    SizerButton->setText(QStringLiteral("Hide Table "));
-    SizerButton->setGlyph(RightButton->glyph());
-    SizerButton->setToolTip(QStringLiteral("Hide game table"));
+    controls_.SizerButton->setText(QStringLiteral("Hide Table "));
+    controls_.SizerButton->setGlyph(controls_.RightButton->glyph());
+    controls_.SizerButton->setToolTip(QStringLiteral("Hide game table"));
 }
 
 void TTest1::SizerButtonClick() {
@@ -403,9 +364,9 @@ void TTest1::SizerButtonClick() {
         showTableShownState();
     } else if (width == kWideWidth) {
         setOuterWidth(kNarrowWidth);
-        SizerButton->setText(QStringLiteral("Show Table "));
-        SizerButton->setGlyph(LeftButton->glyph());
-        SizerButton->setToolTip(QStringLiteral("Display game table"));
+        controls_.SizerButton->setText(QStringLiteral("Show Table "));
+        controls_.SizerButton->setGlyph(controls_.LeftButton->glyph());
+        controls_.SizerButton->setToolTip(QStringLiteral("Display game table"));
     }
 }
 
@@ -415,7 +376,7 @@ void TTest1::About1Click() {
 }
 
 void TTest1::QuitClick() {
-    ZSocket1->close();
+    session_->ZSocket1()->close();
     services_.exitProcess(1);
 }
 
@@ -444,124 +405,76 @@ void TTest1::setControl(Control control, Property property, bool value) {
     };
     switch (control) {
     case Control::Connect:
-        Connect->setEnabled(value);
-        set(SpeedButtonC);
+        controls_.Connect->setEnabled(value);
+        set(controls_.SpeedButtonC);
         return;
     case Control::Host:
-        Host->setEnabled(value);
-        set(SpeedButtonH);
+        controls_.Host->setEnabled(value);
+        set(controls_.SpeedButtonH);
         return;
     case Control::Cancel:
-        Cancel->setEnabled(value);
-        set(SpeedButtonS);
+        controls_.Cancel->setEnabled(value);
+        set(controls_.SpeedButtonS);
         return;
     case Control::Disconnect:
-        Disconnect->setEnabled(value);
-        set(SpeedButtonD);
+        controls_.Disconnect->setEnabled(value);
+        set(controls_.SpeedButtonD);
         return;
     case Control::Cards1:
-        Cards1->menuAction()->setEnabled(value);
+        controls_.Cards1->menuAction()->setEnabled(value);
         return;
     case Control::Dice1:
-        Dice1->setEnabled(value);
+        controls_.Dice1->setEnabled(value);
         return;
     case Control::RichEdit1:
-        set(RichEdit1);
+        set(controls_.RichEdit1);
         return;
     case Control::Rich1:
-        set(Rich1);
+        set(controls_.Rich1);
         return;
     case Control::ColorButton:
-        set(ColorButton);
+        set(controls_.ColorButton);
         return;
     case Control::URLButton:
-        set(URLButton);
+        set(controls_.URLButton);
         return;
     case Control::SoundButton:
-        set(SoundButton);
+        set(controls_.SoundButton);
         return;
     case Control::FlipButton:
-        set(FlipButton);
+        set(controls_.FlipButton);
         return;
     case Control::ShuffleButton:
-        set(ShuffleButton);
+        set(controls_.ShuffleButton);
         return;
     case Control::RollButton:
-        set(RollButton);
+        set(controls_.RollButton);
         return;
     case Control::Deck:
-        set(Deck);
+        set(controls_.Deck);
         return;
     case Control::Deck1:
-        set(Deck1);
+        set(controls_.Deck1);
         return;
     case Control::Deck2:
-        set(Deck2);
+        set(controls_.Deck2);
         return;
     case Control::CardUp:
-        set(CardUp);
+        set(controls_.CardUp);
         return;
     case Control::CardUp1:
-        set(CardUp1);
+        set(controls_.CardUp1);
         return;
     case Control::CardUp2:
-        set(CardUp2);
+        set(controls_.CardUp2);
         return;
     case Control::Dicey1:
-        set(Dicey1);
+        set(controls_.Dicey1);
         return;
     case Control::Dicey2:
-        set(Dicey2);
+        set(controls_.Dicey2);
         return;
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// The game table as the rules see it
-
-QWidget* TTest1::tableWidget(TableElement element) const {
-    switch (element) {
-    case TableElement::Deck:
-        return Deck;
-    case TableElement::CardUp:
-        return CardUp;
-    case TableElement::Deck1:
-        return Deck1;
-    case TableElement::Deck2:
-        return Deck2;
-    case TableElement::CardUp1:
-        return CardUp1;
-    case TableElement::CardUp2:
-        return CardUp2;
-    case TableElement::FlipButton:
-        return FlipButton;
-    case TableElement::ShuffleButton:
-        return ShuffleButton;
-    case TableElement::Dicey1:
-        return Dicey1;
-    case TableElement::Dicey2:
-        return Dicey2;
-    case TableElement::RollButton:
-        return RollButton;
-    }
-    return nullptr;
-}
-
-void TTest1::setPicture(TableElement element, int bitmap) {
-    if (auto* picture = qobject_cast<TImage*>(tableWidget(element)))
-        picture->setPictureNumber(bitmap);
-}
-
-void TTest1::setShown(TableElement element, bool shown) {
-    tableWidget(element)->setVisible(shown);
-}
-
-void TTest1::setEnabled(TableElement element, bool enabled) {
-    tableWidget(element)->setEnabled(enabled);
-}
-
-void TTest1::showTable() {
-    showTableShownState();
 }
 
 } // namespace pellory

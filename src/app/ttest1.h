@@ -1,33 +1,30 @@
 #pragma once
 
-// The main window: the composition root. It owns every control, both sockets and all state, wires
-// each event to its handler through the error guard, and applies what the rules decide to its
-// controls. The handlers live beside their subsystems (session/, cards/, dice/, share/).
+// The main window: the composition root. It lays out and owns every control and the subsystem
+// objects (session, card table, dice table, chat, sharing), wires each event to its handler
+// through the error guard, and runs the shell: the status line, the sizer, About and Exit, and
+// what each connection state shows.
 
-#include "app/presentation.h"
-#include "cards/deck.h"
-#include "cards/table_view.h"
 #include "platform/desktop.h"
 #include "platform/error_display.h"
 #include "platform/name_service.h"
 #include "platform/random_source.h"
 #include "platform/sound.h"
 #include "platform/text.h"
-#include "session/protocol.h"
+#include "session/connection_states.h"
+#include "session/session.h"
 
 #include <QMainWindow>
-#include <QTextEdit>
 
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 
 class QAction;
 class QMenu;
-class QLabel;
-class QColorDialog;
-class QFileDialog;
 class QPushButton;
+class QTextEdit;
 
 namespace pellory {
 
@@ -38,7 +35,15 @@ class TImage;
 class TSpeedButton;
 class TBitBtn;
 class TPanel;
+class TStatusBar;
+class TChatInput;
 class MenuShortcuts;
+class CardTable;
+class DiceTable;
+class Chat;
+class Sharing;
+class Receiver;
+class WindowTable;
 
 // The services the window uses from outside: tests replace any of them.
 struct Services {
@@ -48,55 +53,15 @@ struct Services {
     Clock* clock = nullptr;
     NameService* names = nullptr;
     UrlOpener* urls = nullptr;
-    std::ostream* out = nullptr; // diagnostic lines of the address lookup
-    std::ostream* err = nullptr;
+    std::ostream* out = nullptr; // diagnostic lines of the address lookup; nullptr: std::cout
+    std::ostream* err = nullptr; // nullptr: std::cerr
     std::uint16_t port = 123;
     // Ends the process from File > Exit; tests replace it to observe the exit status.
     std::function<void(int)> exitProcess;
 };
 
-// The status bar in simple mode: one text across the whole bar.
-class TStatusBar : public QWidget {
-    Q_OBJECT
-public:
-    explicit TStatusBar(QWidget* parent);
-    void setSimpleText(const QString& text);
-    QString simpleText() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString text_;
-};
-
-// The chat input: Enter sends instead of breaking the line (Ctrl+Enter still breaks it).
-class TChatInput : public QTextEdit {
-    Q_OBJECT
-public:
-    explicit TChatInput(QWidget* parent);
-    std::function<void(int key)> onKeyPress; // the character typed; 13 for Enter
-    std::function<void()> onKeyDown;
-    std::function<void()> onEnter; // receives the focus
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-};
-
-class TTest1 : public QMainWindow, public wire::DispatchTarget, public TableView {
-    Q_OBJECT
-public:
-    explicit TTest1(Services services, QWidget* parent = nullptr);
-    ~TTest1() override;
-
-    // ---- state ----
-    DeckState Cards; // CardCatalogue, DealtCards, PendingCard, CardMode, FlipOwner
-    Text StatusText;
-    Text Role;
-    std::int32_t ChatColour = 0; // the colour chooser's current colour
-
-    // ---- controls, back to front ----
+// The window's controls and menu items, back to front, under the names the layout gives them.
+struct MainControls {
     TBevel* Bevel1 = nullptr;
     TBevel* Bevel3 = nullptr;
     TBevel* Bevel2 = nullptr;
@@ -121,8 +86,6 @@ public:
     TPanel* Panel1 = nullptr;
     TChatInput* RichEdit1 = nullptr;
     TStatusBar* StatusBar1 = nullptr;
-    TSock* ZSocket1 = nullptr;
-    TSock* ZSocket2 = nullptr; // the partner connection on the host: a reference
     TBitBtn* SizerButton = nullptr;
     TBitBtn* FlipButton = nullptr;
     TBitBtn* RollButton = nullptr;
@@ -131,7 +94,6 @@ public:
     TBitBtn* RightButton = nullptr;
     QPushButton* URLButton = nullptr;
 
-    // ---- menu ----
     QMenu* File = nullptr;
     QAction* Connect = nullptr;
     QAction* Host = nullptr;
@@ -148,76 +110,39 @@ public:
     QAction* ShowlocalIPAddress1 = nullptr;
     QMenu* Help = nullptr;
     QAction* About1 = nullptr;
+};
+
+class TTest1 : public QMainWindow, public SessionShell {
+    Q_OBJECT
+public:
+    // Fails with std::invalid_argument when a service it needs is missing.
+    explicit TTest1(Services services, QWidget* parent = nullptr);
+    ~TTest1() override;
 
     // ---- shell ----
     void UpdateStatusBar();
     void SizerButtonClick();
     void About1Click();
     void QuitClick();
-    void apply(Transition transition, const Text& address = {});
-    void showStatus(const Text& text);  // shown only
-    void storeStatus(const Text& text); // stored, then shown
+    void apply(Transition transition, const Text& address = {}) override;
     int outerWidth() const;
     void setOuterWidth(int width);
 
-    // ---- session ----
-    void ConnectClick();
-    void StartClient(const Text& address);
-    void HostClick();
-    void ZSocket1ConnectionRequest(TSock* listener);
-    void EnterConnectedAsClient(const Text& host) override;
-    void EnterConnectedAsHost(const Text& address) override;
-    void SpeedButtonSClick();
-    void DisconnectClick();
-    void HandDataAvailable(TSock* sender);
-    void SendToPeer(const Text& message) override;
-    Text GetLocalAddress() override;
-    void ShowlocalIPAddress1Click();
-
-    // ---- cards ----
-    void OneDeck1Click();
-    void SplitDeck1Click();
-    void ShuffleButtonClick();
-    void FlipButton2Click();
-    void SetUpCardTable();
-    void ShowCard(const Text& cardText);
-
-    // ---- dice ----
-    void Dice1Click();
-    void RollButtonClick();
-    void SetUpDiceTable() override;
-    void ShowDice(const Text& first, const Text& second) override;
-
-    // ---- chat and sharing ----
-    void ShowText(int key);
-    void ColorButtonClick();
-    void RichEdit1Change();
-    void SoundButtonClick();
-    void URLButtonClick();
-    void ShowIncomingUrl(const Text& address) override;
-
-    // ---- what the dispatcher calls ----
-    void ShowTransmissionLost() override;
-    void ConfirmOwnCard() override;
-    Text ClientHostName() override;
-    void StartCardTable(std::int32_t mode) override;
-    void ShuffleFromPartner() override;
-    void ShowPartnerCard(const Text& number) override;
-    void ShowPartnerLine(std::int32_t colour, const Text& line) override;
-    void PlayReceivedSound(const Text& senderPath) override;
-
-    // ---- the game table, for the rules ----
-    void setPicture(TableElement element, int bitmap) override;
-    void setShown(TableElement element, bool shown) override;
-    void setEnabled(TableElement element, bool enabled) override;
-    using QMainWindow::setEnabled;
-    void showTable() override;
-    QWidget* tableWidget(TableElement element) const;
-
-    // The file chooser of the sound button, kept for the whole run so it remembers the last file.
-    QFileDialog* OpenDialog1 = nullptr;
-
+    // ---- what it is made of ----
+    const MainControls& controls() const { return controls_; }
+    Session& session() { return *session_; }
+    const Session& session() const { return *session_; }
+    CardTable& cards() { return *cards_; }
+    const CardTable& cards() const { return *cards_; }
+    DiceTable& dice() { return *dice_; }
+    Chat& chat() { return *chat_; }
+    const Chat& chat() const { return *chat_; }
+    Sharing& sharing() { return *sharing_; }
+    const Sharing& sharing() const { return *sharing_; }
+    // Where received messages are dispatched to.
+    wire::DispatchTarget& receiver();
     const Services& services() const { return services_; }
+    Text StatusText() const { return statusText_; }
 
     // Runs a handler through the error guard.
     template <class Handler> void guard(Handler&& handler) {
@@ -230,20 +155,29 @@ protected:
 private:
     void buildControls();
     void buildMenu();
-    void wireSockets();
+    void wireControls();
     void setControl(Control control, Property property, bool value);
-    void appendChatLine(std::int32_t colour, const Text& line);
-    void setSelectionColour(QTextEdit* box, std::int32_t colour);
+    void showStatus(const Text& text);  // shown only
+    void storeStatus(const Text& text); // stored, then shown
     void showTableShownState();
 
     Services services_;
     std::unique_ptr<ErrorDisplay> ownErrors_;
     ErrorDisplay* errors_ = nullptr;
+    MainControls controls_;
     QWidget* client_ = nullptr;
-    TSock* ownSocket2_ = nullptr; // the window's second socket component, never opened
     MenuShortcuts* shortcuts_ = nullptr;
+    Text statusText_;
     bool centred_ = false;
     int outer_ = 323; // the outer width last asked for
+
+    std::unique_ptr<Receiver> receiver_;
+    std::unique_ptr<WindowTable> table_;
+    std::unique_ptr<Session> session_;
+    std::unique_ptr<CardTable> cards_;
+    std::unique_ptr<DiceTable> dice_;
+    std::unique_ptr<Chat> chat_;
+    std::unique_ptr<Sharing> sharing_;
 };
 
 } // namespace pellory

@@ -5,8 +5,8 @@
 
 #include "platform/random_source.h"
 #include "platform/sound.h"
+#include "platform/table_view.h"
 #include "platform/text.h"
-#include "table_view.h"
 
 #include <array>
 #include <cstdint>

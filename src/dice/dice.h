@@ -2,9 +2,9 @@
 
 // The dice table and the roll.
 
-#include "cards/table_view.h"
 #include "platform/random_source.h"
 #include "platform/sound.h"
+#include "platform/table_view.h"
 #include "platform/text.h"
 
 namespace pellory {

@@ -4,7 +4,7 @@
 // state of every element, whether the table was shown, and every call in order, so a test can
 // tell a value that was set from one that was merely left alone.
 
-#include "cards/table_view.h"
+#include "platform/table_view.h"
 
 #include <algorithm>
 #include <array>

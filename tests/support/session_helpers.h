@@ -14,7 +14,7 @@ namespace pellory::testing {
 
 inline void startHosting(Table& host) {
     whenOpen<TDialogH>([](TDialogH* dialog) { dialog->OKBtn->click(); });
-    host->SpeedButtonH->click();
+    host->controls().SpeedButtonH->click();
 }
 
 inline void startConnecting(Table& client, const QString& address = QStringLiteral("127.0.0.1")) {
@@ -22,15 +22,15 @@ inline void startConnecting(Table& client, const QString& address = QStringLiter
         QTest::keyClicks(dialog->Edit1, address);
         dialog->ConnectButton->click();
     });
-    client->SpeedButtonC->click();
+    client->controls().SpeedButtonC->click();
 }
 
 inline bool connectedAsHost(const Table& host) {
-    return host.window->StatusText.starts_with("Hosting client from IP ");
+    return host.window->StatusText().starts_with("Hosting client from IP ");
 }
 
 inline bool connectedAsClient(const Table& client) {
-    return client.window->StatusText.starts_with("Connected to host at IP ");
+    return client.window->StatusText().starts_with("Connected to host at IP ");
 }
 
 // Host on one, connect from the other, and wait until both are connected.

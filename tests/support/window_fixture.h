@@ -3,11 +3,18 @@
 // One player's program in a test: the real main window with its real sockets on loopback, and
 // doubles for what leaves the program otherwise (sounds, error boxes, the browser, the clock).
 
+#include "app/status_bar.h"
 #include "app/ttest1.h"
+#include "cards/card_table.h"
+#include "dice/dice_table.h"
 #include "platform/desktop.h"
 #include "platform/error_display.h"
 #include "platform/sound.h"
 #include "platform/tsock.h"
+#include "platform/widgets.h"
+#include "share/chat.h"
+#include "share/chat_input.h"
+#include "share/sharing.h"
 #include "support/fake_names.h"
 
 #include <QApplication>

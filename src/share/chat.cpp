@@ -1,6 +1,7 @@
-// The chat line: sending on Enter, the partner's lines, and the player's colour.
+#include "chat.h"
 
-#include "app/ttest1.h"
+#include "session/protocol.h"
+#include "share/chat_input.h"
 #include "share/chat_text.h"
 
 #include <QColorDialog>
@@ -32,47 +33,50 @@ Text withCrLf(const QString& plain) {
     return fromQt(text);
 }
 
-} // namespace
-
-void TTest1::ShowText(int key) {
-    if (key != 13)
-        return;
-    const Text text = ChatTextToSend(withCrLf(RichEdit1->toPlainText()));
-    if (text.empty()) {
-        RichEdit1->clear();
-        return;
-    }
-    appendChatLine(ChatColour, text);
-    RichEdit1->clear();
-    SendToPeer(wire::encodeChat(ChatColour, text));
-}
-
-void TTest1::ShowPartnerLine(std::int32_t colour, const Text& line) {
-    appendChatLine(colour, line);
-}
-
-void TTest1::appendChatLine(std::int32_t colour, const Text& line) {
-    QString shown = toQt(line);
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QTextCursor cursor(Rich1->document());
-    cursor.movePosition(QTextCursor::End);
-    if (!Rich1->document()->isEmpty())
-        cursor.insertBlock();
-    QTextCharFormat format;
-    format.setForeground(toQColor(colour));
-    cursor.insertText(shown, format);
-    Rich1->setTextColor(toQColor(colour));
-    Rich1->verticalScrollBar()->setValue(Rich1->verticalScrollBar()->maximum());
-}
-
-void TTest1::setSelectionColour(QTextEdit* box, std::int32_t colour) {
+void setSelectionColour(QTextEdit* box, std::int32_t colour) {
     if (box->textColor() != toQColor(colour))
         box->setTextColor(toQColor(colour));
 }
 
-void TTest1::ColorButtonClick() {
-    QColorDialog chooser(toQColor(ChatColour), this);
+} // namespace
+
+Chat::Chat(QWidget* owner, QTextEdit* history, TChatInput* input, PeerLink& peer)
+    : owner_(owner), history_(history), input_(input), peer_(peer) {}
+
+void Chat::ShowText(int key) {
+    if (key != 13)
+        return;
+    const Text text = ChatTextToSend(withCrLf(input_->toPlainText()));
+    if (text.empty()) {
+        input_->clear();
+        return;
+    }
+    appendChatLine(chatColour_, text);
+    input_->clear();
+    peer_.SendToPeer(wire::encodeChat(chatColour_, text));
+}
+
+void Chat::ShowPartnerLine(std::int32_t colour, const Text& line) {
+    appendChatLine(colour, line);
+}
+
+void Chat::appendChatLine(std::int32_t colour, const Text& line) {
+    QString shown = toQt(line);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QTextCursor cursor(history_->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!history_->document()->isEmpty())
+        cursor.insertBlock();
+    QTextCharFormat format;
+    format.setForeground(toQColor(colour));
+    cursor.insertText(shown, format);
+    history_->setTextColor(toQColor(colour));
+    history_->verticalScrollBar()->setValue(history_->verticalScrollBar()->maximum());
+}
+
+void Chat::ColorButtonClick() {
+    QColorDialog chooser(toQColor(chatColour_), owner_);
     chooser.setOption(QColorDialog::DontUseNativeDialog);
     // Custom colours cannot be defined here: the chooser offers the basic colours and its picker.
     for (QPushButton* button : chooser.findChildren<QPushButton*>()) {
@@ -80,13 +84,13 @@ void TTest1::ColorButtonClick() {
             button->hide();
     }
     if (chooser.exec() == QDialog::Accepted)
-        ChatColour = fromQColor(chooser.currentColor());
-    setSelectionColour(RichEdit1, ChatColour);
-    setSelectionColour(Rich1, ChatColour);
+        chatColour_ = fromQColor(chooser.currentColor());
+    setSelectionColour(input_, chatColour_);
+    setSelectionColour(history_, chatColour_);
 }
 
-void TTest1::RichEdit1Change() {
-    setSelectionColour(RichEdit1, ChatColour);
+void Chat::RichEdit1Change() {
+    setSelectionColour(input_, chatColour_);
 }
 
 } // namespace pellory

@@ -1,4 +1,4 @@
-#include "presentation.h"
+#include "connection_states.h"
 
 #include <array>
 #include <string_view>

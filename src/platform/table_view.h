@@ -1,7 +1,9 @@
 #pragma once
 
-// What the game rules may change on the table. The main window implements it with its
-// controls; tests implement it with a record of each element's state.
+// What the game rules may change on the table. The window implements it with its controls;
+// tests implement it with a record of each element's state.
+
+#include <cstddef>
 
 namespace pellory {
 
@@ -18,6 +20,8 @@ enum class TableElement {
     Dicey2,
     RollButton,
 };
+
+inline constexpr std::size_t kTableElementCount = 11;
 
 class TableView {
 public:

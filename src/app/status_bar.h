@@ -1,0 +1,24 @@
+#pragma once
+
+// The status bar in simple mode: one text across the whole bar.
+
+#include <QString>
+#include <QWidget>
+
+namespace pellory {
+
+class TStatusBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TStatusBar(QWidget* parent);
+    void setSimpleText(const QString& text);
+    QString simpleText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+};
+
+} // namespace pellory

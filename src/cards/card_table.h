@@ -1,0 +1,53 @@
+#pragma once
+
+// The card table as the player meets it: choosing a mode, shuffling, flipping, and the cards the
+// partner's messages put on the table. It owns the deck record; the rules are in deck.h.
+
+#include "cards/deck.h"
+#include "platform/random_source.h"
+#include "platform/sound.h"
+#include "platform/table_view.h"
+#include "session/peer_link.h"
+
+#include <cstdint>
+
+class QWidget;
+
+namespace pellory {
+
+class CardTable {
+public:
+    // owner: the window over which the "BAD" box opens.
+    CardTable(QWidget* owner, TableView& view, PeerLink& peer, SoundPlayer& sound,
+              RandomSource& random, Clock& clock);
+
+    // ---- the player ----
+    void OneDeck1Click();
+    void SplitDeck1Click();
+    void ShuffleButtonClick();
+    void FlipButton2Click();
+
+    // ---- the partner's messages ----
+    void StartCardTable(std::int32_t mode); // "START_CARDS1/2"
+    void ShuffleFromPartner();              // "SHUFFLE"
+    void ShowPartnerCard(const Text& number);
+    void ConfirmOwnCard();       // "GOOD"
+    void ShowTransmissionLost(); // "BAD"
+
+    void SetUpCardTable();
+    void ResetDeck(); // an empty record and a full deck
+    void ShowCard(const Text& cardText);
+
+    const DeckState& state() const { return cards_; }
+
+private:
+    QWidget* owner_;
+    TableView& view_;
+    PeerLink& peer_;
+    SoundPlayer& sound_;
+    RandomSource& random_;
+    Clock& clock_;
+    DeckState cards_; // CardCatalogue, DealtCards, PendingCard, CardMode, FlipOwner
+};
+
+} // namespace pellory

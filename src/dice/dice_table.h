@@ -1,0 +1,30 @@
+#pragma once
+
+// The dice table as the player meets it: setting it up and rolling, and the partner's rolls.
+
+#include "platform/random_source.h"
+#include "platform/sound.h"
+#include "platform/table_view.h"
+#include "session/peer_link.h"
+
+namespace pellory {
+
+class DiceTable {
+public:
+    DiceTable(TableView& view, PeerLink& peer, SoundPlayer& sound, RandomSource& random,
+              Clock& clock);
+
+    void Dice1Click();
+    void RollButtonClick();
+    void SetUpDiceTable();                                // also for "START_DICE"
+    void ShowDice(const Text& first, const Text& second); // also for the partner's roll
+
+private:
+    TableView& view_;
+    PeerLink& peer_;
+    SoundPlayer& sound_;
+    RandomSource& random_;
+    Clock& clock_;
+};
+
+} // namespace pellory

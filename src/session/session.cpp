@@ -1,0 +1,169 @@
+#include "session.h"
+
+#include "platform/modal_result.h"
+#include "platform/tsock.h"
+#include "session/connect_dialog.h"
+#include "session/host_dialog.h"
+#include "session/ip_info_dialog.h"
+#include "session/local_address.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+
+#include <stdexcept>
+
+namespace pellory {
+
+Text roleText(Role role) {
+    switch (role) {
+    case Role::Client:
+        return "CLIENT";
+    case Role::Host:
+        return "HOST";
+    case Role::NotConnected:
+        break;
+    }
+    return "NOT CONNECTED";
+}
+
+Session::Session(QWidget* owner, Services services, SessionShell& shell,
+                 wire::DispatchTarget& receiver)
+    : QObject(owner), owner_(owner), services_(services), shell_(shell), receiver_(receiver) {
+    if (!services_.errors || !services_.sound || !services_.names || !services_.out ||
+        !services_.err)
+        throw std::invalid_argument("Session: an error display, a sound player, name services "
+                                    "and both diagnostic streams are needed");
+    auto onRead = [this](TSock* sender) { HandDataAvailable(sender); };
+    auto onDisconnect = [this](TSock*) { guard([&] { DisconnectClick(); }); };
+    zSocket1_ = new TSock(this);
+    zSocket1_->PortName = toText(services_.port);
+    zSocket1_->OnAccept = [this](TSock* listener) {
+        guard([&] { ZSocket1ConnectionRequest(listener); });
+    };
+    zSocket1_->OnRead = onRead;
+    zSocket1_->OnDisconnect = onDisconnect;
+    // A roll or word cut by the transport waits for its rest, so a burst of rolls arrives whole.
+    zSocket1_->UnfinishedTail = wire::unfinishedTail;
+    unopened_ = new TSock(this);
+    unopened_->OnRead = onRead;
+    unopened_->OnDisconnect = onDisconnect;
+    unopened_->UnfinishedTail = wire::unfinishedTail;
+}
+
+Session::~Session() = default;
+
+TSock* Session::ZSocket2() const {
+    return partner_ ? partner_ : unopened_;
+}
+
+void Session::ConnectClick() {
+    Text address;
+    int result = mrNone;
+    {
+        TDialog1 dialog(owner_);
+        result = dialog.exec();
+        address = fromQt(dialog.Edit1->text());
+    }
+    if (result != mrOk)
+        return;
+    shell_.apply(Transition::Connecting);
+    StartClient(address);
+}
+
+void Session::StartClient(const Text& address) {
+    zSocket1_->HostName = address;
+    zSocket1_->PortName = toText(services_.port);
+    zSocket1_->open();
+    role_ = Role::Client;
+}
+
+void Session::HostClick() {
+    int result = mrNone;
+    {
+        TDialogH dialog(owner_);
+        result = dialog.exec();
+    }
+    if (result != mrOk)
+        return;
+    zSocket1_->setListen(true);
+    shell_.apply(Transition::Hosting);
+}
+
+void Session::ZSocket1ConnectionRequest(TSock* listener) {
+    // A running session is not handed to whoever reaches the port next: while the partner's
+    // connection is open, a further request is taken and closed at once, with nothing sent.
+    if (partner_ && partner_->carriesConnection()) {
+        TSock* intruder = nullptr;
+        if (listener->acceptInto(intruder)) {
+            intruder->close();
+            intruder->deleteLater();
+        }
+        return;
+    }
+    TSock* accepted = nullptr;
+    if (listener->acceptInto(accepted)) {
+        if (partner_)
+            partner_->deleteLater();
+        partner_ = accepted;
+    }
+    role_ = Role::Host;
+    SendToPeer(Text(wire::kAccepted));
+    shell_.apply(Transition::HostAccepts);
+}
+
+void Session::EnterConnectedAsClient(const Text& host) {
+    services_.sound->playEmbedded(kConnectSound);
+    shell_.apply(Transition::ClientConnected, host);
+}
+
+void Session::EnterConnectedAsHost(const Text& address) {
+    services_.sound->playEmbedded(kConnectSound);
+    shell_.apply(Transition::HostConnected, address);
+}
+
+void Session::SpeedButtonSClick() {
+    zSocket1_->close();
+    shell_.apply(Transition::Cancel);
+}
+
+void Session::DisconnectClick() {
+    zSocket1_->close();
+    ZSocket2()->close();
+    shell_.apply(Transition::Disconnect);
+    role_ = Role::NotConnected;
+}
+
+void Session::SendToPeer(const Text& message) {
+    if (role_ == Role::Client)
+        zSocket1_->send(message);
+    if (role_ == Role::Host)
+        ZSocket2()->send(message);
+}
+
+void Session::HandDataAvailable(TSock* sender) {
+    const Text received = sender->receiveAll();
+    // Each message of a read is handled on its own, so an error in one does not lose the next.
+    for (std::string_view message : wire::splitMessages(received))
+        guard([&] { wire::dispatch(message, receiver_); });
+}
+
+Text Session::ClientHostName() const {
+    return zSocket1_->HostName;
+}
+
+Text Session::GetLocalAddress() {
+    return pellory::GetLocalAddress(*services_.names, *services_.out, *services_.err);
+}
+
+void Session::ShowlocalIPAddress1Click() {
+    TIP_About1 dialog(owner_);
+    dialog.Edit1->setText(toQt(GetLocalAddress()));
+    if (dialog.exec() == mrYes) {
+        const QString selected = dialog.Edit1->selectedText();
+        if (!selected.isEmpty())
+            QApplication::clipboard()->setText(selected);
+    }
+}
+
+} // namespace pellory

@@ -1,0 +1,98 @@
+#pragma once
+
+// The peer session: hosting, connecting, the handshake, cancel and disconnect, both sockets, the
+// connection role, the receive path from bytes to dispatch, and the local address lookup with
+// its dialog. It tells the window what to show through a narrow shell link and hands every
+// received message to the dispatch target it is given.
+
+#include "platform/error_display.h"
+#include "platform/name_service.h"
+#include "platform/sound.h"
+#include "platform/text.h"
+#include "session/connection_states.h"
+#include "session/peer_link.h"
+#include "session/protocol.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <iosfwd>
+
+class QWidget;
+
+namespace pellory {
+
+class TSock;
+
+inline constexpr int kConnectSound = 1065;
+
+// What the session asks of the window it runs in.
+class SessionShell {
+public:
+    virtual ~SessionShell() = default;
+    // Sets the controls and the status line of a connection state.
+    virtual void apply(Transition transition, const Text& address = {}) = 0;
+};
+
+enum class Role { NotConnected, Client, Host };
+
+// "NOT CONNECTED", "CLIENT" or "HOST".
+Text roleText(Role role);
+
+class Session final : public QObject, public PeerLink {
+    Q_OBJECT
+public:
+    struct Services {
+        ErrorDisplay* errors = nullptr;
+        SoundPlayer* sound = nullptr;
+        NameService* names = nullptr;
+        std::ostream* out = nullptr; // diagnostic lines of the address lookup
+        std::ostream* err = nullptr;
+        std::uint16_t port = 123;
+    };
+
+    // owner: the window that owns the dialogs. receiver: where each received message goes.
+    Session(QWidget* owner, Services services, SessionShell& shell, wire::DispatchTarget& receiver);
+    ~Session() override;
+
+    // ---- handlers ----
+    void ConnectClick();
+    void StartClient(const Text& address);
+    void HostClick();
+    void ZSocket1ConnectionRequest(TSock* listener);
+    void EnterConnectedAsClient(const Text& host);
+    void EnterConnectedAsHost(const Text& address);
+    void SpeedButtonSClick();
+    void DisconnectClick();
+    void HandDataAvailable(TSock* sender);
+    void SendToPeer(const Text& message) override;
+    Text GetLocalAddress();
+    Text ClientHostName() const;
+    void ShowlocalIPAddress1Click();
+
+    // ---- read access ----
+    Role role() const { return role_; }
+    Text RoleText() const { return roleText(role_); }
+    // The client's connection, or the host's listener.
+    TSock* ZSocket1() const { return zSocket1_; }
+    // The host's partner connection: the one accepted last, or the window's own second socket
+    // component, never opened, until a partner is accepted.
+    TSock* ZSocket2() const;
+    bool hasPartner() const { return partner_ != nullptr; }
+
+private:
+    template <class Handler> void guard(Handler&& handler) {
+        guarded(*services_.errors, std::forward<Handler>(handler));
+    }
+
+    QWidget* owner_;
+    Services services_;
+    SessionShell& shell_;
+    wire::DispatchTarget& receiver_;
+    Role role_ = Role::NotConnected;
+    TSock* zSocket1_ = nullptr;
+    TSock* unopened_ = nullptr; // the second socket component, never opened
+    TSock* partner_ = nullptr;  // the partner connection accepted last, owned by the listener
+};
+
+} // namespace pellory

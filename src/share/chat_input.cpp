@@ -1,0 +1,36 @@
+#include "chat_input.h"
+
+#include <QKeyEvent>
+
+namespace pellory {
+
+TChatInput::TChatInput(QWidget* parent) : QTextEdit(parent) {
+    setAcceptRichText(false);
+}
+
+void TChatInput::keyPressEvent(QKeyEvent* event) {
+    if (onKeyDown)
+        onKeyDown();
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & Qt::ControlModifier)) {
+        if (onKeyPress)
+            onKeyPress(13);
+        return;
+    }
+    if (enter) {
+        // Ctrl+Enter breaks the line, as in the edit boxes of the program's home desktop.
+        textCursor().insertBlock();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+    if (onKeyPress && !event->text().isEmpty())
+        onKeyPress(event->text().front().unicode());
+}
+
+void TChatInput::focusInEvent(QFocusEvent* event) {
+    QTextEdit::focusInEvent(event);
+    if (onEnter)
+        onEnter();
+}
+
+} // namespace pellory

@@ -1,0 +1,37 @@
+#pragma once
+
+// Sound and web-address sharing: choosing and sending, and what the partner's messages play or
+// offer to open.
+
+#include "platform/desktop.h"
+#include "platform/sound.h"
+#include "session/peer_link.h"
+
+class QFileDialog;
+class QWidget;
+
+namespace pellory {
+
+class Sharing {
+public:
+    // owner: the window over which the choosers and dialogs open.
+    Sharing(QWidget* owner, PeerLink& peer, SoundPlayer& sound, UrlOpener& urls);
+
+    void SoundButtonClick();
+    void PlayReceivedSound(const Text& senderPath);
+    void URLButtonClick();
+    void ShowIncomingUrl(const Text& address);
+
+    // The file chooser of the sound button, made at its first use and kept for the whole run so
+    // it remembers the last file; nullptr before.
+    QFileDialog* OpenDialog1() const { return openDialog1_; }
+
+private:
+    QWidget* owner_;
+    PeerLink& peer_;
+    SoundPlayer& sound_;
+    UrlOpener& urls_;
+    QFileDialog* openDialog1_ = nullptr;
+};
+
+} // namespace pellory
