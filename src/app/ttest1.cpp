@@ -1,8 +1,8 @@
 #include "ttest1.h"
 
 #include "app/about_box.h"
+#include "app/dispatch_router.h"
 #include "app/menu_shortcuts.h"
-#include "app/receiver.h"
 #include "app/status_bar.h"
 #include "app/window_table.h"
 #include "cards/card_table.h"
@@ -77,7 +77,7 @@ TTest1::TTest1(Services services, QWidget* parent)
     buildMenu();
 
     const MainControls& k = controls_;
-    receiver_ = std::make_unique<Receiver>();
+    receiver_ = std::make_unique<DispatchRouter>();
     table_ = std::make_unique<WindowTable>(
         std::array<QWidget*, kTableElementCount>{k.Deck, k.CardUp, k.Deck1, k.Deck2, k.CardUp1,
                                                  k.CardUp2, k.FlipButton, k.ShuffleButton, k.Dicey1,

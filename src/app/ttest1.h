@@ -42,7 +42,7 @@ class CardTable;
 class DiceTable;
 class Chat;
 class Sharing;
-class Receiver;
+class DispatchRouter;
 class WindowTable;
 
 // The services the window uses from outside: tests replace any of them.
@@ -171,7 +171,7 @@ private:
     bool centred_ = false;
     int outer_ = 323; // the outer width last asked for
 
-    std::unique_ptr<Receiver> receiver_;
+    std::unique_ptr<DispatchRouter> receiver_;
     std::unique_ptr<WindowTable> table_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<CardTable> cards_;

@@ -12,7 +12,7 @@ class DiceTable;
 class Chat;
 class Sharing;
 
-class Receiver final : public wire::DispatchTarget {
+class DispatchRouter final : public wire::DispatchTarget {
 public:
     struct Subsystems {
         Session* session = nullptr;

@@ -1,4 +1,4 @@
-#include "receiver.h"
+#include "dispatch_router.h"
 
 #include "cards/card_table.h"
 #include "dice/dice_table.h"
@@ -10,70 +10,70 @@
 
 namespace pellory {
 
-void Receiver::attach(Subsystems subsystems) {
+void DispatchRouter::attach(Subsystems subsystems) {
     if (!subsystems.session || !subsystems.cards || !subsystems.dice || !subsystems.chat ||
         !subsystems.sharing)
-        throw std::invalid_argument("Receiver: every subsystem is needed");
+        throw std::invalid_argument("DispatchRouter: every subsystem is needed");
     to_ = subsystems;
 }
 
-void Receiver::SendToPeer(const Text& message) {
+void DispatchRouter::SendToPeer(const Text& message) {
     to_.session->SendToPeer(message);
 }
 
-void Receiver::ShowTransmissionLost() {
+void DispatchRouter::ShowTransmissionLost() {
     to_.cards->ShowTransmissionLost();
 }
 
-void Receiver::ConfirmOwnCard() {
+void DispatchRouter::ConfirmOwnCard() {
     to_.cards->ConfirmOwnCard();
 }
 
-Text Receiver::ClientHostName() {
+Text DispatchRouter::ClientHostName() {
     return to_.session->ClientHostName();
 }
 
-void Receiver::EnterConnectedAsClient(const Text& host) {
+void DispatchRouter::EnterConnectedAsClient(const Text& host) {
     to_.session->EnterConnectedAsClient(host);
 }
 
-Text Receiver::GetLocalAddress() {
+Text DispatchRouter::GetLocalAddress() {
     return to_.session->GetLocalAddress();
 }
 
-void Receiver::StartCardTable(std::int32_t mode) {
+void DispatchRouter::StartCardTable(std::int32_t mode) {
     to_.cards->StartCardTable(mode);
 }
 
-void Receiver::SetUpDiceTable() {
+void DispatchRouter::SetUpDiceTable() {
     to_.dice->SetUpDiceTable();
 }
 
-void Receiver::ShuffleFromPartner() {
+void DispatchRouter::ShuffleFromPartner() {
     to_.cards->ShuffleFromPartner();
 }
 
-void Receiver::ShowPartnerCard(const Text& number) {
+void DispatchRouter::ShowPartnerCard(const Text& number) {
     to_.cards->ShowPartnerCard(number);
 }
 
-void Receiver::ShowDice(const Text& first, const Text& second) {
+void DispatchRouter::ShowDice(const Text& first, const Text& second) {
     to_.dice->ShowDice(first, second);
 }
 
-void Receiver::ShowPartnerLine(std::int32_t colour, const Text& line) {
+void DispatchRouter::ShowPartnerLine(std::int32_t colour, const Text& line) {
     to_.chat->ShowPartnerLine(colour, line);
 }
 
-void Receiver::PlayReceivedSound(const Text& senderPath) {
+void DispatchRouter::PlayReceivedSound(const Text& senderPath) {
     to_.sharing->PlayReceivedSound(senderPath);
 }
 
-void Receiver::EnterConnectedAsHost(const Text& address) {
+void DispatchRouter::EnterConnectedAsHost(const Text& address) {
     to_.session->EnterConnectedAsHost(address);
 }
 
-void Receiver::ShowIncomingUrl(const Text& address) {
+void DispatchRouter::ShowIncomingUrl(const Text& address) {
     to_.sharing->ShowIncomingUrl(address);
 }
 
