@@ -4,6 +4,8 @@
 // loop still runs a timer promptly.
 
 #include "platform/modal_result.h"
+#include "session/framer.h"
+#include "session/receiver.h"
 #include "share/url_dialogs.h"
 #include "support/raw_peer.h"
 #include "support/session_helpers.h"
@@ -180,9 +182,12 @@ TEST_P(HostileMessage, ShowsWhatTheRulesSayAndStaysHealthy) {
     if (c.opens == Opens::Nothing) {
         peer->send(c.bytes);
         ASSERT_TRUE(settle(*peer));
-        // A roll or word cut short waits a moment for its rest before it is handled as it is.
-        if (wire::unfinishedTail(c.bytes, false) > 0)
-            QTest::qWait(2 * TSock::kKeepMilliseconds);
+        // A roll or word cut short, or a text that runs to the end, waits a moment for its rest
+        // before it is handled as it is.
+        wire::Framer framer;
+        framer.feed(c.bytes);
+        if (framer.holding())
+            QTest::qWait(Receiver::kShortestWaitMs + 200);
     } else {
         // The dialog runs its own event loop inside the handling of the message: the health
         // check must pass while it is open.
@@ -370,27 +375,102 @@ INSTANTIATE_TEST_SUITE_P(HostilePartner, HostileMessage, ::testing::ValuesIn(kHo
 
 // ---- floods ----
 
-TEST_F(HostilePartner, OneMebibyteChatTextShowsItsFirstReadAndNothingElse) {
+TEST_F(HostilePartner, AChatTextPastTheCapIsShownCutAndNoPieceOfItRuns) {
     auto peer = partner();
     ASSERT_TRUE(peer);
-    // Lower-case letters only, so no later read of the text starts with a message letter.
-    std::string text(1 << 20, 'a');
-    for (std::size_t i = 0; i < text.size(); ++i)
-        text[i] = static_cast<char>('a' + i % 26);
+    t.sound.log.clear();
+    // Message letters and fixed words all through the text: a piece of it taken for a message
+    // would show a box, play a sound or answer.
+    const std::string pattern = "xGOODC5Uhttp D35 START_DICE SHUFFLE ";
+    std::string text;
+    while (text.size() < wire::Framer::kTextCap + 100000)
+        text += pattern;
     peer->send("F10" + text);
     ASSERT_TRUE(settle(*peer));
+    ASSERT_TRUE(waitFor([&] { return t->controls().Rich1->document()->characterCount() > 1; }));
 
-    // The first read holds the start of the text; every later read is a text of its own that
-    // starts no message and is dropped.
-    const std::string line = lastChatLine(t);
-    ASSERT_TRUE(line.starts_with(">> ")) << printable(line.substr(0, 40));
-    const std::string shown = line.substr(3);
-    EXPECT_GT(shown.size(), 0u);
-    EXPECT_LE(shown.size(), static_cast<std::size_t>(TSock::kReadLimit) - 3);
-    EXPECT_TRUE(text.starts_with(shown));
+    const QString expected =
+        toQt(">> " + text.substr(0, static_cast<std::size_t>(Chat::kLineCharacters) - 3)) +
+        QStringLiteral(" [\u2026]");
+    EXPECT_EQ(t->controls().Rich1->document()->lastBlock().text(), expected);
     EXPECT_EQ(t->controls().Rich1->document()->blockCount(), 1);
-    std::cout << "1 MiB chat text: " << shown.size() << " characters shown" << std::endl;
     EXPECT_TRUE(t.errors.shown.empty());
+    EXPECT_TRUE(t.sound.log.empty());
+    EXPECT_EQ(peer->received(), "") << "a piece of the text was answered";
+    expectHealthy(*peer);
+}
+
+// ---- the receive path: nothing swallowed, invented or reordered ----
+
+// Waits out the moment a text that runs to the end is held for its rest.
+void waitForQuiet() {
+    QTest::qWait(Receiver::kShortestWaitMs + 200);
+}
+
+TEST_F(HostilePartner, TheRestOfALongAddressDoesNotSwallowTheNextFlip) {
+    auto peer = partner();
+    ASSERT_TRUE(peer);
+    const std::string address = std::string(32766, '1') + "GO";
+    // The last bytes come in a read of their own, and look like the start of "GOOD".
+    peer->send("I" + address.substr(0, 32766));
+    QTest::qWait(20);
+    peer->send("GO");
+    QTest::qWait(50);
+    peer->send("C5");
+    EXPECT_TRUE(peer->waitForReceived("GOOD")) << printable(peer->received());
+    EXPECT_EQ(t->StatusText(), "Hosting client from IP " + address);
+    EXPECT_EQ(printable(peer->take()), "GOOD");
+}
+
+class ChatContinuation : public HostilePartner,
+                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ChatContinuation, TheRestOfAChatTextInALaterReadIsChatText) {
+    auto peer = partner();
+    ASSERT_TRUE(peer);
+    t.sound.log.clear();
+    const Text status = t->StatusText();
+    std::string text;
+    while (text.size() < 20000)
+        text += "abcd ";
+    peer->send("F10" + text);
+    QTest::qWait(30);
+    peer->send(GetParam());
+    ASSERT_TRUE(settle(*peer));
+    waitForQuiet();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a piece of the text opened a box";
+    EXPECT_EQ(printable(lastChatLine(t)), printable(">> " + text + GetParam()));
+    EXPECT_EQ(t->StatusText(), status);
+    EXPECT_TRUE(t.errors.shown.empty());
+    EXPECT_TRUE(t.sound.log.empty());
+    EXPECT_EQ(printable(peer->take()), "") << "a piece of the text was answered";
+    expectHealthy(*peer);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostilePartner, ChatContinuation,
+                         ::testing::Values("GOODIES", "C5Uh", "I10.0.0.9", "START_DICE now"));
+
+TEST_F(HostilePartner, AnswersKeepTheirOrderWhileABoxIsOpen) {
+    auto peer = partner();
+    ASSERT_TRUE(peer);
+    bool answeredWhileOpen = false;
+    onModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box)
+            return false;
+        peer->send("C7");
+        answeredWhileOpen = peer->waitForReceived("GOODGOOD");
+        box->button(QMessageBox::Ok)->click();
+        return true;
+    });
+    // The box of "BAD" runs its own event loop: the card behind it in the same read, and the
+    // one after it, are handled inside it, in the order they came.
+    peer->send("BADC5");
+    ASSERT_TRUE(waitFor([&] { return answeredWhileOpen && !QApplication::activeModalWidget(); }));
+    const DeckState& deck = t->cards().state();
+    EXPECT_EQ(deck.DealtCards[0], 5);
+    EXPECT_EQ(deck.DealtCards[1], 7);
+    EXPECT_EQ(printable(peer->take()), "GOODGOOD");
     expectHealthy(*peer);
 }
 

@@ -169,28 +169,38 @@ TEST_F(TSockTest, EachConnectionRequestRaisesOneAccept) {
     EXPECT_EQ(target, client.get());
 }
 
-TEST_F(TSockTest, EachReadHandsOverAtMost32768Bytes) {
+TEST_F(TSockTest, EachReadHandsOverWhatHasArrivedUpToTheReadLimit) {
     connectPair();
     TSock* partner = accepted.front();
     std::string bytes;
-    for (int i = 0; i < 200000; ++i)
+    const std::size_t limit = static_cast<std::size_t>(TSock::kReadLimit);
+    for (std::size_t i = 0; i < 2 * limit + limit / 2; ++i)
         bytes.push_back(static_cast<char>((i * 7 + i / 256) & 0xFF));
     client->send(bytes);
-    ASSERT_TRUE(waitFor([&] { return hostEvents.received.size() == bytes.size(); }));
+    ASSERT_TRUE(waitFor([&] { return hostEvents.received.size() == bytes.size(); }, 20000));
     EXPECT_EQ(hostEvents.received, bytes);
-    EXPECT_GE(hostEvents.readSizes.size(), bytes.size() / TSock::kReadLimit);
+    EXPECT_GE(hostEvents.readSizes.size(), 3u);
     for (std::size_t size : hostEvents.readSizes)
-        EXPECT_LE(size, static_cast<std::size_t>(TSock::kReadLimit));
+        EXPECT_LE(size, limit);
     EXPECT_EQ(partner->receiveAll(), "") << "nothing is left once everything was handed over";
+}
+
+TEST_F(TSockTest, AShortMessageArrivesInOneRead) {
+    connectPair();
+    const std::string message = "F10" + std::string(3000, 'x');
+    client->send(message);
+    ASSERT_TRUE(waitFor([&] { return hostEvents.received.size() == message.size(); }));
+    EXPECT_EQ(hostEvents.readSizes, (std::vector<std::size_t>{message.size()}));
 }
 
 TEST_F(TSockTest, DataLeftAfterAReadRaisesAFurtherRead) {
     connectPair();
     TSock* partner = accepted.front();
-    // A handler that does not take the data lets it pile up in the component.
+    // A handler that does not take the data lets it pile up in the component, up to the limit.
     int ignored = 0;
     partner->OnRead = [&](TSock*) { ++ignored; };
-    const std::string bytes(40000, 'q');
+    const std::size_t limit = static_cast<std::size_t>(TSock::kReadLimit);
+    const std::string bytes(limit + 40000, 'q');
     client->send(bytes);
     ASSERT_TRUE(waitFor([&] { return ignored > 0; }));
     for (int last = -1; last != ignored;) {
@@ -200,56 +210,11 @@ TEST_F(TSockTest, DataLeftAfterAReadRaisesAFurtherRead) {
 
     std::vector<std::size_t> further;
     partner->OnRead = [&](TSock* sender) { further.push_back(sender->receiveAll().size()); };
-    EXPECT_EQ(partner->receiveAll().size(), static_cast<std::size_t>(TSock::kReadLimit));
-    // Nothing new is on the wire; the rest comes with an event of its own, through the loop.
+    EXPECT_EQ(partner->receiveAll().size(), limit);
+    // The rest comes with an event of its own, through the loop.
     EXPECT_TRUE(further.empty()) << "the further read event must not run inside receiveAll";
     ASSERT_TRUE(waitFor([&] { return !further.empty(); }));
-    EXPECT_EQ(further.front(), bytes.size() - TSock::kReadLimit);
-}
-
-// A framing hint for these tests: a trailing run of '+' is the start of a message whose rest is
-// still on its way.
-std::size_t trailingPluses(std::string_view text, bool) {
-    const std::size_t last = text.find_last_not_of('+');
-    return last == std::string_view::npos ? text.size() : text.size() - last - 1;
-}
-
-TEST_F(TSockTest, AKeptTailIsHandedOverInFrontOfTheNextRead) {
-    listener->UnfinishedTail = trailingPluses;
-    connectPair();
-    client->send("one++");
-    ASSERT_TRUE(waitFor([&] { return hostEvents.received == "one"; }));
-    client->send("+two");
-    ASSERT_TRUE(waitFor([&] { return hostEvents.received.size() == 9; }));
-    EXPECT_EQ(hostEvents.received, "one+++two");
-    EXPECT_EQ(hostEvents.readSizes, (std::vector<std::size_t>{3, 6}));
-}
-
-TEST_F(TSockTest, AKeptTailIsHandedOverAloneWhenNothingFollows) {
-    listener->UnfinishedTail = trailingPluses;
-    connectPair();
-    QElapsedTimer clock;
-    clock.start();
-    client->send("++");
-    ASSERT_TRUE(waitFor([&] { return hostEvents.received == "++"; }));
-    EXPECT_GE(clock.elapsed(), TSock::kKeepMilliseconds - 20) << "handed over without waiting";
-    EXPECT_EQ(hostEvents.reads, 1) << "an event with nothing to hand over was raised";
-    EXPECT_EQ(accepted.front()->receiveAll(), "");
-}
-
-TEST_F(TSockTest, AKeptTailIsHandedOverBeforeTheDisconnect) {
-    listener->UnfinishedTail = trailingPluses;
-    connectPair();
-    std::string order;
-    accepted.front()->OnRead = [&](TSock* sender) {
-        order += "read " + sender->receiveAll() + ";";
-    };
-    accepted.front()->OnDisconnect = [&](TSock*) { order += "close;"; };
-    client->send("last+");
-    ASSERT_TRUE(waitFor([&] { return order == "read last;"; }));
-    client->close();
-    ASSERT_TRUE(waitFor([&] { return order.ends_with("close;"); }));
-    EXPECT_EQ(order, "read last;read +;close;");
+    EXPECT_EQ(further.front(), bytes.size() - limit);
 }
 
 TEST_F(TSockTest, OrderlyCloseRaisesDisconnectOnlyOnTheOtherSide) {

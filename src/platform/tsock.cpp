@@ -135,10 +135,7 @@ private:
     TSock& owner_;
 };
 
-TSock::TSock(QObject* parent) : QObject(parent), keepTimer_(new QTimer(this)) {
-    keepTimer_->setSingleShot(true);
-    connect(keepTimer_, &QTimer::timeout, this, [this] { releaseKept(); });
-}
+TSock::TSock(QObject* parent) : QObject(parent) {}
 
 TSock::~TSock() {
     close();
@@ -290,7 +287,6 @@ bool TSock::acceptInto(TSock*& target) {
     auto* accepted = new TSock(this);
     accepted->OnRead = OnRead;
     accepted->OnDisconnect = OnDisconnect;
-    accepted->UnfinishedTail = UnfinishedTail;
     accepted->adopt(descriptor);
     target = accepted;
     return true;
@@ -307,22 +303,24 @@ void TSock::send(const Text& bytes) {
 }
 
 Text TSock::receiveAll() {
-    const std::size_t ready = incoming_.size() - kept_;
-    const std::size_t length = std::min(ready, static_cast<std::size_t>(kReadLimit));
-    Text part = incoming_.substr(0, length);
-    incoming_.erase(0, length);
-    if (length < ready)
-        scheduleRead();
+    Text part = std::exchange(incoming_, Text());
+    // Reading paused while a whole read waited here; the transport may hold more.
+    if (readNotifier_ != nullptr && state_ == State::Connected && !peerFinished_)
+        readNotifier_->setEnabled(true);
     return part;
 }
 
-void TSock::releaseKept() {
-    if (kept_ == 0)
-        return;
-    // Nothing more came: the tail is handed over as it is.
-    keepTimer_->stop();
-    kept_ = 0;
-    scheduleRead();
+TSock::RoundTrip TSock::roundTrip() const {
+    RoundTrip trip;
+    if (descriptor_ < 0)
+        return trip;
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (getsockopt(descriptor_, IPPROTO_TCP, TCP_INFO, &info, &length) == 0) {
+        trip.smoothedUs = info.tcpi_rtt;
+        trip.variationUs = info.tcpi_rttvar;
+    }
+    return trip;
 }
 
 void TSock::close() {
@@ -347,15 +345,11 @@ void TSock::close() {
     ++generation_;
     broken_ = false;
     peerFinished_ = false;
-    readScheduled_ = false;
     incoming_.clear();
-    kept_ = 0;
     outgoing_.clear();
 }
 
 void TSock::releaseDescriptor(bool orderly) {
-    keepTimer_->stop();
-    kept_ = 0;
     // The notifiers may be the very senders whose signal is running now.
     for (QSocketNotifier* notifier : {readNotifier_, writeNotifier_}) {
         if (notifier != nullptr) {
@@ -423,43 +417,52 @@ void TSock::flushOutgoing() {
 void TSock::readable() {
     if (descriptor_ < 0)
         return;
-    // A kept tail is handed over in front of these bytes and counts towards the limit.
-    const std::size_t carried = kept_;
-    std::array<char, static_cast<std::size_t>(kReadLimit)> buffer;
-    const std::size_t room = buffer.size() - std::min(carried, buffer.size() / 2);
-    const ssize_t count = ::recv(descriptor_, buffer.data(), room, 0);
-    if (count > 0) {
-        keepTimer_->stop();
-        const auto fresh = static_cast<std::size_t>(count);
-        incoming_.append(buffer.data(), fresh);
-        if (UnfinishedTail) {
-            // The kept tail is always the end of incoming_, so this event's text ends it too.
-            const std::size_t event = carried + fresh;
-            const std::string_view text(incoming_.data() + incoming_.size() - event, event);
-            kept_ = std::min(UnfinishedTail(text, fresh == room), event);
-            if (kept_ > 0)
-                keepTimer_->start(kKeepMilliseconds);
-            if (kept_ == incoming_.size())
-                return;
-        }
-        raise(OnRead);
-        return;
+    // Take what the transport holds, up to the limit, straight into the text handed over: a
+    // message sent in one write that has arrived is handed over whole.
+    constexpr std::size_t kLimit = static_cast<std::size_t>(kReadLimit);
+    constexpr std::size_t kChunk = 64 * 1024;
+    const std::size_t before = incoming_.size();
+    bool closed = false;
+    bool broken = false;
+    while (incoming_.size() < kLimit) {
+        const std::size_t at = incoming_.size();
+        const std::size_t room = std::min(kChunk, kLimit - at);
+        incoming_.resize(at + room);
+        const ssize_t count = ::recv(descriptor_, incoming_.data() + at, room, 0);
+        incoming_.resize(at + static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+        if (count > 0)
+            continue;
+        if (count == 0)
+            closed = true;
+        else if (errno == EINTR)
+            continue;
+        else if (errno != EAGAIN && errno != EWOULDBLOCK)
+            broken = true;
+        break;
     }
-    if (count == 0) {
+    // A whole read waits to be taken; the transport keeps the rest until then.
+    if (incoming_.size() >= kLimit)
+        readNotifier_->setEnabled(false);
+    const bool fresh = incoming_.size() > before;
+    if (fresh) {
+        QPointer<TSock> self(this);
+        const std::uint64_t generation = generation_;
+        raise(OnRead);
+        if (!self || generation != generation_)
+            return;
+    }
+    if (closed) {
         peerClosed();
         return;
     }
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-        return;
     // A reset or another transport error: no event; the connection just carries nothing more.
-    connectionBroken();
+    if (broken)
+        connectionBroken();
 }
 
 void TSock::peerClosed() {
     peerFinished_ = true;
     readNotifier_->setEnabled(false);
-    // Nothing more can finish a kept tail; it is handed over before the close.
-    releaseKept();
     QMetaObject::invokeMethod(
         this, [this, generation = generation_] { finishPeerClose(generation); },
         Qt::QueuedConnection);
@@ -468,12 +471,6 @@ void TSock::peerClosed() {
 void TSock::finishPeerClose(std::uint64_t generation) {
     if (generation != generation_ || state_ != State::Connected)
         return;
-    // Data read before the close is handed over first.
-    if (readScheduled_) {
-        QMetaObject::invokeMethod(
-            this, [this, generation] { finishPeerClose(generation); }, Qt::QueuedConnection);
-        return;
-    }
     QPointer<TSock> self(this);
     raise(OnDisconnect);
     // The handler normally closes the socket itself; closing once more does nothing.
@@ -485,21 +482,6 @@ void TSock::connectionBroken() {
     releaseDescriptor(false);
     broken_ = true;
     outgoing_.clear();
-}
-
-void TSock::scheduleRead() {
-    if (readScheduled_)
-        return;
-    readScheduled_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation = generation_] {
-            if (generation != generation_ || !readScheduled_)
-                return;
-            readScheduled_ = false;
-            raise(OnRead);
-        },
-        Qt::QueuedConnection);
 }
 
 void TSock::raise(const Handler& handler) {

@@ -35,12 +35,6 @@ public:
     Handler OnRead;
     Handler OnDisconnect;
 
-    // Optional framing hint, taken over by the connections a listener accepts: how many bytes at
-    // the end of a read's text (`full` when the read took all it may) cannot be a whole message
-    // yet. Those are kept back and handed over in front of the next read, or on their own once
-    // nothing more has come for a moment or the partner has closed.
-    std::function<std::size_t(std::string_view text, bool full)> UnfinishedTail;
-
     // Starts connecting to HostName:PortName and returns at once. A host text that begins with a
     // digit is taken as a dotted IPv4 address; any other text is looked up, and a name that
     // cannot be found raises "Host Lookup - Could Not Find Host Entry". Whether the attempt
@@ -67,17 +61,24 @@ public:
     // on a socket that holds no connection.
     void send(const Text& bytes);
 
-    // Everything read and not yet handed over, at most 32768 bytes a read event; the empty text
-    // when there is none. More waiting data raises a further OnRead. A tail kept back by
-    // UnfinishedTail is not handed over yet.
+    // Everything read and not yet handed over; the empty text when there is none. A read event
+    // takes what the transport holds, up to kReadLimit bytes; more waiting data raises a further
+    // OnRead.
     Text receiveAll();
+
+    // The transport's smoothed round trip and its variation, in microseconds; 0 where it has no
+    // measure yet.
+    struct RoundTrip {
+        std::uint32_t smoothedUs = 0;
+        std::uint32_t variationUs = 0;
+    };
+    RoundTrip roundTrip() const;
 
     // Ends the connection in an orderly way, or stops listening. Does nothing on a closed socket
     // and raises no event.
     void close();
 
-    static constexpr qsizetype kReadLimit = 32768;
-    static constexpr int kKeepMilliseconds = 200;
+    static constexpr qsizetype kReadLimit = 1024 * 1024;
 
 private:
     // The connection is a POSIX socket driven by Qt's socket notifiers rather than a QTcpSocket:
@@ -92,29 +93,24 @@ private:
     void watch(int descriptor);
     void connectionAttemptEnded();
     void readable();
-    void releaseKept();
     void writable();
     void flushOutgoing();
     void peerClosed();
     void finishPeerClose(std::uint64_t generation);
     void connectionBroken();
     void releaseDescriptor(bool orderly);
-    void scheduleRead();
     void raise(const Handler& handler);
     void incoming(int descriptor);
 
     State state_ = State::Closed;
     std::uint64_t generation_ = 0; // counts connections, so a late queued event finds its own
     int descriptor_ = -1;
-    bool broken_ = false;        // reset or failed: what is sent is dropped without report
-    bool peerFinished_ = false;  // the other end has closed in an orderly way
-    bool readScheduled_ = false; // a further OnRead is queued for data already read
+    bool broken_ = false;       // reset or failed: what is sent is dropped without report
+    bool peerFinished_ = false; // the other end has closed in an orderly way
     QSocketNotifier* readNotifier_ = nullptr;
     QSocketNotifier* writeNotifier_ = nullptr;
-    Text incoming_;               // read and not yet handed over
-    std::size_t kept_ = 0;        // the end of incoming_ waiting for the rest of its message
-    QTimer* keepTimer_ = nullptr; // ends that wait
-    Text outgoing_;               // handed over and not yet taken by the transport
+    Text incoming_; // read and not yet handed over
+    Text outgoing_; // handed over and not yet taken by the transport
     Listener* server_ = nullptr;
     std::deque<int> pending_; // accepted descriptors waiting for acceptInto
 };

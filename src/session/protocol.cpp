@@ -65,6 +65,23 @@ bool cutShort(std::string_view text) {
 
 } // namespace
 
+const std::array<std::string_view, 7>& fixedWords() {
+    return kFixedWords;
+}
+
+bool beginsWithWholeFixedLength(std::string_view text) {
+    const std::string_view first = text.substr(0, firstMessageLength(text));
+    for (std::string_view word : kFixedWords) {
+        if (first == word)
+            return true;
+    }
+    if (first.size() == 3 && first.front() == 'D')
+        return isDigit(first[1]) && isDigit(first[2]);
+    if ((first.size() == 2 || first.size() == 3) && first.front() == 'C')
+        return isDigit(first[1]) && (first.size() == 2 || isDigit(first[2]));
+    return false;
+}
+
 Text encodeCard(const Text& number) {
     return "C" + number;
 }

@@ -20,11 +20,12 @@
 // apart wherever the boundary is certain: after a whole fixed word, after the three bytes of a
 // dice message and after a card message's one or two digits, each only when what follows
 // itself begins a message. A chat, sound, address or URL message runs to the end of the text.
-// Where the transport cuts the stream inside a roll or a fixed word, the socket keeps that start
-// back and hands it over in front of the next read (unfinishedTail), so a burst arrives whole.
+// Where the transport cuts the stream inside a roll or a fixed word, the receive path holds that
+// start back for its rest (unfinishedTail; see framer.h), so a burst arrives whole.
 
 #include "platform/text.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,14 @@ inline constexpr std::string_view kStartCards1 = "START_CARDS1";
 inline constexpr std::string_view kStartCards2 = "START_CARDS2";
 inline constexpr std::string_view kStartDice = "START_DICE";
 inline constexpr std::string_view kShuffle = "SHUFFLE";
+
+// The seven fixed words.
+const std::array<std::string_view, 7>& fixedWords();
+
+// Whether the text begins with a whole message of fixed length (a fixed word, a roll of two
+// digits, a card of one or two digits) that is all of the text or is followed by the start of a
+// message.
+bool beginsWithWholeFixedLength(std::string_view text);
 
 // Encoders, one per kind that carries a value.
 Text encodeCard(const Text& number);

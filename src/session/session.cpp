@@ -6,6 +6,7 @@
 #include "session/host_dialog.h"
 #include "session/ip_info_dialog.h"
 #include "session/local_address.h"
+#include "session/receiver.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,14 +29,19 @@ Text roleText(Role role) {
 }
 
 Session::Session(QWidget* owner, Services services, SessionShell& shell,
-                 wire::DispatchTarget& receiver)
-    : QObject(owner), owner_(owner), services_(services), shell_(shell), receiver_(receiver) {
+                 wire::DispatchTarget& target)
+    : QObject(owner), owner_(owner), services_(services), shell_(shell), target_(target) {
     if (!services_.errors || !services_.sound || !services_.names || !services_.out ||
         !services_.err)
         throw std::invalid_argument("Session: an error display, a sound player, name services "
                                     "and both diagnostic streams are needed");
     auto onRead = [this](TSock* sender) { HandDataAvailable(sender); };
-    auto onDisconnect = [this](TSock*) { guard([&] { DisconnectClick(); }); };
+    auto onDisconnect = [this](TSock* sender) {
+        // What the partner sent before closing is handled before the close.
+        if (Receiver* receiver = receiverOf(sender))
+            receiver->finish();
+        guard([&] { DisconnectClick(); });
+    };
     zSocket1_ = new TSock(this);
     zSocket1_->PortName = toText(services_.port);
     zSocket1_->OnAccept = [this](TSock* listener) {
@@ -43,12 +49,19 @@ Session::Session(QWidget* owner, Services services, SessionShell& shell,
     };
     zSocket1_->OnRead = onRead;
     zSocket1_->OnDisconnect = onDisconnect;
-    // A roll or word cut by the transport waits for its rest, so a burst of rolls arrives whole.
-    zSocket1_->UnfinishedTail = wire::unfinishedTail;
+    receiveFrom(*zSocket1_);
     unopened_ = new TSock(this);
     unopened_->OnRead = onRead;
     unopened_->OnDisconnect = onDisconnect;
-    unopened_->UnfinishedTail = wire::unfinishedTail;
+}
+
+void Session::receiveFrom(TSock& socket) {
+    new Receiver(socket,
+                 [this](std::string_view text) { guard([&] { wire::dispatch(text, target_); }); });
+}
+
+Receiver* Session::receiverOf(TSock* socket) const {
+    return socket ? socket->findChild<Receiver*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 Session::~Session() = default;
@@ -72,6 +85,8 @@ void Session::ConnectClick() {
 }
 
 void Session::StartClient(const Text& address) {
+    // Nothing held back from an earlier connection is joined to the bytes of the next one.
+    receiverOf(zSocket1_)->finish();
     zSocket1_->HostName = address;
     zSocket1_->PortName = toText(services_.port);
     zSocket1_->open();
@@ -103,6 +118,7 @@ void Session::ZSocket1ConnectionRequest(TSock* listener) {
     }
     TSock* accepted = nullptr;
     if (listener->acceptInto(accepted)) {
+        receiveFrom(*accepted);
         if (partner_)
             partner_->deleteLater();
         partner_ = accepted;
@@ -142,10 +158,10 @@ void Session::SendToPeer(const Text& message) {
 }
 
 void Session::HandDataAvailable(TSock* sender) {
-    const Text received = sender->receiveAll();
-    // Each message of a read is handled on its own, so an error in one does not lose the next.
-    for (std::string_view message : wire::splitMessages(received))
-        guard([&] { wire::dispatch(message, receiver_); });
+    // Each connection's own receive path cuts its bytes into texts and dispatches them in order;
+    // each text runs through the guard, so an error in one does not lose the next.
+    if (Receiver* receiver = receiverOf(sender))
+        receiver->readable();
 }
 
 Text Session::ClientHostName() const {

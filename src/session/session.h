@@ -23,6 +23,7 @@ class QWidget;
 namespace pellory {
 
 class TSock;
+class Receiver;
 
 inline constexpr int kConnectSound = 1065;
 
@@ -51,7 +52,7 @@ public:
         std::uint16_t port = 123;
     };
 
-    // owner: the window that owns the dialogs. receiver: where each received message goes.
+    // owner: the window that owns the dialogs. target: where each received message goes.
     Session(QWidget* owner, Services services, SessionShell& shell, wire::DispatchTarget& receiver);
     ~Session() override;
 
@@ -81,6 +82,10 @@ public:
     bool hasPartner() const { return partner_ != nullptr; }
 
 private:
+    // Gives a connection socket its receive path.
+    void receiveFrom(TSock& socket);
+    Receiver* receiverOf(TSock* socket) const;
+
     template <class Handler> void guard(Handler&& handler) {
         guarded(*services_.errors, std::forward<Handler>(handler));
     }
@@ -88,7 +93,7 @@ private:
     QWidget* owner_;
     Services services_;
     SessionShell& shell_;
-    wire::DispatchTarget& receiver_;
+    wire::DispatchTarget& target_;
     Role role_ = Role::NotConnected;
     TSock* zSocket1_ = nullptr;
     TSock* unopened_ = nullptr; // the second socket component, never opened

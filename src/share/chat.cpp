@@ -7,7 +7,9 @@
 #include <QColorDialog>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace pellory {
 
@@ -60,17 +62,60 @@ void Chat::ShowPartnerLine(std::int32_t colour, const Text& line) {
     appendChatLine(colour, line);
 }
 
-void Chat::appendChatLine(std::int32_t colour, const Text& line) {
+QString Chat::fitLine(const Text& line) {
     QString shown = toQt(line);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QTextCursor cursor(history_->document());
+    // One line may not outgrow what the history keeps: its end is cut, and says so.
+    bool cut = false;
+    if (shown.size() > kLineCharacters) {
+        shown.truncate(kLineCharacters);
+        cut = true;
+    }
+    qsizetype breaks = 0;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i] == QLatin1Char('\n') && ++breaks == kLineBreaks) {
+            shown.truncate(i);
+            cut = true;
+            break;
+        }
+    }
+    // The text layout wraps a run without a break opportunity in time that grows with the
+    // square of its length; a zero-width space now and then lets it wrap there in passing.
+    QString wrapped;
+    wrapped.reserve(shown.size() + shown.size() / kUnbrokenRun);
+    int run = 0;
+    for (QChar c : shown) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kUnbrokenRun) {
+            wrapped += QChar(0x200B);
+            run = 1;
+        }
+        wrapped += c;
+    }
+    if (cut)
+        wrapped += QStringLiteral(" [\u2026]");
+    return wrapped;
+}
+
+void Chat::appendChatLine(std::int32_t colour, const Text& line) {
+    const QString shown = fitLine(line);
+    QTextDocument* document = history_->document();
+    QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
-    if (!history_->document()->isEmpty())
+    if (!document->isEmpty())
         cursor.insertBlock();
     QTextCharFormat format;
     format.setForeground(toQColor(colour));
     cursor.insertText(shown, format);
+    // The oldest lines go first, so the history's laid-out height stays far below what the text
+    // layout handles without a stall.
+    while (document->blockCount() > 1 && (document->blockCount() > kHistoryBlocks ||
+                                          document->characterCount() > kHistoryCharacters)) {
+        QTextCursor oldest(document->firstBlock());
+        oldest.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+        oldest.removeSelectedText();
+    }
     history_->setTextColor(toQColor(colour));
     history_->verticalScrollBar()->setValue(history_->verticalScrollBar()->maximum());
 }

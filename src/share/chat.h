@@ -5,6 +5,8 @@
 
 #include "session/peer_link.h"
 
+#include <QString>
+
 #include <cstdint>
 
 class QTextEdit;
@@ -25,6 +27,18 @@ public:
     void RichEdit1Change();
 
     std::int32_t ChatColour() const { return chatColour_; }
+
+    // What the history keeps: the newest lines within these bounds. A line longer than a bound is
+    // cut at it and marked " [\u2026]".
+    static constexpr qsizetype kLineCharacters = 32768;
+    static constexpr qsizetype kLineBreaks = 200;
+    static constexpr int kHistoryBlocks = 1000;
+    static constexpr int kHistoryCharacters = 200000;
+    // The longest run shown without a place to wrap.
+    static constexpr int kUnbrokenRun = 1000;
+
+    // A line as the history shows it: line breaks as they are typed, within the bounds.
+    static QString fitLine(const Text& line);
 
 private:
     void appendChatLine(std::int32_t colour, const Text& line);

@@ -6,6 +6,7 @@
 #include "dice/dice.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "session/framer.h"
 #include "session/protocol.h"
 #include "share/chat_text.h"
 #include "share/sound_name.h"
@@ -250,6 +251,30 @@ void receive(std::string_view message, RulesTarget& target) {
     }
 }
 
+// The stream cut into reads at places the input chooses: every byte is handed on once, in order,
+// whatever the reads were, and no handed-on text is empty.
+void checkFraming(std::string_view text) {
+    if (text.empty())
+        return;
+    const std::size_t step = 1 + static_cast<unsigned char>(text.front()) % 17;
+    wire::Framer framer;
+    Text out;
+    auto collect = [&](const std::vector<Text>& texts) {
+        for (const Text& t : texts) {
+            require(!t.empty(), "the framer handed on an empty text");
+            out += t;
+        }
+    };
+    for (std::size_t at = 0; at < text.size(); at += step) {
+        collect(framer.feed(text.substr(at, step)));
+        if (text[at] == '~')
+            collect(framer.quiet()); // the stream went quiet here
+    }
+    collect(framer.finish());
+    require(out == text, "the framer lost, invented or reordered bytes");
+    require(!framer.holding(), "the framer holds bytes after the stream ended");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -273,6 +298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a read keeps back at most an unfinished fixed word");
     }
 
+    checkFraming(text);
     checkSlicing(text);
     checkDecoders(text);
     checkInteger(text);

@@ -22,6 +22,7 @@ cxx="${PELLORY_FUZZ_CXX:-clang++-14}"
 sources=(
     tests/fuzz/receive_fuzzer.cpp
     src/session/protocol.cpp
+    src/session/framer.cpp
     src/platform/text.cpp
     src/platform/random_source.cpp
     src/cards/deck.cpp

@@ -1,0 +1,60 @@
+#pragma once
+
+// Cuts one connection's byte stream into the texts the dispatcher handles, in arrival order.
+//
+// The stream carries no framing, so a text is split only where a boundary is certain, and only
+// while the stream is known to be at a message boundary:
+//   - after a whole fixed word, a three-byte roll or a card's one or two digits, when what
+//     follows itself begins a message (wire::splitMessages);
+//   - a fixed-length message cut short by the transport ("D3", "GO", "C") is held back, and
+//     finished by the next bytes only when they really are its rest; otherwise, or when nothing
+//     more comes in time, it is handed on by itself;
+//   - a chat, sound, address or URL message runs to the end of the text, and the transport may
+//     still be delivering its rest: it is held back until the stream has been quiet for a moment,
+//     and bytes that come meanwhile are its continuation. Only bytes that hold nothing but whole
+//     fixed-length messages (answers, flips, rolls that came by themselves) end it at once: no
+//     message text is that likely to be cut just before such a run and nothing else.
+// A held text never grows past kTextCap; what follows a text cut at the cap is the rest of that
+// message and is dropped until the stream is quiet again (or fixed-length messages come by
+// themselves), so no piece of it runs as a message.
+//
+// Plain code: the caller feeds bytes, tells it when the stream has been quiet or has ended, and
+// asks whether anything is held and so needs a quiet call later.
+
+#include "platform/text.h"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace pellory::wire {
+
+class Framer {
+public:
+    static constexpr std::size_t kTextCap = 1024 * 1024;
+
+    // The texts that the bytes complete, in order; cut tells that the read stopped at its limit,
+    // so more is surely waiting.
+    std::vector<Text> feed(std::string_view bytes, bool cut = false);
+
+    // Nothing has come for a moment: whatever is held is handed on as it is.
+    std::vector<Text> quiet();
+
+    // The stream has ended: as quiet, and the next stream starts afresh.
+    std::vector<Text> finish();
+
+    // Whether something is held back, waiting for more bytes or a quiet call.
+    bool holding() const { return !held_.empty() || dropping_; }
+
+private:
+    enum class Held { Nothing, Tail, Open };
+
+    void feedAtBoundary(std::string_view bytes, bool cut, std::vector<Text>& out);
+    void release(std::vector<Text>& out);
+
+    Held kind_ = Held::Nothing;
+    Text held_;
+    bool dropping_ = false; // inside the rest of a text cut at the cap
+};
+
+} // namespace pellory::wire
