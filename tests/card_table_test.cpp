@@ -161,7 +161,7 @@ protected:
 
     void SetUp() override {
         // Different seeds, so the two generators do not draw the same sequence.
-        client.clock.seconds += 977;
+        client.seeds.value += 977;
         ASSERT_TRUE(playTogether(host, client));
         host.sound.log.clear();
         client.sound.log.clear();

@@ -20,7 +20,7 @@ namespace {
 
 using testing::ElementName;
 using testing::ElementState;
-using testing::FixedClock;
+using testing::FixedSeed;
 using testing::RecordingView;
 using testing::ScriptedRandom;
 using testing::SoundLog;
@@ -561,9 +561,9 @@ protected:
     void SetUpBoth(std::int32_t mode) {
         for (auto* side : {&a, &b}) {
             side->state.CardMode = mode;
-            SetUpCardTable(side->state, side->view, side->random, clock);
+            SetUpCardTable(side->state, side->view, side->random, seeds);
         }
-        b.random.seed(clock.seconds + 1); // the two programs draw differently
+        b.random.seed(seeds.value + 1); // the two programs draw differently
     }
 
     // Returns the card number flipped.
@@ -576,7 +576,7 @@ protected:
         return toInt(flipper.state.PendingCard);
     }
 
-    FixedClock clock{1234567};
+    FixedSeed seeds{1234567};
     Side a;
     Side b;
 };
@@ -658,9 +658,9 @@ TEST(SetUpCardTable, ReplacesTheDiceWithAFreshDealInTheChosenMode) {
         view.at(E::FlipButton) = {std::nullopt, false, false};
         view.at(E::ShuffleButton) = {std::nullopt, false, false};
         ScriptedRandom random;
-        FixedClock clock(424242);
+        FixedSeed seeds(424242);
 
-        SetUpCardTable(state, view, random, clock);
+        SetUpCardTable(state, view, random, seeds);
 
         EXPECT_EQ(random.seeds, std::vector<std::uint32_t>{424242});
         EXPECT_EQ(random.drawsTaken(), 0u);
@@ -685,6 +685,30 @@ TEST(SetUpCardTable, ReplacesTheDiceWithAFreshDealInTheChosenMode) {
         EXPECT_EQ(state.FlipOwner, 1);
         EXPECT_EQ(state.PendingCard, "40");
     }
+}
+
+} // namespace
+} // namespace pellory
+
+namespace pellory {
+namespace {
+
+// Both programs set up their tables within the same second when the partner's choice arrives:
+// seeded from the clock they drew the same cards, and either player could foresee the other's.
+TEST(SetUpCardTable, TwoTablesSetUpAtOnceDrawApart) {
+    EntropySeedSource seeds;
+    std::vector<std::vector<Text>> draws;
+    for (int side = 0; side < 2; ++side) {
+        DeckState state;
+        RecordingView view;
+        StdRandomSource random;
+        state.CardMode = 1;
+        SetUpCardTable(state, view, random, seeds);
+        std::vector<Text>& cards = draws.emplace_back();
+        for (int i = 0; i < 8; ++i)
+            cards.push_back(PickUndealtCard(state, random));
+    }
+    EXPECT_NE(draws[0], draws[1]) << "the two tables draw the same eight cards";
 }
 
 } // namespace

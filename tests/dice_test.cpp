@@ -18,7 +18,7 @@ namespace {
 
 using testing::ElementName;
 using testing::ElementState;
-using testing::FixedClock;
+using testing::FixedSeed;
 using testing::RecordingView;
 using testing::ScriptedRandom;
 using testing::SoundLog;
@@ -130,9 +130,9 @@ TEST(SetUpDiceTable, TakesTheCardTableAwayAndShowsBothDiceOnOne) {
     view.at(E::Dicey1) = {1062, false, false};
     view.at(E::Dicey2) = {1059, false, false};
     ScriptedRandom random;
-    FixedClock clock(5550001);
+    FixedSeed seeds(5550001);
 
-    SetUpDiceTable(view, random, clock);
+    SetUpDiceTable(view, random, seeds);
 
     EXPECT_EQ(random.seeds, std::vector<std::uint32_t>{5550001});
     EXPECT_EQ(random.drawsTaken(), 0u);
@@ -166,12 +166,12 @@ TEST(SetUpDiceTable, SettingUpAgainAfterRollsResetsBothFaces) {
     RecordingView view;
     SoundLog sound;
     ScriptedRandom random;
-    FixedClock clock;
-    SetUpDiceTable(view, random, clock);
+    FixedSeed seeds;
+    SetUpDiceTable(view, random, seeds);
     ShowDice(view, sound, "5", "3");
     ASSERT_EQ(view[E::Dicey1].picture, 1061);
 
-    SetUpDiceTable(view, random, clock);
+    SetUpDiceTable(view, random, seeds);
 
     EXPECT_EQ(view[E::Dicey1].picture, 1057);
     EXPECT_EQ(view[E::Dicey2].picture, 1057);

@@ -15,7 +15,7 @@ namespace pellory {
 struct DesktopServices {
     QtSoundPlayer sound;
     StdRandomSource random;
-    SystemClock clock;
+    EntropySeedSource seeds;
     PosixNameService names;
     DesktopUrlOpener urls;
 
@@ -23,7 +23,7 @@ struct DesktopServices {
         Services services;
         services.sound = &sound;
         services.random = &random;
-        services.clock = &clock;
+        services.seeds = &seeds;
         services.names = &names;
         services.urls = &urls;
         services.port = port;

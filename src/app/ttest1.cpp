@@ -49,7 +49,7 @@ TTest1::TTest1(Services services, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)) {
     require(services_.sound != nullptr, "sound player");
     require(services_.random != nullptr, "random source");
-    require(services_.clock != nullptr, "clock");
+    require(services_.seeds != nullptr, "seed source");
     require(services_.names != nullptr, "name services");
     require(services_.urls != nullptr, "URL opener");
     if (services_.errors) {
@@ -92,9 +92,9 @@ TTest1::TTest1(Services services, QWidget* parent)
     sessionServices.port = services_.port;
     session_ = std::make_unique<Session>(this, sessionServices, *this, *receiver_);
     cards_ = std::make_unique<CardTable>(this, *table_, *session_, *services_.sound,
-                                         *services_.random, *services_.clock);
+                                         *services_.random, *services_.seeds);
     dice_ = std::make_unique<DiceTable>(*table_, *session_, *services_.sound, *services_.random,
-                                        *services_.clock);
+                                        *services_.seeds);
     chat_ = std::make_unique<Chat>(this, k.Rich1, k.RichEdit1, *session_);
     sharing_ = std::make_unique<Sharing>(this, *session_, *services_.sound, *services_.urls);
     receiver_->attach({session_.get(), cards_.get(), dice_.get(), chat_.get(), sharing_.get()});

@@ -50,7 +50,7 @@ struct Services {
     ErrorDisplay* errors = nullptr; // nullptr: the message box, owned by the window
     SoundPlayer* sound = nullptr;
     RandomSource* random = nullptr;
-    Clock* clock = nullptr;
+    SeedSource* seeds = nullptr;
     NameService* names = nullptr;
     UrlOpener* urls = nullptr;
     std::ostream* out = nullptr; // diagnostic lines of the address lookup; nullptr: std::cout

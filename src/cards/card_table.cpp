@@ -7,8 +7,8 @@
 namespace pellory {
 
 CardTable::CardTable(QWidget* owner, TableView& view, PeerLink& peer, SoundPlayer& sound,
-                     RandomSource& random, Clock& clock)
-    : owner_(owner), view_(view), peer_(peer), sound_(sound), random_(random), clock_(clock) {}
+                     RandomSource& random, SeedSource& seeds)
+    : owner_(owner), view_(view), peer_(peer), sound_(sound), random_(random), seeds_(seeds) {}
 
 void CardTable::OneDeck1Click() {
     peer_.SendToPeer(Text(wire::kStartCards1));
@@ -28,7 +28,7 @@ void CardTable::StartCardTable(std::int32_t mode) {
 }
 
 void CardTable::SetUpCardTable() {
-    pellory::SetUpCardTable(cards_, view_, random_, clock_);
+    pellory::SetUpCardTable(cards_, view_, random_, seeds_);
 }
 
 void CardTable::ResetDeck() {

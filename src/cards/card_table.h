@@ -19,7 +19,7 @@ class CardTable {
 public:
     // owner: the window over which the "BAD" box opens.
     CardTable(QWidget* owner, TableView& view, PeerLink& peer, SoundPlayer& sound,
-              RandomSource& random, Clock& clock);
+              RandomSource& random, SeedSource& seeds);
 
     // ---- the player ----
     void OneDeck1Click();
@@ -46,7 +46,7 @@ private:
     PeerLink& peer_;
     SoundPlayer& sound_;
     RandomSource& random_;
-    Clock& clock_;
+    SeedSource& seeds_;
     DeckState cards_; // CardCatalogue, DealtCards, PendingCard, CardMode, FlipOwner
 };
 

@@ -135,8 +135,8 @@ void ShowCard(DeckState& state, TableView& view, SoundPlayer& sound, const Text&
     RecordDealtCard(state, view, n);
 }
 
-void SetUpCardTable(DeckState& state, TableView& view, RandomSource& random, Clock& clock) {
-    random.seed(clock.nowSeconds());
+void SetUpCardTable(DeckState& state, TableView& view, RandomSource& random, SeedSource& seeds) {
+    random.seed(seeds.nextSeed());
     BuildCardCatalogue(state);
     view.showTable();
     view.setShown(TableElement::Dicey1, false);

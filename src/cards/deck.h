@@ -43,6 +43,6 @@ void ShowCard(DeckState& state, TableView& view, SoundPlayer& sound, const Text&
 
 // Card table set-up in the current CardMode: seeds the generator, builds the catalogue, shows the
 // table, takes the dice away, resets the deck, shows and enables Flip Card and Shuffle.
-void SetUpCardTable(DeckState& state, TableView& view, RandomSource& random, Clock& clock);
+void SetUpCardTable(DeckState& state, TableView& view, RandomSource& random, SeedSource& seeds);
 
 } // namespace pellory

@@ -12,8 +12,8 @@ bool IsDieValue(std::int32_t v) {
 
 } // namespace
 
-void SetUpDiceTable(TableView& view, RandomSource& random, Clock& clock) {
-    random.seed(clock.nowSeconds());
+void SetUpDiceTable(TableView& view, RandomSource& random, SeedSource& seeds) {
+    random.seed(seeds.nextSeed());
     view.showTable();
 
     view.setShown(TableElement::FlipButton, false);

@@ -14,7 +14,7 @@ inline constexpr int kDiceSound = 1064;
 
 // Seeds the generator, shows the table, takes the card table away, shows both dice at face 1
 // and the Roll Dice button.
-void SetUpDiceTable(TableView& view, RandomSource& random, Clock& clock);
+void SetUpDiceTable(TableView& view, RandomSource& random, SeedSource& seeds);
 
 // "1" to "6".
 Text RollDie(RandomSource& random);

@@ -6,8 +6,8 @@
 namespace pellory {
 
 DiceTable::DiceTable(TableView& view, PeerLink& peer, SoundPlayer& sound, RandomSource& random,
-                     Clock& clock)
-    : view_(view), peer_(peer), sound_(sound), random_(random), clock_(clock) {}
+                     SeedSource& seeds)
+    : view_(view), peer_(peer), sound_(sound), random_(random), seeds_(seeds) {}
 
 void DiceTable::Dice1Click() {
     peer_.SendToPeer(Text(wire::kStartDice));
@@ -15,7 +15,7 @@ void DiceTable::Dice1Click() {
 }
 
 void DiceTable::SetUpDiceTable() {
-    pellory::SetUpDiceTable(view_, random_, clock_);
+    pellory::SetUpDiceTable(view_, random_, seeds_);
 }
 
 void DiceTable::RollButtonClick() {

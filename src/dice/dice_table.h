@@ -12,7 +12,7 @@ namespace pellory {
 class DiceTable {
 public:
     DiceTable(TableView& view, PeerLink& peer, SoundPlayer& sound, RandomSource& random,
-              Clock& clock);
+              SeedSource& seeds);
 
     void Dice1Click();
     void RollButtonClick();
@@ -24,7 +24,7 @@ private:
     PeerLink& peer_;
     SoundPlayer& sound_;
     RandomSource& random_;
-    Clock& clock_;
+    SeedSource& seeds_;
 };
 
 } // namespace pellory

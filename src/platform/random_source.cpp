@@ -1,13 +1,16 @@
 #include "random_source.h"
 
-#include <chrono>
+#include <sys/random.h>
 
 namespace pellory {
 
-std::uint32_t SystemClock::nowSeconds() {
-    auto now = std::chrono::system_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(now).count());
+std::uint32_t EntropySeedSource::nextSeed() {
+    std::uint32_t seed = 0;
+    // getrandom only fails before the kernel's pool is ready, which it is long before a desktop
+    // session starts; std::random_device is the fallback all the same.
+    if (getrandom(&seed, sizeof seed, 0) == static_cast<ssize_t>(sizeof seed))
+        return seed;
+    return std::random_device{}();
 }
 
 } // namespace pellory

@@ -23,16 +23,18 @@ private:
     std::mt19937 engine_{0};
 };
 
-// Whole seconds of the current time, for seeding.
-class Clock {
+// Where the generator's seed comes from when a table is set up.
+class SeedSource {
 public:
-    virtual ~Clock() = default;
-    virtual std::uint32_t nowSeconds() = 0;
+    virtual ~SeedSource() = default;
+    virtual std::uint32_t nextSeed() = 0;
 };
 
-class SystemClock final : public Clock {
+// The operating system's entropy: a partner who knows when a table was set up cannot predict
+// the draws and rolls that follow, nor do both programs draw alike.
+class EntropySeedSource final : public SeedSource {
 public:
-    std::uint32_t nowSeconds() override;
+    std::uint32_t nextSeed() override;
 };
 
 } // namespace pellory

@@ -83,9 +83,9 @@ public:
     void playFile(const Text&) override {}
 };
 
-class FixedClock : public Clock {
+class FixedSeed : public SeedSource {
 public:
-    std::uint32_t nowSeconds() override { return 1700000000; }
+    std::uint32_t nextSeed() override { return 1700000000; }
 };
 
 void requireRoundTrip(const Text& bytes) {
@@ -102,7 +102,7 @@ public:
     CheckedTable table;
     SilentSound sound;
     StdRandomSource random;
-    FixedClock clock;
+    FixedSeed clock;
 
     void SendToPeer(const Text& message) override {
         require(message == wire::kGood || message == wire::kBad || message == "I192.168.1.20",
@@ -122,9 +122,9 @@ public:
     void StartCardTable(std::int32_t mode) override {
         require(mode == 1 || mode == 2, "a card mode that does not exist");
         cards.CardMode = mode;
-        pellory::SetUpCardTable(cards, table, random, clock);
+        pellory::SetUpCardTable(cards, table, random, seeds);
     }
-    void SetUpDiceTable() override { pellory::SetUpDiceTable(table, random, clock); }
+    void SetUpDiceTable() override { pellory::SetUpDiceTable(table, random, seeds); }
     void ShuffleFromPartner() override {
         sound.playEmbedded(kShuffleSound);
         ResetDeck(cards, table);

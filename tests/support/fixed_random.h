@@ -34,15 +34,15 @@ public:
     std::vector<std::uint32_t> seeds;
 };
 
-class FixedClock : public Clock {
+class FixedSeed : public SeedSource {
 public:
-    explicit FixedClock(std::uint32_t seconds = 1'700'000'000u) : seconds(seconds) {}
-    std::uint32_t nowSeconds() override {
+    explicit FixedSeed(std::uint32_t value = 1'700'000'000u) : value(value) {}
+    std::uint32_t nextSeed() override {
         ++reads;
-        return seconds;
+        return value;
     }
 
-    std::uint32_t seconds;
+    std::uint32_t value;
     int reads = 0;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // One player's program in a test: the real main window with its real sockets on loopback, and
-// doubles for what leaves the program otherwise (sounds, error boxes, the browser, the clock).
+// doubles for what leaves the program otherwise (sounds, error boxes, the browser, the seed).
 
 #include "app/status_bar.h"
 #include "app/ttest1.h"
@@ -52,10 +52,11 @@ public:
     void open(const Text& address) override { opened.push_back(address); }
 };
 
-class StoppedClock : public Clock {
+// A fixed seed, so a test's draws and rolls repeat.
+class StoppedSeed : public SeedSource {
 public:
-    std::uint32_t seconds = 1700000000;
-    std::uint32_t nowSeconds() override { return seconds; }
+    std::uint32_t value = 1700000000;
+    std::uint32_t nextSeed() override { return value; }
 };
 
 // A TCP port nobody listens on right now.
@@ -102,7 +103,7 @@ struct Table {
     ErrorLog errors;
     UrlLog urls;
     StdRandomSource random;
-    StoppedClock clock;
+    StoppedSeed seeds;
     FakeNames names;
     std::ostringstream out;
     std::ostringstream err;
@@ -114,7 +115,7 @@ struct Table {
         services.errors = &errors;
         services.sound = &sound;
         services.random = &random;
-        services.clock = &clock;
+        services.seeds = &seeds;
         services.names = &names;
         services.urls = &urls;
         services.out = &out;
