@@ -10,7 +10,9 @@
 namespace pellory::router {
 
 struct ForwardingText {
-    std::string address; // the address to tell the partner; empty when there is none to give
+    std::string label;     // what the address is
+    std::string address;   // the router's internet address; empty when there is none to give
+    bool copyable = false; // worth telling the partner
     std::string headline;
     std::string details;
 };

@@ -63,7 +63,9 @@ void TInternetAddressDialog::setState(const router::ForwardingState& state) {
         if (isVisible())
             Edit1->selectAll();
     }
-    CopyButton->setEnabled(!address.isEmpty());
+    Label1->setText(QString::fromStdString(text.label));
+    Label1->adjustSize();
+    CopyButton->setEnabled(text.copyable);
     Headline->setText(QString::fromStdString(text.headline));
     Details->setText(QString::fromStdString(text.details));
 }
