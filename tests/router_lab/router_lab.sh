@@ -73,7 +73,9 @@ chmod +x "$pellory"
 
 # shellcheck source-path=SCRIPTDIR source=../e2e/driver.sh
 source "$here/../e2e/driver.sh"
-export LAB_CONFIG="$work/config"
+# The driver keeps its programs' settings (forwarding off) in $work/config; the lab's program
+# starts with its own, where forwarding is on as at first.
+export LAB_CONFIG="$work/lab-config"
 mkdir -p "$LAB_CONFIG"
 
 # The driver's exit trap stops its processes; the namespaces go with them. A watchdog removes
