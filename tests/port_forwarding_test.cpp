@@ -487,5 +487,18 @@ TEST_F(InternetAddressFixture, NoRouterLeavesNothingToCopy) {
                });
 }
 
+TEST(InternetAddressDialog, ShowsTheRoutersReasonAsPlainText) {
+    // The reason is whatever the router sent: markup in it must not turn into links or pictures.
+    ForwardingState state;
+    state.status = ForwardingStatus::Refused;
+    state.port = 4567;
+    state.reason = "<a href=\"http://x.invalid/\">click</a><img src=\"/etc/passwd\">";
+    TInternetAddressDialog dialog;
+    dialog.setState(state);
+    EXPECT_EQ(dialog.Details->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dialog.Headline->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(dialog.Details->text().contains(QString::fromStdString(state.reason)));
+}
+
 } // namespace
 } // namespace pellory

@@ -87,8 +87,9 @@ private:
             reply.errorCode = std::atoi(code);
             if (reply.errorCode == 0)
                 reply.errorCode = -1; // a fault without a usable number is still a fault
+            // The router's own words, cut to what a dialog line can carry.
             if (const char* description = GetValueFromNameValueList(&parsed, "errorDescription"))
-                reply.errorDescription = description;
+                reply.errorDescription = std::string(description).substr(0, 160);
         }
         ClearNameValueList(&parsed);
         return reply;

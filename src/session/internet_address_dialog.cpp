@@ -31,10 +31,13 @@ TInternetAddressDialog::TInternetAddressDialog(QWidget* owner)
     Headline = new QLabel(this);
     Headline->setFont(layoutFont(FontFace::Tahoma, 13, true));
     Headline->setWordWrap(true);
+    // The router's reason is its own text: never read as markup.
+    Headline->setTextFormat(Qt::PlainText);
     place(Headline, 10, 90, kWidth - 20, 36);
     Details = new QLabel(this);
     Details->setFont(layoutFont(FontFace::Tahoma, 12));
     Details->setWordWrap(true);
+    Details->setTextFormat(Qt::PlainText);
     Details->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Details->setTextInteractionFlags(Qt::TextSelectableByMouse);
     place(Details, 10, 128, kWidth - 20, 90);
