@@ -18,6 +18,7 @@ Every request is logged to standard output, one line each.
 """
 
 import http.server
+import ipaddress
 import re
 import signal
 import socket
@@ -201,7 +202,12 @@ def soap(action, body):
         port = int(argument(body, "NewExternalPort") or 0)
         client = argument(body, "NewInternalClient")
         lease = int(argument(body, "NewLeaseDuration") or 0)
-        if argument(body, "NewProtocol") != "TCP" or argument(body, "NewInternalPort") != str(port):
+        if not 0 < port < 65536 or argument(body, "NewProtocol") != "TCP" \
+                or argument(body, "NewInternalPort") != str(port):
+            return fault(402, "Invalid Args")
+        try:  # the client goes into an nft command line: an IPv4 address and nothing else
+            client = str(ipaddress.IPv4Address(client))
+        except ValueError:
             return fault(402, "Invalid Args")
         if mode() == "refuse":
             return fault(606, REFUSAL)
