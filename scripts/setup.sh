@@ -16,6 +16,7 @@ fi
 run_packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
+    libminiupnpc-dev libnatpmp-dev
     fonts-comic-neue fonts-liberation fonts-dejavu-core
 )
 
@@ -23,6 +24,7 @@ run_packages=(
 test_packages=(
     libgtest-dev
     xvfb xdotool x11-utils x11-apps imagemagick libx11-dev python3
+    openbox iproute2 nftables
     clang libclang-rt-14-dev clang-format
 )
 

@@ -1,12 +1,13 @@
 #pragma once
 
 // The real services the program runs with: sound on Qt Multimedia, the standard generator and
-// clock, the POSIX name services and the desktop's URL handler.
+// entropy, the POSIX name services, the desktop's URL handler and the home router.
 
 #include "app/ttest1.h"
 #include "platform/desktop.h"
 #include "platform/name_service.h"
 #include "platform/qt_sound_player.h"
+#include "router/system_routers.h"
 
 #include <cstdint>
 
@@ -27,6 +28,7 @@ struct DesktopServices {
         services.names = &names;
         services.urls = &urls;
         services.port = port;
+        services.routers = std::make_shared<router::SystemRouterFinder>();
         return services;
     }
 };

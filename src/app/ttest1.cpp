@@ -10,6 +10,7 @@
 #include "platform/tsock.h"
 #include "platform/widgets.h"
 #include "resources/resources.h"
+#include "session/internet_address.h"
 #include "share/chat.h"
 #include "share/chat_input.h"
 #include "share/sharing.h"
@@ -90,6 +91,7 @@ TTest1::TTest1(Services services, QWidget* parent)
     sessionServices.out = services_.out;
     sessionServices.err = services_.err;
     sessionServices.port = services_.port;
+    sessionServices.routers = services_.routers;
     session_ = std::make_unique<Session>(this, sessionServices, *this, *receiver_);
     cards_ = std::make_unique<CardTable>(this, *table_, *session_, *services_.sound,
                                          *services_.random, *services_.seeds);
@@ -98,6 +100,8 @@ TTest1::TTest1(Services services, QWidget* parent)
     chat_ = std::make_unique<Chat>(this, k.Rich1, k.RichEdit1, *session_);
     sharing_ = std::make_unique<Sharing>(this, *session_, *services_.sound, *services_.urls);
     receiver_->attach({session_.get(), cards_.get(), dice_.get(), chat_.get(), sharing_.get()});
+    session_->internetAddress().addMenuItems(
+        controls_.View1, [this](const std::function<void()>& act) { guard(act); });
     wireControls();
 
     const int height = kClientHeight + menuBar()->sizeHint().height();
@@ -376,7 +380,7 @@ void TTest1::About1Click() {
 }
 
 void TTest1::QuitClick() {
-    session_->ZSocket1()->close();
+    session_->finish();
     services_.exitProcess(1);
 }
 

@@ -58,6 +58,8 @@ struct Services {
     std::uint16_t port = 123;
     // Ends the process from File > Exit; tests replace it to observe the exit status.
     std::function<void(int)> exitProcess;
+    // The home router, asked to forward the port while hosting; nullptr: nothing is asked.
+    std::shared_ptr<router::RouterFinder> routers;
 };
 
 // The window's controls and menu items, back to front, under the names the layout gives them.

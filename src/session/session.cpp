@@ -4,6 +4,7 @@
 #include "platform/tsock.h"
 #include "session/connect_dialog.h"
 #include "session/host_dialog.h"
+#include "session/internet_address.h"
 #include "session/ip_info_dialog.h"
 #include "session/local_address.h"
 #include "session/receiver.h"
@@ -42,6 +43,7 @@ Session::Session(QWidget* owner, Services services, SessionShell& shell,
             receiver->finish();
         guard([&] { DisconnectClick(); });
     };
+    internetAddress_ = new InternetAddress(owner_, services_.routers);
     zSocket1_ = new TSock(this);
     zSocket1_->PortName = toText(services_.port);
     zSocket1_->OnAccept = [this](TSock* listener) {
@@ -102,6 +104,7 @@ void Session::HostClick() {
     if (result != mrOk)
         return;
     zSocket1_->setListen(true);
+    internetAddress_->hostingStarted(services_.port);
     shell_.apply(Transition::Hosting);
 }
 
@@ -140,12 +143,14 @@ void Session::EnterConnectedAsHost(const Text& address) {
 
 void Session::SpeedButtonSClick() {
     zSocket1_->close();
+    internetAddress_->hostingEnded();
     shell_.apply(Transition::Cancel);
 }
 
 void Session::DisconnectClick() {
     zSocket1_->close();
     ZSocket2()->close();
+    internetAddress_->hostingEnded();
     shell_.apply(Transition::Disconnect);
     role_ = Role::NotConnected;
 }
@@ -162,6 +167,11 @@ void Session::HandDataAvailable(TSock* sender) {
     // each text runs through the guard, so an error in one does not lose the next.
     if (Receiver* receiver = receiverOf(sender))
         receiver->readable();
+}
+
+void Session::finish() {
+    zSocket1_->close();
+    internetAddress_->finish();
 }
 
 Text Session::ClientHostName() const {

@@ -9,6 +9,7 @@
 #include "platform/name_service.h"
 #include "platform/sound.h"
 #include "platform/text.h"
+#include "router/router.h"
 #include "session/connection_states.h"
 #include "session/peer_link.h"
 #include "session/protocol.h"
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 
 class QWidget;
 
@@ -24,6 +26,7 @@ namespace pellory {
 
 class TSock;
 class Receiver;
+class InternetAddress;
 
 inline constexpr int kConnectSound = 1065;
 
@@ -50,6 +53,8 @@ public:
         std::ostream* out = nullptr; // diagnostic lines of the address lookup
         std::ostream* err = nullptr;
         std::uint16_t port = 123;
+        // The home router, asked to forward the port while hosting; nullptr: nothing is asked.
+        std::shared_ptr<router::RouterFinder> routers;
     };
 
     // owner: the window that owns the dialogs. target: where each received message goes.
@@ -70,6 +75,11 @@ public:
     Text GetLocalAddress();
     Text ClientHostName() const;
     void ShowlocalIPAddress1Click();
+    // File > Exit: the router's mapping goes before the process does.
+    void finish();
+
+    // The port forwarding while hosting, with its View menu items.
+    InternetAddress& internetAddress() const { return *internetAddress_; }
 
     // ---- read access ----
     Role role() const { return role_; }
@@ -98,6 +108,7 @@ private:
     TSock* zSocket1_ = nullptr;
     TSock* unopened_ = nullptr; // the second socket component, never opened
     TSock* partner_ = nullptr;  // the partner connection accepted last, owned by the listener
+    InternetAddress* internetAddress_ = nullptr;
 };
 
 } // namespace pellory

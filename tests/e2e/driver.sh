@@ -23,6 +23,13 @@ done
 mkdir -p "$out"
 work="$(mktemp -d "${TMPDIR:-/tmp}/pellory-e2e.XXXXXX")"
 
+# The programs keep their settings here, not in the user's. Hosting asks the home router to open
+# the port unless that is switched off: these programs run on the machine's own network, where
+# no router of ours is, so it is off. (The router lab turns it on inside its own namespaces.)
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_CONFIG_HOME/Pellory"
+printf '[router]\nforwardAutomatically=false\n' >"$XDG_CONFIG_HOME/Pellory/Pellory.conf"
+
 # Everything started is listed in $work/pids, so that it is stopped however this script ends:
 # by the exit trap, or, if the script is killed outright (a test time-out), by the watchdog.
 started=()

@@ -1,0 +1,89 @@
+#include "session/internet_address_dialog.h"
+
+#include "platform/modal_result.h"
+#include "router/forwarding_text.h"
+
+#include <QLabel>
+#include <QShowEvent>
+
+namespace pellory {
+
+namespace {
+constexpr int kWidth = 420;
+constexpr int kHeight = 262;
+} // namespace
+
+TInternetAddressDialog::TInternetAddressDialog(QWidget* owner)
+    : TForm(owner, QStringLiteral("Internet Address"), kWidth, kHeight, false) {
+    OKButton = makeButton(this, QStringLiteral("Close"), 222, 226, 74, 25);
+    OKButton->setDefault(true);
+    CopyButton = makeButton(this, QStringLiteral("Copy"), 124, 226, 74, 25);
+
+    Panel1 = new TPanel(this, true);
+    place(Panel1, 8, 8, kWidth - 16, 73);
+    Label1 = makeLabel(Panel1, QStringLiteral("Tell your partner this address:"), 16, 8,
+                       layoutFont(FontFace::Tahoma, 12));
+    Edit1 = makeEdit(Panel1, QString(), 32, 32, kWidth - 16 - 64, 26,
+                     layoutFont(FontFace::Tahoma, 15, true));
+    Edit1->setReadOnly(true);
+    Edit1->setPlaceholderText(QStringLiteral("(none to give)"));
+
+    Headline = new QLabel(this);
+    Headline->setFont(layoutFont(FontFace::Tahoma, 13, true));
+    Headline->setWordWrap(true);
+    // The router's reason is its own text: never read as markup.
+    Headline->setTextFormat(Qt::PlainText);
+    place(Headline, 10, 90, kWidth - 20, 36);
+    Details = new QLabel(this);
+    Details->setFont(layoutFont(FontFace::Tahoma, 12));
+    Details->setWordWrap(true);
+    Details->setTextFormat(Qt::PlainText);
+    Details->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    place(Details, 10, 128, kWidth - 20, 90);
+
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    CopyButton->setObjectName(QStringLiteral("CopyButton"));
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Headline->setObjectName(QStringLiteral("Headline"));
+    Details->setObjectName(QStringLiteral("Details"));
+
+    setTabOrder(OKButton, CopyButton);
+    setTabOrder(CopyButton, Edit1);
+
+    connect(OKButton, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(CopyButton, &QPushButton::clicked, this, [this] { done(mrYes); });
+    setState({});
+}
+
+void TInternetAddressDialog::setState(const router::ForwardingState& state) {
+    const router::ForwardingText text = router::describe(state);
+    const QString address = QString::fromStdString(text.address);
+    if (Edit1->text() != address) {
+        Edit1->setText(address);
+        if (isVisible())
+            Edit1->selectAll();
+    }
+    Label1->setText(QString::fromStdString(text.label));
+    Label1->adjustSize();
+    CopyButton->setEnabled(text.copyable);
+    Headline->setText(QString::fromStdString(text.headline));
+    Details->setText(QString::fromStdString(text.details));
+}
+
+QString TInternetAddressDialog::copiedText() const {
+    const QString selected = Edit1->selectedText();
+    return selected.isEmpty() ? Edit1->text() : selected;
+}
+
+void TInternetAddressDialog::showEvent(QShowEvent* event) {
+    TForm::showEvent(event);
+    if (!event->spontaneous()) {
+        Edit1->setFocus();
+        Edit1->selectAll();
+    }
+}
+
+} // namespace pellory
