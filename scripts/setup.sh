@@ -24,7 +24,7 @@ test_packages=(
     libgtest-dev
     xvfb xdotool x11-utils x11-apps imagemagick libx11-dev python3
     clang libclang-rt-14-dev clang-format
-    openbox pulseaudio pulseaudio-utils sox
+    openbox pulseaudio pulseaudio-utils sox python3-numpy
 )
 
 packages=("${run_packages[@]}")

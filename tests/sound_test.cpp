@@ -199,6 +199,8 @@ TEST_F(RealPlayer, PlaysAnEmbeddedWaveToItsEnd) {
     EXPECT_EQ(player->nowPlaying(), 1064);
     EXPECT_TRUE(quietWithin(3000)) << "the wave did not come to an end";
     EXPECT_GT(clock.elapsed(), 500) << "ended before the whole wave was played";
+    // Rendered at the pace of the output, not held back: a stall would stretch it.
+    EXPECT_LT(clock.elapsed(), 1000) << "the wave was not taken at the output's pace";
     // A number outside the catalogue is silently lost, and stops nothing.
     player->playEmbedded(99999);
     EXPECT_FALSE(player->somethingPlaying());

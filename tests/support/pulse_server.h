@@ -77,13 +77,17 @@ public:
             *error = QStringLiteral("parec is missing: run scripts/setup.sh, which installs it");
             return false;
         }
-        recorder_.setProcessEnvironment(env);
-        recorder_.setStandardOutputFile(QProcess::nullDevice());
+        QProcessEnvironment recorderEnv = env;
+        recorderEnv.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        recorderEnv.remove(QStringLiteral("PULSE_RUNTIME_PATH"));
+        recorder_.setProcessEnvironment(recorderEnv);
+        QObject::connect(&recorder_, &QProcess::readyReadStandardOutput,
+                         [this] { recorder_.readAllStandardOutput(); });
         recorder_.start(parec, {QStringLiteral("--server=") + socket_,
                                 QStringLiteral("--device=lab.monitor"),
                                 QStringLiteral("--latency-msec=10"), QStringLiteral("--raw")});
-        if (!recorder_.waitForStarted(5000)) {
-            *error = QStringLiteral("parec did not start");
+        if (!recorder_.waitForStarted(5000) || !recorder_.waitForReadyRead(5000)) {
+            *error = QStringLiteral("parec records nothing: ") + log();
             return false;
         }
         return true;
