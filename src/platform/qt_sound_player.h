@@ -33,7 +33,7 @@ namespace pellory {
 
 class SoundStream;
 
-class QtSoundPlayer final : public QObject, public SoundPlayer {
+class QtSoundPlayer final : public QObject, public SoundPlayer, public MuteSwitch {
 public:
     // `settingsFile` holds the mute switch: an INI file by that name, or, when empty, the user's
     // settings of the program, QSettings("Pellory", "Pellory").
@@ -45,8 +45,8 @@ public:
 
     // Muted, no request plays anything, the alert included; muting stops what plays. Remembered
     // in the settings at once.
-    void setMuted(bool muted);
-    bool muted() const { return muted_; }
+    void setMuted(bool muted) override;
+    bool muted() const override { return muted_; }
 
     // Whether a sound of ours is playing, or being loaded to play.
     bool somethingPlaying() const;

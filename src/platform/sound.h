@@ -15,4 +15,13 @@ public:
     virtual void playFile(const Text& path) = 0;
 };
 
+// The switch behind View > Mute Sounds: off at first, remembered between runs by the player.
+// Muted, no request plays anything; nothing else about the requests changes.
+class MuteSwitch {
+public:
+    virtual ~MuteSwitch() = default;
+    virtual void setMuted(bool muted) = 0;
+    virtual bool muted() const = 0;
+};
+
 } // namespace pellory
