@@ -11,6 +11,7 @@
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QSettings>
+#include <QTimer>
 
 #include <cstring>
 #include <filesystem>
@@ -103,12 +104,18 @@ constexpr int kBufferMs = 100;
 constexpr int kTailMs = 100;
 // Beyond its length, a sound that the output never took counts as over after this long.
 constexpr double kOverdueSeconds = 1.0;
+constexpr int kPrepareAfterMs = 300;
+// The waves the catalogue holds, decoded ahead of their first use.
+constexpr int kCatalogueWaves[] = {1064, 1065, 1066, 1067};
 
 } // namespace
 
 QtSoundPlayer::QtSoundPlayer(const QString& settingsFile) : settingsFile_(settingsFile) {
     muted_ = openSettings(settingsFile_)->value(kMutedKey, false).toBool();
     loader_.setMaxThreadCount(1);
+    // Starting the back end and decoding the waves take a few milliseconds (tens in a debug
+    // build): done once the window is up, they do not delay start-up nor the first sound.
+    QTimer::singleShot(kPrepareAfterMs, this, [this] { hasOutput(); });
 }
 
 QtSoundPlayer::~QtSoundPlayer() {
@@ -171,6 +178,8 @@ bool QtSoundPlayer::hasOutput() {
         Qt::QueuedConnection);
     chime_ = std::make_shared<const PcmSound>(alertChime(rate, format_.channelCount()));
     output_ = Output::Ready;
+    for (int number : kCatalogueWaves)
+        embedded(number);
     return true;
 }
 

@@ -59,8 +59,9 @@ public:
     SoundOutcome lastOutcome() const { return lastOutcome_; }
     WaveError lastFileError() const { return lastFileError_; }
 
-    // Whether there is an audio output to play on; the first call opens the stream. Asking
-    // starts the whole multimedia back end, which start-up need not wait for.
+    // Whether there is an audio output to play on. The first call starts the multimedia back
+    // end and decodes the embedded waves; the player makes it itself shortly after start-up, so
+    // start-up need not wait for it. The stream itself opens at the first sound.
     bool hasOutput();
 
     // A wave file plays for at most this long, so the decoded sound stays within bounds.
