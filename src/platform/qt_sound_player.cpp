@@ -105,6 +105,7 @@ constexpr int kTailMs = 100;
 // Beyond its length, a sound that the output never took counts as over after this long.
 constexpr double kOverdueSeconds = 1.0;
 constexpr int kPrepareAfterMs = 300;
+constexpr int kRestartSpacingMs = 100;
 // The waves the catalogue holds, decoded ahead of their first use.
 constexpr int kCatalogueWaves[] = {1064, 1065, 1066, 1067};
 
@@ -324,7 +325,13 @@ void QtSoundPlayer::wake() {
     switch (sink_->state()) {
     case QAudio::ActiveState:
         // The server still holds what was rendered before: a new sound would wait behind it.
-        // Restarting the stream drops that.
+        // Restarting the stream drops that. A partner's burst of sounds must not turn into a
+        // burst of restarts, each a round trip to the server: soon after one, the new sound
+        // simply follows the little that is queued.
+        if (lastStart_.isValid() && lastStart_.elapsed() < kRestartSpacingMs) {
+            stream_->wake();
+            break;
+        }
         sink_->stop();
         startSink();
         break;
@@ -343,6 +350,7 @@ void QtSoundPlayer::startSink() {
     // which the server shrinks again: so the size is asked for anew at every start.
     sink_->setBufferSize(format_.bytesForDuration(kBufferMs * 1000));
     sink_->start(stream_.get());
+    lastStart_.start();
     if (sink_->error() != QAudio::NoError)
         outputLost("the audio output could not be opened");
 }

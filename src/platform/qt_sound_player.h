@@ -91,6 +91,7 @@ private:
 
     int nowPlaying_ = 0;
     QElapsedTimer startedAt_;
+    QElapsedTimer lastStart_; // of the stream
     double playingSeconds_ = 0;
 
     // A load in flight counts as a sound of ours; a later request that stops ours makes its

@@ -186,6 +186,24 @@ def heard(port, out, resources):
     time.sleep(0.8)
     card(line, 10, triggers)
     time.sleep(1.5)
+    # A burst: every card cuts the one before; each is answered, and the last is heard.
+    burst = time.monotonic()
+    for n in range(11, 61):
+        line.send(f"C{n}")
+        time.sleep(0.03)
+    answered = 0
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        answered = line.text_since(burst).count(b"GOOD")
+        if answered >= 50:
+            break
+        time.sleep(0.01)
+    print(f"burst of 50 cards 30 ms apart: {answered} answered, the last "
+          f"{(time.monotonic() - burst - 49 * 0.03) * 1000:.0f} ms after it was sent", flush=True)
+    if answered != 50:
+        fail(f"of a burst of 50 cards only {answered} were answered GOOD")
+    last_card = burst + 49 * 0.03
+    time.sleep(1.5)
     raw, start = recorder.stop()
     with open(os.path.join(out, "sound-lab.raw"), "wb") as f:
         f.write(raw)
@@ -235,9 +253,24 @@ def heard(port, out, resources):
         loud = np.nonzero(np.abs(quiet) > THRESHOLD)[0]
         previous_end = onset + (int(loud[-1]) + 1 if len(loud) else 0)
 
-    # Nothing else came out: as many separate sounds as triggers, the cut card inside the
-    # shuffle.
-    loud = np.abs(a) > THRESHOLD
+    # The burst ends with a whole card: sound until the last card's end, then silence.
+    tail = a[index(last_card): index(last_card + 1.2)]
+    loud_tail = np.nonzero(np.abs(tail) > THRESHOLD)[0]
+    burst_end = index(last_card) + (int(loud_tail[-1]) if len(loud_tail) else 0)
+    card_loud = np.nonzero(np.abs(refs["card"]) > THRESHOLD)[0]
+    expected_end = card_loud[-1] / RATE
+    heard_end = loud_tail[-1] / RATE if len(loud_tail) else 0
+    if not expected_end - 0.005 < heard_end < expected_end + MAX_DELAY:
+        fail(f"the burst's last card ended {heard_end * 1000:.0f} ms after it was sent, not "
+             f"{expected_end * 1000:.0f} ms and its onset delay")
+    a_before_burst = a[: index(burst) - int(0.05 * RATE)]
+    after = a[burst_end + int(0.1 * RATE):]
+    if len(after) and np.max(np.abs(after)) > THRESHOLD:
+        fail("sound after the burst's last card")
+
+    # Nothing else came out before the burst: as many separate sounds as triggers, the cut card
+    # inside the shuffle.
+    loud = np.abs(a_before_burst) > THRESHOLD
     edges = np.nonzero(loud)[0]
     spans = 0
     if len(edges):
