@@ -47,7 +47,7 @@ mkdir -p "$audio/pulse"
 chmod 700 "$audio"
 as_root=()
 [ "$(id -u)" -ne 0 ] || as_root=(--system=false)
-XDG_RUNTIME_DIR="$audio" PULSE_RUNTIME_PATH="$audio/pulse" HOME="$audio" DBUS_SESSION_BUS_ADDRESS= \
+XDG_RUNTIME_DIR="$audio" PULSE_RUNTIME_PATH="$audio/pulse" HOME="$audio" DBUS_SESSION_BUS_ADDRESS='' \
     pulseaudio "${as_root[@]}" -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
     --disallow-exit --disallow-module-loading \
     -L "module-null-sink sink_name=lab rate=44100 channels=2" \

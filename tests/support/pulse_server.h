@@ -11,9 +11,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <memory>
 
 namespace pellory::testing {
@@ -40,6 +42,9 @@ public:
         env.insert(QStringLiteral("HOME"), dir_.path());
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        // Should the test itself be killed, the server and the recorder go with it.
+        for (QProcess* process : {&server_, &recorder_})
+            process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
         server_.setProcessEnvironment(env);
         server_.setProcessChannelMode(QProcess::MergedChannels);
         server_.setStandardOutputFile(dir_.filePath(QStringLiteral("pulseaudio.log")));
