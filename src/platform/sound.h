@@ -11,7 +11,7 @@ public:
     // An embedded wave by its catalogue number. Stops any sound of the program still playing.
     virtual void playEmbedded(int number) = 0;
     // A wave file by name. Dropped while any sound of the program plays; a file that cannot be
-    // found plays the desktop's alert sound instead.
+    // found, or is no playable wave, plays the desktop's alert sound instead.
     virtual void playFile(const Text& path) = 0;
 };
 
