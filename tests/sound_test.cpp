@@ -206,6 +206,28 @@ TEST_F(RealPlayer, PlaysAnEmbeddedWaveToItsEnd) {
     EXPECT_FALSE(player->somethingPlaying());
 }
 
+// An idle program should not wake up: once a sound is over, the stream stops asking for more.
+TEST_F(RealPlayer, AfterASoundTheStreamFallsIdle) {
+    struct TimerCounter : QObject {
+        int timers = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            timers += event->type() == QEvent::Timer ? 1 : 0;
+            return false;
+        }
+    } counter;
+    player->playEmbedded(1066);
+    ASSERT_TRUE(quietWithin(2000));
+    QTest::qWait(500); // the silence after the sound, and the server's last requests
+    QCoreApplication::instance()->installEventFilter(&counter);
+    QTest::qWait(1000);
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    EXPECT_EQ(counter.timers, 0);
+    // And it wakes again for the next sound.
+    player->playEmbedded(1064);
+    EXPECT_TRUE(quietWithin(2000));
+    EXPECT_FALSE(player->somethingPlaying());
+}
+
 TEST_F(RealPlayer, AnEmbeddedWaveCutsOffWhateverOfOursPlays) {
     player->playEmbedded(1065); // the session chime, 2.43 s
     QTest::qWait(200);
