@@ -26,6 +26,7 @@ test_packages=(
     xvfb xdotool x11-utils x11-apps imagemagick libx11-dev python3
     openbox iproute2 nftables
     clang libclang-rt-14-dev clang-format
+    pulseaudio pulseaudio-utils sox python3-numpy
 )
 
 packages=("${run_packages[@]}")

@@ -19,6 +19,7 @@ struct Step {
     std::vector<std::string> texts;
     bool quiet = false;
     bool end = false;
+    bool ended = false; // the read ended where a write of the sender ended
 };
 
 struct Stream {
@@ -50,7 +51,7 @@ TEST_P(FramerStream, HandsOnWhatIsCertainInArrivalOrder) {
         else if (step.end)
             got = framer.finish();
         else
-            got = framer.feed(step.bytes);
+            got = framer.feed(step.bytes, false, step.ended);
         EXPECT_EQ(got, step.texts) << "step " << index;
         ++index;
     }
@@ -86,7 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
                {{"F10hi", {}}, {"GOODC7", {"F10hi", "GOOD", "C7"}}}},
         Stream{"the partner's close hands on what is held",
                {{"F10bye", {}}, {"", {"F10bye"}, false, true}}},
-        Stream{"a chat text is held", {{"F10hi", {}}}, true}),
+        Stream{"a chat text is held", {{"F10hi", {}}}, true},
+        Stream{"a text is whole where the sender's write ended",
+               {{"C5F10hello", {"C5", "F10hello"}, false, false, true}}},
+        Stream{"a held chat is whole with the last piece of its write",
+               {{kChatStart, {}}, {"GOODIES", {kChatStart + "GOODIES"}, false, false, true}}},
+        Stream{"a roll cut short waits for its rest however the read ended",
+               {{"D3", {}, false, false, true}, {"5", {"D35"}}}}),
     [](const ::testing::TestParamInfo<Stream>& info) {
         std::string name;
         for (const char* c = info.param.name; *c; ++c)

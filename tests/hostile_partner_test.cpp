@@ -410,11 +410,10 @@ void waitForQuiet() {
 TEST_F(HostilePartner, TheRestOfALongAddressDoesNotSwallowTheNextFlip) {
     auto peer = partner();
     ASSERT_TRUE(peer);
+    // Longer than the reads of old, which left its last bytes, the start of "GOOD" to look at, for
+    // a read of their own.
     const std::string address = std::string(32766, '1') + "GO";
-    // The last bytes come in a read of their own, and look like the start of "GOOD".
-    peer->send("I" + address.substr(0, 32766));
-    QTest::qWait(20);
-    peer->send("GO");
+    peer->send("I" + address);
     QTest::qWait(50);
     peer->send("C5");
     EXPECT_TRUE(peer->waitForReceived("GOOD")) << printable(peer->received());
@@ -425,17 +424,16 @@ TEST_F(HostilePartner, TheRestOfALongAddressDoesNotSwallowTheNextFlip) {
 class ChatContinuation : public HostilePartner,
                          public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(ChatContinuation, TheRestOfAChatTextInALaterReadIsChatText) {
+TEST_P(ChatContinuation, TheEndOfALongChatTextIsChatText) {
     auto peer = partner();
     ASSERT_TRUE(peer);
     t.sound.log.clear();
     const Text status = t->StatusText();
+    // Longer than the reads of old: its end came as a text of its own and ran as a message.
     std::string text;
-    while (text.size() < 20000)
+    while (text.size() < 40000)
         text += "abcd ";
-    peer->send("F10" + text);
-    QTest::qWait(30);
-    peer->send(GetParam());
+    peer->send("F10" + text + GetParam());
     ASSERT_TRUE(settle(*peer));
     waitForQuiet();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a piece of the text opened a box";

@@ -1,12 +1,15 @@
 // What becomes of each sound request: the policy itself, the recording double that other tests
-// use, and the real player on Qt Multimedia.
+// use, and our real engine, which plays into a PulseAudio server of the test's own.
 
 #include "platform/qt_sound_player.h"
 #include "platform/sound_policy.h"
+#include "support/pulse_server.h"
 #include "support/recording_sound.h"
+#include "support/wave_bytes.h"
 
 #include <QAudioDevice>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMediaDevices>
 #include <QTemporaryDir>
@@ -127,60 +130,204 @@ TEST_F(SoundFiles, AMissingFilePlaysTheAlertInstead) {
     EXPECT_EQ(sound.requests.back().outcome, SoundOutcome::Played);
 }
 
-// The real player. Where this machine has no audio output it must stay silent and never count a
-// sound as playing, or every shared sound after the first would be dropped.
-TEST_F(SoundFiles, RealPlayerReturnsAtOnceWithoutAnAudioOutput) {
-    if (!QMediaDevices::audioOutputs().isEmpty())
-        GTEST_SKIP() << "this machine has an audio output; the silent path is not taken";
-    QtSoundPlayer player;
-    EXPECT_FALSE(player.hasOutput());
-    player.playEmbedded(1065);
-    player.playFile(path("sounds/bell.wav"));
-    player.playFile(path("sounds/gong.wav"));
-    player.playEmbedded(99999);
-    QTest::qWait(100);
-    EXPECT_FALSE(player.somethingPlaying());
-    EXPECT_FALSE(player.lastFailed());
-}
-
+// The real engine, on a null sink of a server of the test's own. Each test gets a player of its
+// own with its own settings file; the server and Qt's connection to it last for the whole run.
 class RealPlayer : public SoundFiles {
 protected:
+    static void SetUpTestSuite() {
+        server_ = new testing::PulseServer;
+        QString error;
+        if (!server_->start(&error)) {
+            serverError_ = error;
+            return;
+        }
+        qputenv("PULSE_SERVER", server_->serverAddress().toLocal8Bit());
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+
     void SetUp() override {
         SoundFiles::SetUp();
-        if (QMediaDevices::audioOutputs().isEmpty())
-            GTEST_SKIP() << "no audio output on this machine (QMediaDevices lists none); the real "
-                            "backend cannot be tried here";
+        ASSERT_TRUE(serverError_.isEmpty()) << serverError_.toStdString();
+        writeWave("sounds/short.wav", 0.3);
+        writeWave("sounds/long.wav", 2.0);
+        auto truncated = testing::waveBytes(spec(2.0));
+        truncated.resize(truncated.size() / 2); // the header still declares all of it
+        writeFile("sounds/truncated.wav", truncated);
+        player = std::make_unique<QtSoundPlayer>(settingsFile());
+        ASSERT_TRUE(player->hasOutput()) << "no output on the lab's server";
     }
+
+    static testing::WaveSpec spec(double seconds) {
+        testing::WaveSpec s;
+        s.bits = 16;
+        s.rate = 11025;
+        for (int i = 0; i < static_cast<int>(seconds * s.rate); ++i)
+            testing::put16(s.data, static_cast<std::uint16_t>(i % 50 < 25 ? 8000 : -8000));
+        return s;
+    }
+    void writeWave(const char* name, double seconds) {
+        writeFile(name, testing::waveBytes(spec(seconds)));
+    }
+    void writeFile(const char* name, const std::vector<std::uint8_t>& bytes) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    }
+    QString settingsFile() const { return dir.filePath(QStringLiteral("pellory.ini")); }
+
+    bool quietWithin(int ms) {
+        return QTest::qWaitFor([&] { return !player->somethingPlaying(); }, ms);
+    }
+    // Waits for a file request to be loaded and decided.
+    bool loadedWithin(int ms) {
+        return QTest::qWaitFor(
+            [&] { return player->nowPlaying() != 0 || !player->somethingPlaying(); }, ms);
+    }
+
+    std::unique_ptr<QtSoundPlayer> player;
+    static inline testing::PulseServer* server_ = nullptr;
+    static inline QString serverError_;
 };
 
 TEST_F(RealPlayer, PlaysAnEmbeddedWaveToItsEnd) {
-    QtSoundPlayer player;
-    ASSERT_TRUE(player.hasOutput());
-    player.playEmbedded(1064); // the dice, 0.56 s
-    EXPECT_TRUE(player.somethingPlaying());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !player.somethingPlaying(); }, 5000))
-        << "the wave did not come to an end";
-    EXPECT_FALSE(player.lastFailed()) << "the embedded wave could not be played";
+    QElapsedTimer clock;
+    clock.start();
+    player->playEmbedded(1064); // the dice, 0.56 s
+    EXPECT_EQ(player->nowPlaying(), 1064);
+    EXPECT_TRUE(quietWithin(3000)) << "the wave did not come to an end";
+    EXPECT_GT(clock.elapsed(), 500) << "ended before the whole wave was played";
+    // Rendered at the pace of the output, not held back: a stall would stretch it.
+    EXPECT_LT(clock.elapsed(), 1000) << "the wave was not taken at the output's pace";
+    // A number outside the catalogue is silently lost, and stops nothing.
+    player->playEmbedded(99999);
+    EXPECT_FALSE(player->somethingPlaying());
 }
 
-TEST_F(RealPlayer, AnEmbeddedWaveStopsALongerOne) {
-    QtSoundPlayer player;
-    player.playEmbedded(1065); // the session chime, 2.43 s
+// An idle program should not wake up: once a sound is over, the stream stops asking for more.
+TEST_F(RealPlayer, AfterASoundTheStreamFallsIdle) {
+    struct TimerCounter : QObject {
+        int timers = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            timers += event->type() == QEvent::Timer ? 1 : 0;
+            return false;
+        }
+    } counter;
+    player->playEmbedded(1066);
+    ASSERT_TRUE(quietWithin(2000));
+    QTest::qWait(500); // the silence after the sound, and the server's last requests
+    QCoreApplication::instance()->installEventFilter(&counter);
+    QTest::qWait(1000);
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    EXPECT_EQ(counter.timers, 0);
+    // And it wakes again for the next sound.
+    player->playEmbedded(1064);
+    EXPECT_TRUE(quietWithin(2000));
+    EXPECT_FALSE(player->somethingPlaying());
+}
+
+TEST_F(RealPlayer, AnEmbeddedWaveCutsOffWhateverOfOursPlays) {
+    player->playEmbedded(1065); // the session chime, 2.43 s
     QTest::qWait(200);
-    player.playEmbedded(1066); // the card, 0.48 s
-    // Had the chime gone on, something would still play well after the card has ended.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !player.somethingPlaying(); }, 1800));
-    EXPECT_FALSE(player.lastFailed());
+    QElapsedTimer clock;
+    clock.start();
+    player->playEmbedded(1066); // the card, 0.48 s
+    EXPECT_EQ(player->nowPlaying(), 1066);
+    EXPECT_TRUE(quietWithin(1500)) << "the chime went on under the card";
+    EXPECT_LT(clock.elapsed(), 1200);
+
+    // A file sound is cut off the same way.
+    player->playFile(path("sounds/long.wav"));
+    ASSERT_TRUE(loadedWithin(2000));
+    EXPECT_EQ(player->nowPlaying(), QtSoundPlayer::kFilePlaying);
+    player->playEmbedded(1066);
+    EXPECT_EQ(player->nowPlaying(), 1066);
+    EXPECT_TRUE(quietWithin(1500));
 }
 
-TEST_F(RealPlayer, AFileThatIsNoWaveIsNotHeardAndDoesNotHang) {
-    QtSoundPlayer player;
-    player.playFile(path("sounds/bell.wav")); // holds only "RIFF"
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !player.somethingPlaying(); }, 5000));
-    EXPECT_TRUE(player.lastFailed());
-    // Nothing stays behind to hold off the next sound.
-    player.playEmbedded(1066);
-    EXPECT_TRUE(player.somethingPlaying());
+TEST_F(RealPlayer, AFileSoundIsDroppedWhileASoundOfOursPlays) {
+    player->playEmbedded(1064);
+    player->playFile(path("sounds/short.wav"));
+    EXPECT_EQ(player->lastOutcome(), SoundOutcome::Dropped);
+    EXPECT_EQ(player->nowPlaying(), 1064);
+    player->playFile(path("sounds/gong.wav")); // missing, but dropped before that matters
+    EXPECT_EQ(player->lastOutcome(), SoundOutcome::Dropped);
+    EXPECT_FALSE(player->alerting());
+    ASSERT_TRUE(quietWithin(3000));
+
+    // Once quiet, the file plays, and it holds off the next one itself, while it loads too.
+    player->playFile(path("sounds/long.wav"));
+    player->playFile(path("sounds/short.wav"));
+    EXPECT_EQ(player->lastOutcome(), SoundOutcome::Dropped);
+    ASSERT_TRUE(loadedWithin(2000));
+    EXPECT_EQ(player->lastOutcome(), SoundOutcome::Played);
+    EXPECT_EQ(player->nowPlaying(), QtSoundPlayer::kFilePlaying);
+    player->playFile(path("sounds/short.wav"));
+    EXPECT_EQ(player->lastOutcome(), SoundOutcome::Dropped);
+    EXPECT_TRUE(quietWithin(4000));
+}
+
+TEST_F(RealPlayer, AnEmbeddedWaveStopsAFileStillLoading) {
+    player->playFile(path("sounds/long.wav"));
+    player->playEmbedded(1066);
+    // The load finishes in the background; its sound must not come after the card.
+    EXPECT_TRUE(quietWithin(1500));
+    QTest::qWait(300);
+    EXPECT_EQ(player->nowPlaying(), 0);
+}
+
+struct AlertCase {
+    const char* file;
+    WaveError error;
+};
+
+TEST_F(RealPlayer, AFileThatIsMissingOrNoPlayableWavePlaysTheAlert) {
+    const std::vector<AlertCase> cases = {
+        {"sounds/gong.wav", WaveError::None},   // missing: not read at all
+        {"sounds/folder.wav", WaveError::None}, // a folder
+        {"sounds/bell.wav", WaveError::NotRiffWave},
+        {"sounds/truncated.wav", WaveError::BadChunk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QElapsedTimer clock;
+        clock.start();
+        player->playFile(path(c.file));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player->alerting(); }, 2000));
+        EXPECT_LT(clock.elapsed(), 1000) << "the check took too long";
+        EXPECT_EQ(player->lastOutcome(), SoundOutcome::AlertInstead);
+        EXPECT_EQ(player->lastFileError(), c.error);
+        // The alert is the desktop's, not ours: it holds nothing off.
+        EXPECT_FALSE(player->somethingPlaying());
+        player->playFile(path("sounds/short.wav"));
+        ASSERT_TRUE(loadedWithin(2000));
+        EXPECT_EQ(player->lastOutcome(), SoundOutcome::Played);
+        ASSERT_TRUE(quietWithin(2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !player->alerting(); }, 2000));
+    }
+}
+
+TEST_F(RealPlayer, MutedNothingPlaysAndTheSwitchIsRemembered) {
+    EXPECT_FALSE(player->muted()) << "off at first";
+    player->playEmbedded(1065);
+    player->setMuted(true);
+    EXPECT_FALSE(player->somethingPlaying()) << "muting stops what plays";
+    player->playEmbedded(1066);
+    player->playFile(path("sounds/short.wav"));
+    player->playFile(path("sounds/gong.wav"));
+    QTest::qWait(300);
+    EXPECT_FALSE(player->somethingPlaying());
+    EXPECT_FALSE(player->alerting());
+
+    auto again = std::make_unique<QtSoundPlayer>(settingsFile());
+    EXPECT_TRUE(again->muted()) << "the switch was not kept";
+    again->setMuted(false);
+    player.reset();
+    EXPECT_FALSE(QtSoundPlayer(settingsFile()).muted());
+    again->playEmbedded(1066);
+    EXPECT_EQ(again->nowPlaying(), 1066);
 }
 
 } // namespace

@@ -27,6 +27,18 @@ protected:
     TTest1& w = *table.window;
 };
 
+TEST_F(Window, MuteSoundsIsACheckableViewItemThatSwitchesThePlayer) {
+    QAction* item = w.controls().MuteSounds;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Mute Sounds"));
+    EXPECT_TRUE(w.controls().View1->actions().contains(item));
+    EXPECT_TRUE(item->isCheckable());
+    EXPECT_FALSE(item->isChecked()) << "off at first";
+    item->trigger();
+    item->trigger();
+    EXPECT_EQ(table.mute.set, (std::vector<bool>{true, false}));
+}
+
 TEST_F(Window, StartsOfflineNarrowAndCentred) {
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Pellory  2.11"));
     EXPECT_EQ(w.outerWidth(), 323);

@@ -23,6 +23,7 @@ struct DesktopServices {
     Services services(std::uint16_t port) {
         Services services;
         services.sound = &sound;
+        services.mute = &sound;
         services.random = &random;
         services.seeds = &seeds;
         services.names = &names;

@@ -102,6 +102,15 @@ TTest1::TTest1(Services services, QWidget* parent)
     receiver_->attach({session_.get(), cards_.get(), dice_.get(), chat_.get(), sharing_.get()});
     session_->internetAddress().addMenuItems(
         controls_.View1, [this](const std::function<void()>& act) { guard(act); });
+    if (services_.mute) {
+        // Remembered by the player between runs; muted, nothing is played and nothing else
+        // changes.
+        controls_.MuteSounds = controls_.View1->addAction(QStringLiteral("Mute Sounds"));
+        controls_.MuteSounds->setCheckable(true);
+        controls_.MuteSounds->setChecked(services_.mute->muted());
+        connect(controls_.MuteSounds, &QAction::toggled, this,
+                [this](bool on) { guard([&] { services_.mute->setMuted(on); }); });
+    }
     wireControls();
 
     const int height = kClientHeight + menuBar()->sizeHint().height();

@@ -49,6 +49,7 @@ class WindowTable;
 struct Services {
     ErrorDisplay* errors = nullptr; // nullptr: the message box, owned by the window
     SoundPlayer* sound = nullptr;
+    MuteSwitch* mute = nullptr; // nullptr: no View > Mute Sounds
     RandomSource* random = nullptr;
     SeedSource* seeds = nullptr;
     NameService* names = nullptr;
@@ -110,6 +111,7 @@ struct MainControls {
     QAction* Dice1 = nullptr;
     QMenu* View1 = nullptr;
     QAction* ShowlocalIPAddress1 = nullptr;
+    QAction* MuteSounds = nullptr;
     QMenu* Help = nullptr;
     QAction* About1 = nullptr;
 };

@@ -1,47 +1,107 @@
 #pragma once
 
-// The program's sounds on Qt Multimedia. What becomes of each request is SoundPolicy's decision;
-// this class only carries it out. On a machine without an audio output it stays silent.
+// The program's sounds, played by an engine of our own: one QAudioSink, opened at the first sound
+// and kept open, pulls from a device of ours that renders the sound of the moment. Embedded waves
+// are decoded once into the stream's format; wave files are checked and decoded by our own
+// reader on a worker thread, so a damaged or huge file can neither hang nor flood the window.
+// What becomes of each request is SoundPolicy's decision; this class only carries it out.
+//
+// The desktop's alert sound (for a file that is missing or no playable wave) is a short chime of
+// ours, mixed beside the program's sound and, like the desktop's, outside the rules for ours.
+// Where there is no audio output everything stays silent (the alert falls back to the desktop's
+// bell), and one line on standard error says so, once.
+//
+// A mute switch silences every sound; it is kept in the user's settings between runs.
 
 #include "sound.h"
+#include "sound_policy.h"
+#include "wave_reader.h"
 
+#include <QAudioFormat>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 
-class QSoundEffect;
+class QAudioSink;
 
 namespace pellory {
 
-class QtSoundPlayer final : public SoundPlayer {
+class SoundStream;
+
+class QtSoundPlayer final : public QObject, public SoundPlayer, public MuteSwitch {
 public:
-    QtSoundPlayer();
+    // `settingsFile` holds the mute switch: an INI file by that name, or, when empty, the user's
+    // settings of the program, QSettings("Pellory", "Pellory").
+    explicit QtSoundPlayer(const QString& settingsFile = QString());
     ~QtSoundPlayer() override;
 
     void playEmbedded(int number) override;
     void playFile(const Text& path) override;
 
-    // Whether a sound of ours is playing, or loading to play.
+    // Muted, no request plays anything, the alert included; muting stops what plays. Remembered
+    // in the settings at once.
+    void setMuted(bool muted) override;
+    bool muted() const override { return muted_; }
+
+    // Whether a sound of ours is playing, or being loaded to play.
     bool somethingPlaying() const;
-    // Whether there is an audio output to play on, asked once, at the first sound: asking starts
-    // the whole multimedia back end, which start-up need not wait for.
-    bool hasOutput() const;
-    // Whether the sound started last could not be played (not loadable, or no wave).
-    bool lastFailed() const;
+    // Whether the alert chime is playing.
+    bool alerting() const;
+    // The embedded wave playing now, kFilePlaying for a file sound, 0 when none of ours plays.
+    int nowPlaying() const;
+    static constexpr int kFilePlaying = -1;
+    // What became of the latest request, once a file sound has been loaded.
+    SoundOutcome lastOutcome() const { return lastOutcome_; }
+    WaveError lastFileError() const { return lastFileError_; }
+
+    // Whether there is an audio output to play on. The first call starts the multimedia back
+    // end and decodes the embedded waves; the player makes it itself shortly after start-up, so
+    // start-up need not wait for it. The stream itself opens at the first sound.
+    bool hasOutput();
+
+    // A wave file plays for at most this long, so the decoded sound stays within bounds.
+    static constexpr int kMaxFileSeconds = 120;
 
 private:
-    QSoundEffect* embedded(int number);
-    void start(QSoundEffect* effect);
-    void stopAll();
+    void startOurs(std::shared_ptr<const PcmSound> sound, int number);
+    void stopOurs();
+    void alert();
+    void wake();
+    void startSink();
+    void finishLoad(std::uint64_t ticket, WaveFile file);
+    void outputLost(const char* why);
+    std::shared_ptr<const PcmSound> embedded(int number);
 
-    mutable std::optional<bool> hasOutput_;
-    std::map<int, std::unique_ptr<QSoundEffect>> embedded_;
-    std::unique_ptr<QSoundEffect> file_;
-    QSoundEffect* last_ = nullptr;
-    bool lastTimedOut_ = false;
+    QString settingsFile_;
+    bool muted_ = false;
 
-    // A wave of the program's own or a local file loads in far less.
-    static constexpr int kLoadDeadlineMs = 2000;
+    enum class Output { Unknown, Ready, None };
+    Output output_ = Output::Unknown;
+    QAudioFormat format_;
+    std::unique_ptr<SoundStream> stream_;
+    std::unique_ptr<QAudioSink> sink_;
+    std::map<int, std::shared_ptr<const PcmSound>> embedded_;
+    std::shared_ptr<const PcmSound> chime_;
+    bool reported_ = false;
+
+    int nowPlaying_ = 0;
+    QElapsedTimer startedAt_;
+    QElapsedTimer lastStart_; // of the stream
+    double playingSeconds_ = 0;
+
+    // A load in flight counts as a sound of ours; a later request that stops ours makes its
+    // ticket stale, and its result is then thrown away.
+    QThreadPool loader_;
+    bool loading_ = false;
+    std::uint64_t ticket_ = 0;
+
+    SoundOutcome lastOutcome_ = SoundOutcome::Played;
+    WaveError lastFileError_ = WaveError::None;
 };
 
 } // namespace pellory

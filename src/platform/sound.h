@@ -11,8 +11,17 @@ public:
     // An embedded wave by its catalogue number. Stops any sound of the program still playing.
     virtual void playEmbedded(int number) = 0;
     // A wave file by name. Dropped while any sound of the program plays; a file that cannot be
-    // found plays the desktop's alert sound instead.
+    // found, or is no playable wave, plays the desktop's alert sound instead.
     virtual void playFile(const Text& path) = 0;
+};
+
+// The switch behind View > Mute Sounds: off at first, remembered between runs by the player.
+// Muted, no request plays anything; nothing else about the requests changes.
+class MuteSwitch {
+public:
+    virtual ~MuteSwitch() = default;
+    virtual void setMuted(bool muted) = 0;
+    virtual bool muted() const = 0;
 };
 
 } // namespace pellory

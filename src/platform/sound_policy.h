@@ -41,8 +41,9 @@ struct SoundPolicy {
     }
 
     // A file counts as found when it exists as a file; an empty name or a folder plays as
-    // missing. Whether its content is a playable wave is not asked here: such a file is simply
-    // not heard. The caller turns the Windows-1252 text into the desktop's file name.
+    // missing. The real player then reads it, and a file that is no playable wave (see
+    // wave_reader.h) counts as not found after all: forFile is asked again with that answer.
+    // The caller turns the Windows-1252 text into the desktop's file name.
     static bool fileFound(const std::filesystem::path& path) {
         if (path.empty())
             return false;

@@ -310,6 +310,16 @@ Text TSock::receiveAll() {
     return part;
 }
 
+std::uint32_t TSock::receivedSegmentSize() const {
+    if (descriptor_ < 0)
+        return 0;
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (getsockopt(descriptor_, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return 0;
+    return info.tcpi_rcv_mss;
+}
+
 TSock::RoundTrip TSock::roundTrip() const {
     RoundTrip trip;
     if (descriptor_ < 0)

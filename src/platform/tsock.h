@@ -73,6 +73,9 @@ public:
         std::uint32_t variationUs = 0;
     };
     RoundTrip roundTrip() const;
+    // The largest segment the transport has received from the partner so far (its estimate of
+    // the partner's segment size), in bytes; 0 where it has no measure.
+    std::uint32_t receivedSegmentSize() const;
 
     // Ends the connection in an orderly way, or stops listening. Does nothing on a closed socket
     // and raises no event.

@@ -49,7 +49,7 @@ bool onlyFixedLength(std::string_view bytes) {
 
 } // namespace
 
-std::vector<Text> Framer::feed(std::string_view bytes, bool cut) {
+std::vector<Text> Framer::feed(std::string_view bytes, bool cut, bool ended) {
     std::vector<Text> out;
     if (bytes.empty())
         return out;
@@ -62,41 +62,43 @@ std::vector<Text> Framer::feed(std::string_view bytes, bool cut) {
     }
     switch (kind_) {
     case Held::Nothing:
-        feedAtBoundary(bytes, cut, out);
+        feedAtBoundary(bytes, cut, ended, out);
         break;
     case Held::Tail:
         if (continues(held_, bytes)) {
             const Text joined = std::exchange(held_, Text()) + Text(bytes);
             kind_ = Held::Nothing;
-            feedAtBoundary(joined, cut, out);
+            feedAtBoundary(joined, cut, ended, out);
         } else {
             release(out);
-            feedAtBoundary(bytes, cut, out);
+            feedAtBoundary(bytes, cut, ended, out);
         }
         break;
     case Held::Open:
         if (onlyFixedLength(bytes)) {
             release(out);
-            feedAtBoundary(bytes, cut, out);
+            feedAtBoundary(bytes, cut, ended, out);
             break;
         }
         held_.append(bytes.substr(0, kTextCap - std::min(kTextCap, held_.size())));
         if (held_.size() >= kTextCap) {
             release(out);
             dropping_ = true;
+        } else if (ended) {
+            release(out);
         }
         break;
     }
     return out;
 }
 
-void Framer::feedAtBoundary(std::string_view bytes, bool cut, std::vector<Text>& out) {
+void Framer::feedAtBoundary(std::string_view bytes, bool cut, bool ended, std::vector<Text>& out) {
     const std::size_t tail = unfinishedTail(bytes, cut);
     const std::string_view body = bytes.substr(0, bytes.size() - tail);
     const std::vector<std::string_view> pieces = splitMessages(body);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const bool last = i + 1 == pieces.size();
-        if (last && tail == 0 && runsToTheEnd(pieces[i])) {
+        if (last && tail == 0 && !ended && runsToTheEnd(pieces[i])) {
             kind_ = Held::Open;
             held_ = Text(pieces[i].substr(0, kTextCap));
             if (pieces[i].size() >= kTextCap) {

@@ -10,8 +10,9 @@
 //     finished by the next bytes only when they really are its rest; otherwise, or when nothing
 //     more comes in time, it is handed on by itself;
 //   - a chat, sound, address or URL message runs to the end of the text, and the transport may
-//     still be delivering its rest: it is held back until the stream has been quiet for a moment,
-//     and bytes that come meanwhile are its continuation. Only bytes that hold nothing but whole
+//     still be delivering its rest, unless the read ended where a write of the sender ended: it
+//     is held back until that end comes or the stream has been quiet for a moment, and bytes that
+//     come meanwhile are its continuation. Only bytes that hold nothing but whole
 //     fixed-length messages (answers, flips, rolls that came by themselves) end it at once: no
 //     message text is that likely to be cut just before such a run and nothing else.
 // A held text never grows past kTextCap; what follows a text cut at the cap is the rest of that
@@ -33,9 +34,10 @@ class Framer {
 public:
     static constexpr std::size_t kTextCap = 1024 * 1024;
 
-    // The texts that the bytes complete, in order; cut tells that the read stopped at its limit,
-    // so more is surely waiting.
-    std::vector<Text> feed(std::string_view bytes, bool cut = false);
+    // The texts that the bytes complete, in order. cut: the read stopped at its limit, so more is
+    // surely waiting. ended: the read ended where one of the sender's writes ended (it was
+    // shorter than one full segment of the transport), so a text that runs to the end is whole.
+    std::vector<Text> feed(std::string_view bytes, bool cut = false, bool ended = false);
 
     // Nothing has come for a moment: whatever is held is handed on as it is.
     std::vector<Text> quiet();
@@ -49,7 +51,7 @@ public:
 private:
     enum class Held { Nothing, Tail, Open };
 
-    void feedAtBoundary(std::string_view bytes, bool cut, std::vector<Text>& out);
+    void feedAtBoundary(std::string_view bytes, bool cut, bool ended, std::vector<Text>& out);
     void release(std::vector<Text>& out);
 
     Held kind_ = Held::Nothing;

@@ -34,7 +34,11 @@ void Receiver::readable() {
     if (bytes.empty())
         return;
     const bool cut = bytes.size() >= static_cast<std::size_t>(TSock::kReadLimit);
-    take(framer_.feed(bytes, cut));
+    // The transport sends full segments while more of a write waits behind them, so a read
+    // shorter than one full segment ends where a write of the partner ended: a message's end.
+    const std::uint32_t segment = socket_.receivedSegmentSize();
+    const bool ended = segment > 0 && bytes.size() < segment;
+    take(framer_.feed(bytes, cut, ended));
     if (framer_.holding())
         quiet_->start(waitMilliseconds());
     else

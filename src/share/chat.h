@@ -30,7 +30,7 @@ public:
 
     // What the history keeps: the newest lines within these bounds. A line longer than a bound is
     // cut at it and marked " [\u2026]".
-    static constexpr qsizetype kLineCharacters = 32768;
+    static constexpr qsizetype kLineCharacters = 65536;
     static constexpr qsizetype kLineBreaks = 200;
     static constexpr int kHistoryBlocks = 1000;
     static constexpr int kHistoryCharacters = 200000;

@@ -46,6 +46,17 @@ public:
     void showError(const Text& message) override { shown.push_back(message); }
 };
 
+class MuteLog : public MuteSwitch {
+public:
+    bool on = false;
+    std::vector<bool> set;
+    void setMuted(bool muted) override {
+        on = muted;
+        set.push_back(muted);
+    }
+    bool muted() const override { return on; }
+};
+
 class UrlLog : public UrlOpener {
 public:
     std::vector<std::string> opened;
@@ -100,6 +111,7 @@ template <class D> void whenOpen(std::function<void(D*)> press) {
 
 struct Table {
     SoundRequests sound;
+    MuteLog mute;
     ErrorLog errors;
     UrlLog urls;
     StdRandomSource random;
@@ -114,6 +126,7 @@ struct Table {
         Services services;
         services.errors = &errors;
         services.sound = &sound;
+        services.mute = &mute;
         services.random = &random;
         services.seeds = &seeds;
         services.names = &names;
