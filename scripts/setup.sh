@@ -24,6 +24,7 @@ test_packages=(
     libgtest-dev
     xvfb xdotool x11-utils x11-apps imagemagick libx11-dev python3
     clang libclang-rt-14-dev clang-format
+    desktop-file-utils appstream man-db dpkg-dev fakeroot file
 )
 
 packages=("${run_packages[@]}")
@@ -56,6 +57,6 @@ if [ "$mode" = run ]; then
     cmake --build "$build" --parallel "$(nproc)" --target pellory
 else
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${PELLORY_BUILD_TYPE:-RelWithDebInfo}" \
-        -DPELLORY_TESTS=ON ${PELLORY_CMAKE_ARGS:-} >/dev/null
+        -DPELLORY_TESTS=ON -DPELLORY_WERROR=ON ${PELLORY_CMAKE_ARGS:-} >/dev/null
     cmake --build "$build" --parallel "$(nproc)"
 fi
