@@ -40,7 +40,8 @@ installed_list="$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)"
 desktop="$prefix/share/applications/$id.desktop"
 out="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: $out"
 [ -z "$out" ] || fail "desktop-file-validate reports: $out"
-for line in "Type=Application" "Name=Pellory" "Exec=pellory" "Icon=$id" "Categories=Game;CardGame;"; do
+for line in "Type=Application" "Name=Pellory" "Exec=pellory" "Icon=$id" "Categories=Game;CardGame;" \
+    "StartupWMClass=Quornix"; do
     grep -qxF "$line" "$desktop" || fail "the desktop file has no line $line"
 done
 grep -qE '^Comment=.{10,}' "$desktop" || fail "the desktop file has no comment"
