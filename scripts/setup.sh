@@ -24,7 +24,7 @@ test_packages=(
     libgtest-dev
     xvfb xdotool x11-utils x11-apps imagemagick libx11-dev python3
     clang libclang-rt-14-dev clang-format
-    desktop-file-utils appstream man-db dpkg-dev fakeroot file
+    desktop-file-utils appstream man-db dpkg-dev fakeroot file librsvg2-bin
 )
 
 packages=("${run_packages[@]}")

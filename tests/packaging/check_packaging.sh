@@ -21,7 +21,9 @@ fail() {
 need() {
     command -v "$1" >/dev/null || { echo "FAIL: $1 is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 }
-for tool in desktop-file-validate appstreamcli man dpkg-deb dpkg-shlibdeps file; do need "$tool"; done
+for tool in desktop-file-validate appstreamcli man dpkg-deb dpkg-shlibdeps file rsvg-convert compare; do
+    need "$tool"
+done
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: install" >&2; exit 1; }
 
@@ -72,8 +74,19 @@ for size in "${sizes[@]}"; do
     file -b "$icon" | grep -qF "PNG image data, $size x $size, 8-bit/color RGBA" ||
         fail "icon ${size}: $(file -b "$icon")"
 done
-file -b "$prefix/share/icons/hicolor/scalable/apps/$id.svg" | grep -q "SVG" ||
-    fail "the scalable icon is no SVG"
+svg="$prefix/share/icons/hicolor/scalable/apps/$id.svg"
+file -b "$svg" | grep -q "SVG" || fail "the scalable icon is no SVG"
+# Rendered by the desktop's own SVG library, the outline is the picture the bitmaps show.
+rendered="$prefix/svg-64.png"
+if rsvg-convert -w 64 -h 64 "$svg" -o "$rendered"; then
+    rmse="$(compare -metric RMSE "$rendered" "$prefix/share/icons/hicolor/64x64/apps/$id.png" \
+        null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')"
+    awk -v e="${rmse:-1}" 'BEGIN { exit !(e < 0.05) }' ||
+        fail "the SVG rendered at 64 differs from the 64 pixel icon (RMSE ${rmse:-unknown})"
+    rm -f "$rendered"
+else
+    fail "rsvg-convert cannot render the scalable icon"
+fi
 
 # The installed program answers without a desktop and names its launcher.
 program="$prefix/bin/pellory"
