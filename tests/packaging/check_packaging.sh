@@ -113,7 +113,8 @@ packaged="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||
 [ "$packaged" = "$expected_list" ] ||
     fail "the package's files differ from the install tree:$(diff <(echo "$expected_list") <(echo "$packaged"))"
 dpkg-deb -c "$deb" | awk '{print $2}' | grep -qvxF root/root && fail "files not owned by root"
-field() { dpkg-deb -f "$deb" "$1"; }
+control="$(dpkg-deb -I "$deb" control)" || fail "dpkg-deb -I cannot read the control file"
+field() { printf '%s\n' "$control" | sed -n "s/^$1: //p"; }
 [ "$(field Package)" = pellory ] || fail "Package: $(field Package)"
 [ "$(field Version)" = 2.11 ] || fail "Version: $(field Version)"
 [ "$(field Section)" = games ] || fail "Section: $(field Section)"
@@ -125,7 +126,7 @@ for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6multim
     # Computed by dpkg-shlibdeps, so each comes with the least version the program needs.
     [[ ", $depends" == *", $library (>= "[0-9]* ]] || fail "Depends lacks $library: $depends"
 done
-dpkg-deb -I "$deb" >/dev/null || fail "dpkg-deb -I cannot read the control part"
+[[ ", $depends," == *", qt6-qpa-plugins,"* ]] || fail "Depends lacks the platform plugins: $depends"
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures packaging check(s) failed" >&2
