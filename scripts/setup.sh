@@ -27,6 +27,7 @@ test_packages=(
     openbox iproute2 nftables
     clang libclang-rt-14-dev clang-format
     pulseaudio pulseaudio-utils sox python3-numpy
+    desktop-file-utils appstream man-db dpkg-dev fakeroot file librsvg2-bin
 )
 
 packages=("${run_packages[@]}")
@@ -59,6 +60,6 @@ if [ "$mode" = run ]; then
     cmake --build "$build" --parallel "$(nproc)" --target pellory
 else
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${PELLORY_BUILD_TYPE:-RelWithDebInfo}" \
-        -DPELLORY_TESTS=ON ${PELLORY_CMAKE_ARGS:-} >/dev/null
+        -DPELLORY_TESTS=ON -DPELLORY_WERROR=ON ${PELLORY_CMAKE_ARGS:-} >/dev/null
     cmake --build "$build" --parallel "$(nproc)"
 fi

@@ -167,6 +167,106 @@ TEST(Catalogue, FindsEveryNumberTheProgramComputes) {
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/pellory/1000.bmp")));
 }
 
+// Mean difference per colour channel between two pictures of one size.
+double meanDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    double total = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                     std::abs(qBlue(p) - qBlue(q)) + std::abs(qAlpha(p) - qAlpha(q));
+        }
+    return total / (4.0 * x.width() * x.height());
+}
+
+// 2 x 2 blocks of `image` whose four pixels are not all alike: none in a picture whose pixels
+// were only doubled.
+int unevenBlocks(const QImage& image) {
+    int uneven = 0;
+    for (int y = 0; y + 1 < image.height(); y += 2)
+        for (int x = 0; x + 1 < image.width(); x += 2) {
+            const QRgb p = image.pixel(x, y);
+            uneven += image.pixel(x + 1, y) != p || image.pixel(x, y + 1) != p ||
+                      image.pixel(x + 1, y + 1) != p;
+        }
+    return uneven;
+}
+
+// A 2x picture must be the same subject at twice the pixels: shrunk, it is close to the 1x one;
+// and, where it has smooth edges, drawn anew rather than the 1x one with its pixels doubled.
+void expectDrawnAtTwice(const QPixmap& once, const QPixmap& twice, const std::string& what,
+                        bool smoothEdges = true) {
+    ASSERT_FALSE(twice.isNull()) << what;
+    EXPECT_EQ(twice.devicePixelRatio(), 2.0) << what;
+    EXPECT_EQ(twice.size(), once.size() * 2) << what;
+    EXPECT_EQ(twice.deviceIndependentSize(), once.deviceIndependentSize()) << what;
+    QImage big = twice.toImage().convertToFormat(QImage::Format_ARGB32);
+    big.setDevicePixelRatio(1);
+    QImage plain = once.toImage().convertToFormat(QImage::Format_ARGB32);
+    plain.setDevicePixelRatio(1);
+    const QImage small = big.scaled(plain.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_LT(meanDifference(small, plain), 12.0) << what;
+    if (smoothEdges) {
+        EXPECT_GT(unevenBlocks(big), 20) << what;
+    }
+}
+
+TEST(Catalogue, DrawsEveryPictureAgainAtTwiceItsSize) {
+    for (int number = 1000; number <= 1062; ++number) {
+        // The 2x file keeps the 1x file's depth and colour table.
+        QFile file(QStringLiteral(":/pellory/%1@2x.bmp").arg(number));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << number;
+        const QByteArray twice = file.readAll();
+        const QByteArray once = embedded(number);
+        ASSERT_GE(twice.size(), 54);
+        EXPECT_EQ(u16(twice, 28), u16(once, 28)) << number;
+        EXPECT_EQ(u32(twice, 46), u32(once, 46)) << number;
+        expectDrawnAtTwice(res::bitmap(number, 1), res::bitmap(number, 2), std::to_string(number));
+        // At 150 % the 2x drawing is shrunk rather than the 1x one stretched.
+        EXPECT_EQ(res::bitmap(number, 1.5).devicePixelRatio(), 2.0);
+    }
+    for (const std::string name :
+         {"connect", "host", "cancel", "disconnect", "hand-right", "hand-left", "flip", "shuffle",
+          "roll", "colour", "sound", "connect-dialog", "host-dialog"}) {
+        // The two computers are pixel art on whole pixels: at 2x each pixel is four, by design.
+        const bool pixelArt = name == "connect" || name == "host";
+        const QString glyph = QString::fromStdString(name);
+        expectDrawnAtTwice(res::glyph(glyph, 1), res::glyph(glyph, 2), name, !pixelArt);
+    }
+    // Without a screen of higher density the program gets the 1x pictures.
+    EXPECT_EQ(res::bitmap(1000).devicePixelRatio(), 1.0);
+    EXPECT_EQ(res::glyph(QStringLiteral("flip")).devicePixelRatio(), 1.0);
+}
+
+TEST(Icon, ComesInEveryThemeSizeDrawnAtThatSize) {
+    const QIcon icon = res::icon(1068);
+    const QImage largest = icon.pixmap(QSize(256, 256)).toImage();
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+        const QImage image(QStringLiteral(":/pellory/icon-%1.png").arg(size));
+        ASSERT_EQ(image.size(), QSize(size, size)) << size;
+        int opaque = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                opaque += qAlpha(image.pixel(x, y)) > 128;
+        // The hands and sleeves fill about half of the square, with a transparent rest.
+        EXPECT_GT(opaque, size * size / 3) << size;
+        EXPECT_LT(opaque, size * size * 3 / 4) << size;
+        // Drawn at its size, its outlines stay dark and sharp: shrinking the largest one would
+        // blur them into the fill.
+        if (size < 256) {
+            const QImage shrunk =
+                largest.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            EXPECT_NE(image.convertToFormat(QImage::Format_ARGB32),
+                      shrunk.convertToFormat(QImage::Format_ARGB32))
+                << size;
+        }
+    }
+}
+
 TEST(Catalogue, RejectsNumbersOutsideIt) {
     for (int number : {-1, 0, 999, 1063, 1069, 2000}) {
         EXPECT_FALSE(res::contains(number)) << number;
@@ -200,8 +300,10 @@ TEST(Catalogue, HoldsEveryGlyphAtItsSize) {
 
 // --- the drawings --------------------------------------------------------------------------
 
-QImage picture(int number) {
-    return res::bitmap(number).toImage().convertToFormat(QImage::Format_RGB32);
+QImage picture(int number, int scale = 1) {
+    QImage image = res::bitmap(number, scale).toImage().convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(1); // plain pixels for the checks below
+    return image;
 }
 
 bool isReddish(QRgb c) {
@@ -316,17 +418,23 @@ TEST(CardFaces, TurnedByHalfATurnShowTheSamePicture) {
     const QRect middleRow(14, 41, 45, 15);
     const QRect middleColumn(29, 25, 15, 47);
     const QRect acePip(14, 20, 45, 57);
-    for (int card = 1; card <= 52; ++card) {
-        const int rank = (card - 1) % 13 + 1;
-        std::vector<QRect> exempt;
-        if (rank == 1)
-            exempt.push_back(acePip);
-        if (rank == 3 || (rank >= 5 && rank <= 9))
-            exempt.push_back(middleRow);
-        if (rank == 7)
-            exempt.push_back(middleColumn);
-        EXPECT_EQ(turnMismatches(picture(999 + card), exempt), 0) << "card " << card;
-    }
+    // The same holds for the drawings at twice the size.
+    for (int scale : {1, 2})
+        for (int card = 1; card <= 52; ++card) {
+            const int rank = (card - 1) % 13 + 1;
+            std::vector<QRect> exempt;
+            auto exempted = [&](const QRect& r) {
+                exempt.push_back(QRect(r.topLeft() * scale, r.size() * scale));
+            };
+            if (rank == 1)
+                exempted(acePip);
+            if (rank == 3 || (rank >= 5 && rank <= 9))
+                exempted(middleRow);
+            if (rank == 7)
+                exempted(middleColumn);
+            EXPECT_EQ(turnMismatches(picture(999 + card, scale), exempt), 0)
+                << "card " << card << " at " << scale << "x";
+        }
     // Court figures differ by rank, not just by the letter in the corner.
     const QRect frame(15, 22, 43, 25);
     EXPECT_NE(picture(1010).copy(frame), picture(1011).copy(frame));

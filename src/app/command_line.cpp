@@ -1,6 +1,8 @@
 #include "command_line.h"
 
 #include <charconv>
+#include <QCommandLineParser>
+#include <QStringList>
 
 namespace pellory {
 
@@ -8,26 +10,55 @@ namespace {
 
 constexpr const char* kUsage = "usage: pellory [--port N]  (N from 1 to 65535)";
 
+constexpr const char* kHelp =
+    "\n"
+    "A two-player game table: one player hosts a game, the other connects to the host's\n"
+    "address; then they chat, turn up cards, roll dice and share sounds and web addresses.\n"
+    "\n"
+    "  --port N    the TCP port to host on and to connect to, 123 without it; both players\n"
+    "              must use the same port. A port below 1024 needs the capability\n"
+    "              cap_net_bind_service (see pellory(6)).\n"
+    "  --help      show this text and end\n"
+    "  --version   show the version and end\n";
+
+constexpr const char* kVersion = "Pellory 2.11";
+
 CommandLineError usage(const std::string& why) {
     return {why + "; " + kUsage};
 }
 
 } // namespace
 
-std::variant<std::uint16_t, CommandLineError>
+std::variant<std::uint16_t, CommandLineError, CommandLineAnswer>
 parseCommandLine(const std::vector<std::string>& args) {
+    // Single-dash words stay short options, none of which exist: "-port 5" and "-h" are errors.
+    QCommandLineParser parser;
+    const QCommandLineOption portOption(QStringLiteral("port"), QString(), QStringLiteral("N"));
+    const QCommandLineOption helpOption(QStringLiteral("help"));
+    const QCommandLineOption versionOption(QStringLiteral("version"));
+    parser.addOptions({portOption, helpOption, versionOption});
+
+    QStringList list{QStringLiteral("pellory")}; // the parser skips the program's own name
+    for (const std::string& arg : args)
+        list.append(QString::fromLocal8Bit(arg.data(), static_cast<qsizetype>(arg.size())));
+    if (!parser.parse(list)) {
+        std::string why = parser.errorText().toStdString();
+        if (!why.empty() && why.back() == '.')
+            why.pop_back();
+        return usage(why);
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return usage("unknown argument '" + parser.positionalArguments().first().toStdString() +
+                     "'");
+    if (parser.isSet(helpOption))
+        return CommandLineAnswer{std::string(kUsage) + "\n" + kHelp};
+    if (parser.isSet(versionOption))
+        return CommandLineAnswer{std::string(kVersion) + "\n"};
+
     std::uint16_t port = 123;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string value;
-        if (args[i] == "--port") {
-            if (i + 1 >= args.size())
-                return usage("--port needs a number");
-            value = args[++i];
-        } else if (args[i].starts_with("--port=")) {
-            value = args[i].substr(7);
-        } else {
-            return usage("unknown argument '" + args[i] + "'");
-        }
+    if (parser.isSet(portOption)) {
+        // Given twice, the last one counts, as with most programs.
+        const std::string value = parser.values(portOption).last().toStdString();
         unsigned long number = 0;
         const char* end = value.data() + value.size();
         auto [ptr, ec] = std::from_chars(value.data(), end, number);

@@ -7,13 +7,17 @@
 
 namespace pellory {
 
-// The one option the program reads: --port N (1..65535), the TCP port for hosting and for
-// connecting; 123 without it.
+// The options the program reads: --port N (1..65535), the TCP port for hosting and for
+// connecting, 123 without it; --help and --version, which print and end the program.
 struct CommandLineError {
-    std::string message; // one line, for standard error
+    std::string message; // one line, for standard error; the program ends with status 2
 };
 
-std::variant<std::uint16_t, CommandLineError>
+struct CommandLineAnswer {
+    std::string text; // the usage or the version, for standard output; the program ends with 0
+};
+
+std::variant<std::uint16_t, CommandLineError, CommandLineAnswer>
 parseCommandLine(const std::vector<std::string>& args);
 
 } // namespace pellory

@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
         std::cerr << error->message << std::endl;
         return 2;
     }
+    if (const auto* answer = std::get_if<CommandLineAnswer>(&parsed)) {
+        std::cout << answer->text << std::flush;
+        return 0;
+    }
     const std::uint16_t port = std::get<std::uint16_t>(parsed);
 
     QApplication app(argc, argv);
@@ -25,6 +29,9 @@ int main(int argc, char** argv) {
     try {
         QApplication::setWindowIcon(resources::icon(1068));
         QApplication::setApplicationName(QStringLiteral("Quornix"));
+        // The installed launcher's name (without ".desktop"), so a task bar groups the window
+        // with its launcher and shows the launcher's icon.
+        QGuiApplication::setDesktopFileName(QString::fromLatin1(PELLORY_APPLICATION_ID));
 
         DesktopServices desktop;
         TTest1 Test1(desktop.services(port));

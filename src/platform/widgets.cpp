@@ -167,23 +167,27 @@ void TImage::paintEvent(QPaintEvent*) {
     if (picture_.isNull()) {
         return;
     }
+    // A catalogue picture is drawn at the resolution of the screen this control is on, which may
+    // not be the one the picture was loaded for.
+    const QPixmap shown = number_ != 0 ? resources::bitmap(number_, devicePixelRatioF()) : picture_;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (stretch_) {
-        painter.drawPixmap(rect(), picture_);
+        painter.drawPixmap(rect(), shown);
         return;
     }
     if (center_) {
-        const QSize natural = picture_.deviceIndependentSize().toSize();
-        const QSize shown = natural.boundedTo(size()) == natural
-                                ? natural
-                                : natural.scaled(size(), Qt::KeepAspectRatio);
-        const QRect target(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2),
-                           shown);
-        painter.drawPixmap(target, picture_);
+        const QSize natural = shown.deviceIndependentSize().toSize();
+        const QSize fitted = natural.boundedTo(size()) == natural
+                                 ? natural
+                                 : natural.scaled(size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
+                           fitted);
+        painter.drawPixmap(target, shown);
         return;
     }
-    painter.drawPixmap(0, 0, picture_);
+    // At its natural size: at a ratio the picture was drawn for, pixel for pixel.
+    painter.drawPixmap(0, 0, shown);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
@@ -274,6 +278,9 @@ void TBitBtn::paintEvent(QPaintEvent* event) {
     const QRect glyphRect(
         QPoint(glyphLeft, contents.top() + (contents.height() - glyphSize.height()) / 2),
         glyphSize);
+    // A glyph drawn for another ratio (the 2x one at 150 %) is resized smoothly rather than by
+    // repeating pixels.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(glyphRect, isEnabled() ? glyph_ : greyedGlyph(glyph_));
     painter.drawItemText(QRect(captionLeft, contents.top(), captionWidth, contents.height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(),

@@ -1,6 +1,7 @@
 #include "resources.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QPixmapCache>
 
 namespace pellory::resources {
@@ -38,15 +39,32 @@ QString pathOf(int number) {
     return QStringLiteral(":/pellory/%1.%2").arg(number).arg(suffixOf(kindOf(number)));
 }
 
+int scaleFor(qreal devicePixelRatio) {
+    return devicePixelRatio > 1 ? 2 : 1;
+}
+
+qreal screenPixelRatio() {
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
 QPixmap bitmap(int number) {
+    return bitmap(number, screenPixelRatio());
+}
+
+QPixmap bitmap(int number, qreal devicePixelRatio) {
     if (!contains(number) || kindOf(number) != Kind::Bitmap)
         return {};
+    const int scale = scaleFor(devicePixelRatio);
     // Keyed by number: the embedded pictures never change, and loading by path asks for the
     // resource's modification time (a time-zone look-up) on every call, even when cached.
-    const QString key = QStringLiteral("pellory-bitmap-%1").arg(number);
+    const QString key = QStringLiteral("pellory-bitmap-%1@%2").arg(number).arg(scale);
     QPixmap picture;
     if (!QPixmapCache::find(key, &picture)) {
-        picture = QPixmap(pathOf(number), "BMP");
+        const QString path = scale == 1
+                                 ? pathOf(number)
+                                 : QStringLiteral(":/pellory/%1@%2x.bmp").arg(number).arg(scale);
+        picture = QPixmap(path, "BMP");
+        picture.setDevicePixelRatio(scale);
         QPixmapCache::insert(key, picture);
     }
     return picture;
@@ -61,14 +79,27 @@ QUrl waveUrl(int number) {
 QIcon icon(int number) {
     if (!contains(number) || kindOf(number) != Kind::Icon)
         return {};
-    return QIcon(pathOf(number));
+    QIcon icon(pathOf(number));
+    // The 32 x 32 of the catalogue first; the theme's own 32 would only stand beside it.
+    for (int size : {16, 22, 24, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/pellory/icon-%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 QPixmap glyph(const QString& name) {
-    const QString path = QStringLiteral(":/pellory/glyph-%1.png").arg(name);
+    return glyph(name, screenPixelRatio());
+}
+
+QPixmap glyph(const QString& name, qreal devicePixelRatio) {
+    const int scale = scaleFor(devicePixelRatio);
+    const QString path = scale == 1
+                             ? QStringLiteral(":/pellory/glyph-%1.png").arg(name)
+                             : QStringLiteral(":/pellory/glyph-%1@%2x.png").arg(name).arg(scale);
     if (name.isEmpty() || !QFile::exists(path))
         return {};
-    return QPixmap(path, "PNG");
+    QPixmap picture(path, "PNG");
+    picture.setDevicePixelRatio(scale);
+    return picture;
 }
 
 } // namespace pellory::resources

@@ -2,7 +2,9 @@
 
 // The pictures and sounds the program carries, found by number, and the glyphs and dialog
 // pictures, found by name. All of them are drawn or synthesised at build time by artgen and
-// embedded as Qt resources.
+// embedded as Qt resources. Every picture is there at its own size and drawn again at twice that
+// size for dense screens; a picture for a device pixel ratio above 1 is the 2x drawing, carrying
+// ratio 2, so it covers the same logical pixels and is drawn without being stretched at 200 %.
 
 #include <QIcon>
 #include <QPixmap>
@@ -19,8 +21,17 @@ QString pathOf(int number);
 bool contains(int number);
 Kind kindOf(int number); // only for numbers the catalogue holds
 
-QPixmap bitmap(int number); // an empty pixmap for a number outside the catalogue
-QUrl waveUrl(int number);   // qrc URL of an embedded wave
+// The scale a picture is drawn at for a device pixel ratio: 1, or 2 for any ratio above 1 (at
+// 150 % the 2x drawing shrunk looks better than the 1x one stretched).
+int scaleFor(qreal devicePixelRatio);
+// The highest device pixel ratio of the screens, 1 without a GUI application.
+qreal screenPixelRatio();
+
+// An empty pixmap for a number outside the catalogue. Without a ratio, for screenPixelRatio().
+QPixmap bitmap(int number);
+QPixmap bitmap(int number, qreal devicePixelRatio);
+QUrl waveUrl(int number); // qrc URL of an embedded wave
+// The embedded icon, with the icon theme's sizes drawn beside it.
 QIcon icon(int number);
 
 // Glyphs of the main window's buttons and pictures of the dialogs. Names:
@@ -33,5 +44,6 @@ QIcon icon(int number);
 //   "connect-dialog"                           64 x 64, picture of the Connect dialog
 //   "host-dialog"                              32 x 32, a satellite dish
 QPixmap glyph(const QString& name);
+QPixmap glyph(const QString& name, qreal devicePixelRatio);
 
 } // namespace pellory::resources

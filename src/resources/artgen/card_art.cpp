@@ -1,4 +1,5 @@
 #include "art.h"
+#include "canvas.h"
 #include "suit_shapes.h"
 
 #include <array>
@@ -80,8 +81,8 @@ void drawIndex(QPainter& p, int suit, int rank) {
 const QRect indexArea(1, 1, 12, 24);
 
 void paintIndices(QPainter& p, int suit, int rank) {
-    QImage index(indexArea.size(), QImage::Format_ARGB32_Premultiplied);
-    index.fill(Qt::transparent);
+    QImage index = canvas(indexArea.width(), indexArea.height(), scaleOf(p), Qt::transparent,
+                          QImage::Format_ARGB32_Premultiplied);
     {
         QPainter ip(&index);
         ip.setRenderHint(QPainter::Antialiasing);
@@ -161,8 +162,8 @@ void drawPips(QPainter& p, int suit, int rank) {
     constexpr double bottom = cardHeight - top;
     constexpr int reach = 7; // pixels on each side of the middle pixel
     const QSizeF size = suit == 4 ? QSizeF(11, 13) : QSizeF(12, 12.5);
-    QImage pip(2 * reach + 1, 2 * reach + 1, QImage::Format_ARGB32_Premultiplied);
-    pip.fill(Qt::transparent);
+    QImage pip = canvas(2 * reach + 1, 2 * reach + 1, scaleOf(p), Qt::transparent,
+                        QImage::Format_ARGB32_Premultiplied);
     {
         QPainter pp(&pip);
         pp.setRenderHint(QPainter::Antialiasing);
@@ -373,8 +374,7 @@ void drawJack(QPainter& p) {
 }
 
 void drawCourt(QPainter& p, int suit, int rank) {
-    QImage half(courtHalf.size(), QImage::Format_ARGB32);
-    half.fill(Qt::white);
+    QImage half = canvas(courtHalf.width(), courtHalf.height(), scaleOf(p), Qt::white);
     {
         QPainter hp(&half);
         hp.setRenderHint(QPainter::Antialiasing);
@@ -405,16 +405,17 @@ void drawCourt(QPainter& p, int suit, int rank) {
 
 } // namespace
 
-QImage cardFace(int suit, int rank) {
-    QImage image(cardWidth, cardHeight, QImage::Format_ARGB32);
-    image.fill(tableGreen);
+QImage cardFace(int suit, int rank, int scale) {
+    QImage image = canvas(cardWidth, cardHeight, scale, tableGreen);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     drawBlankCard(p, QRectF(0.5, 0.5, cardWidth - 1, cardHeight - 1));
     // The rasteriser does not round the four corners alike; the lower half of the blank card is
     // its upper half turned, so a face that turns with the card is the same pixels either way up.
-    p.drawImage(QPoint(0, cardHeight - cardHeight / 2),
-                image.copy(0, 0, cardWidth, cardHeight / 2).mirrored(true, true));
+    // Halves in the image's own pixels: at scale 2 the card's 194 rows split evenly.
+    const int rows = image.height();
+    p.drawImage(QPointF(0, static_cast<double>(rows - rows / 2) / scale),
+                image.copy(0, 0, image.width(), rows / 2).mirrored(true, true));
     if (rank == 1) {
         const QSizeF size = suit == 1 ? QSizeF(36, 40) : QSizeF(20, 22);
         drawPip(p, suit, QPointF(cardWidth / 2.0, cardHeight / 2.0), size, false);
@@ -427,10 +428,9 @@ QImage cardFace(int suit, int rank) {
     return image;
 }
 
-QImage cardBack(int edges) {
+QImage cardBack(int edges, int scale) {
     const int offset = edges == 0 ? 0 : 2 * edges - 1;
-    QImage image(cardWidth + offset, cardHeight, QImage::Format_ARGB32);
-    image.fill(tableGreen);
+    QImage image = canvas(cardWidth + offset, cardHeight, scale, tableGreen);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     // The cards below the top one: only a thin dark edge of each shows, two pixels apart.

@@ -1,4 +1,5 @@
 #include "art.h"
+#include "canvas.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -31,9 +32,8 @@ std::vector<QPoint> pipGrid(int value) {
 
 } // namespace
 
-QImage dieFace(int value) {
-    QImage image(side, side, QImage::Format_ARGB32);
-    image.fill(QColor(200, 200, 200));
+QImage dieFace(int value, int scale) {
+    QImage image = canvas(side, side, scale, QColor(200, 200, 200));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -50,6 +50,8 @@ QImage dieFace(int value) {
     p.setBrush(QColor(112, 112, 112));
     p.drawPolygon(bottomRight);
     // Inner steps of the bevel, so the rim reads as rounded rather than flat.
+    p.save();
+    alignHardPen(p);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(255, 255, 255), 1));
     p.drawLine(0, 0, side - 1, 0);
@@ -63,6 +65,7 @@ QImage dieFace(int value) {
     p.setPen(QPen(QColor(222, 222, 222), 1));
     p.drawLine(rim, rim, side - rim - 1, rim);
     p.drawLine(rim, rim, rim, side - rim - 1);
+    p.restore();
 
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);

@@ -1,6 +1,8 @@
 #include "art.h"
+#include "canvas.h"
 #include "suit_shapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -25,16 +27,13 @@ const QColor aqua(0, 255, 255);
 const QColor white(255, 255, 255);
 const QColor lime(0, 255, 0);
 
-QImage canvas(int w, int h) {
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    return image;
-}
-
 void box(QPainter& p, const QRect& r, const QColor& fill, const QColor& edge = black) {
+    p.save();
+    alignHardPen(p);
     p.setPen(QPen(edge, 1));
     p.setBrush(fill);
     p.drawRect(r.adjusted(0, 0, -1, -1)); // a QRect(x, y, w, h) covers exactly w x h pixels
+    p.restore();
 }
 
 // A monitor with a screen: outer frame r, a stand below when `stand` is set.
@@ -49,8 +48,8 @@ void monitor(QPainter& p, const QRect& r, bool stand) {
     }
 }
 
-QImage connectGlyph() {
-    QImage image = canvas(16, 16);
+QImage connectGlyph(int scale) {
+    QImage image = canvas(16, 16, scale, Qt::transparent);
     QPainter p(&image);
     monitor(p, QRect(3, 1, 10, 8), false);
     p.fillRect(QRect(6, 9, 4, 1), grey);
@@ -62,8 +61,8 @@ QImage connectGlyph() {
     return image;
 }
 
-QImage hostGlyph() {
-    QImage image = canvas(16, 16);
+QImage hostGlyph(int scale) {
+    QImage image = canvas(16, 16, scale, Qt::transparent);
     QPainter p(&image);
     monitor(p, QRect(0, 3, 9, 8), true);
     // The tower standing beside it, with two drive bays and a power light.
@@ -75,10 +74,12 @@ QImage hostGlyph() {
     return image;
 }
 
-QImage cancelGlyph() {
-    QImage image = canvas(16, 16);
+QImage cancelGlyph(int scale) {
+    QImage image = canvas(16, 16, scale, Qt::transparent);
     QPainter p(&image);
     // A page with a folded corner.
+    p.save();
+    alignHardPen(p);
     QPolygon page({QPoint(5, 0), QPoint(12, 0), QPoint(15, 3), QPoint(15, 15), QPoint(5, 15)});
     p.setPen(black);
     p.setBrush(white);
@@ -88,6 +89,7 @@ QImage cancelGlyph() {
     p.setPen(grey);
     for (int y = 5; y <= 13; y += 2)
         p.drawLine(7, y, 13, y);
+    p.restore();
     // Scissors cutting into it from the left: two blades crossing, two red finger rings.
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(grey, 1.5));
@@ -103,8 +105,8 @@ QImage cancelGlyph() {
     return image;
 }
 
-QImage disconnectGlyph() {
-    QImage image = canvas(16, 16);
+QImage disconnectGlyph(int scale) {
+    QImage image = canvas(16, 16, scale, Qt::transparent);
     QPainter p(&image);
     // The exclamation mark first; the prohibition sign lies over it.
     p.fillRect(QRect(7, 2, 2, 8), black);
@@ -118,8 +120,8 @@ QImage disconnectGlyph() {
 }
 
 // A hand in a white glove with the index finger pointing right; the left one is its mirror.
-QImage pointingHand(bool right) {
-    QImage image = canvas(16, 16);
+QImage pointingHand(bool right, int scale) {
+    QImage image = canvas(16, 16, scale, Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(black, 1));
@@ -177,8 +179,8 @@ void handOnCard(QPainter& p) {
     p.drawLine(QPointF(5.5, 10), QPointF(8, 10));
 }
 
-QImage flipGlyph() {
-    QImage image = canvas(16, 16);
+QImage flipGlyph(int scale) {
+    QImage image = canvas(16, 16, scale, Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     smallCard(p, QRectF(5.5, 0.5, 9, 12), 8);
@@ -186,8 +188,8 @@ QImage flipGlyph() {
     return image;
 }
 
-QImage shuffleGlyph() {
-    QImage image = canvas(16, 16);
+QImage shuffleGlyph(int scale) {
+    QImage image = canvas(16, 16, scale, Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     // Two cards fanned: the deck being mixed.
@@ -208,8 +210,8 @@ void smallDie(QPainter& p, const QRectF& r, const std::vector<QPointF>& pips) {
                       1.1);
 }
 
-QImage rollGlyph() {
-    QImage image = canvas(26, 16);
+QImage rollGlyph(int scale) {
+    QImage image = canvas(26, 16, scale, Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     smallDie(p, QRectF(0.5, 3.5, 11, 11), {{0.27, 0.27}, {0.5, 0.5}, {0.73, 0.73}});
@@ -222,8 +224,8 @@ QImage rollGlyph() {
     return image;
 }
 
-QImage colourGlyph() {
-    QImage image = canvas(20, 20);
+QImage colourGlyph(int scale) {
+    QImage image = canvas(20, 20, scale, Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     // White light enters from the left ...
@@ -245,8 +247,8 @@ QImage colourGlyph() {
     return image;
 }
 
-QImage soundGlyph() {
-    QImage image = canvas(32, 20);
+QImage soundGlyph(int scale) {
+    QImage image = canvas(32, 20, scale, Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     // The magnet box and the cone of the speaker.
@@ -284,8 +286,8 @@ void bigComputer(QPainter& p, const QRectF& r) {
     p.fillRect(QRectF(base.right() - 5, base.top() + 2, 2, 2), lime);
 }
 
-QImage connectDialogPicture() {
-    QImage image = canvas(64, 64);
+QImage connectDialogPicture(int scale) {
+    QImage image = canvas(64, 64, scale, Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     bigComputer(p, QRectF(3.5, 6.5, 22, 18));
@@ -306,8 +308,8 @@ QImage connectDialogPicture() {
     return image;
 }
 
-QImage hostDialogPicture() {
-    QImage image = canvas(32, 32);
+QImage hostDialogPicture(int scale) {
+    QImage image = canvas(32, 32, scale, Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     // Foot and post.
@@ -344,22 +346,122 @@ QImage hostDialogPicture() {
     return image;
 }
 
-// Two hands clasped, yellow, the sleeves dark blue from the left and right edges.
-QImage handshake() {
-    QImage image = canvas(32, 32);
-    QPainter p(&image);
-    // Hard edges: at 16 colours the blends of smoothed edges would only muddy the outlines.
+// The handshake is drawn through this small interface, so that the same strokes make the
+// embedded icon, the icon theme's bitmaps and the scalable outline.
+class Sketch {
+public:
+    virtual ~Sketch() = default;
+    virtual void setPen(const QColor& colour, double width) = 0;
+    virtual void setBrush(const QColor& colour) = 0;
+    virtual void rect(const QRectF& r) = 0;
+    virtual void roundedRect(const QRectF& r, double radius) = 0;
+    virtual void path(const QPainterPath& path) = 0;
+};
 
-    p.setPen(QPen(black, 1));
+class PainterSketch : public Sketch {
+public:
+    // Outline widths are kept between thinnest and thickest, in picture pixels.
+    PainterSketch(QPainter& p, double thinnest, double thickest)
+        : p_(p), thinnest_(thinnest), thickest_(thickest) {}
+    void setPen(const QColor& colour, double width) override {
+        p_.setPen(QPen(colour, std::clamp(width, thinnest_, thickest_)));
+    }
+    void setBrush(const QColor& colour) override { p_.setBrush(colour); }
+    void rect(const QRectF& r) override { p_.drawRect(r); }
+    void roundedRect(const QRectF& r, double radius) override {
+        p_.drawRoundedRect(r, radius, radius);
+    }
+    void path(const QPainterPath& path) override { p_.drawPath(path); }
+
+private:
+    QPainter& p_;
+    double thinnest_;
+    double thickest_;
+};
+
+// Writes the strokes as SVG elements in the drawing's own 32 x 32 coordinates.
+class SvgSketch : public Sketch {
+public:
+    void setPen(const QColor& colour, double width) override {
+        pen_ = colour;
+        penWidth_ = width;
+    }
+    void setBrush(const QColor& colour) override { brush_ = colour; }
+    void rect(const QRectF& r) override {
+        element(QStringLiteral("rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\"")
+                    .arg(r.x())
+                    .arg(r.y())
+                    .arg(r.width())
+                    .arg(r.height()));
+    }
+    void roundedRect(const QRectF& r, double radius) override {
+        element(QStringLiteral("rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\"")
+                    .arg(r.x())
+                    .arg(r.y())
+                    .arg(r.width())
+                    .arg(r.height())
+                    .arg(radius));
+    }
+    void path(const QPainterPath& path) override {
+        QString d;
+        QPointF start;
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            const QString point = QStringLiteral("%1 %2").arg(e.x).arg(e.y);
+            if (e.isMoveTo()) {
+                d += QStringLiteral("M") + point;
+                start = e;
+            } else if (e.isLineTo()) {
+                d += QStringLiteral(" L") + point;
+            } else if (e.isCurveTo()) {
+                const QPainterPath::Element c2 = path.elementAt(i + 1);
+                const QPainterPath::Element to = path.elementAt(i + 2);
+                d += QStringLiteral(" C%1 %2 %3 %4 %5 %6")
+                         .arg(e.x)
+                         .arg(e.y)
+                         .arg(c2.x)
+                         .arg(c2.y)
+                         .arg(to.x)
+                         .arg(to.y);
+                i += 2;
+            }
+        }
+        if (path.elementCount() > 0 && path.currentPosition() == start)
+            d += QStringLiteral(" Z");
+        element(QStringLiteral("path d=\"%1\"").arg(d));
+    }
+    QByteArray document() const {
+        return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" "
+                                 "height=\"32\" viewBox=\"0 0 32 32\">\n") +
+               body_.toUtf8() + QByteArrayLiteral("</svg>\n");
+    }
+
+private:
+    void element(const QString& shape) {
+        body_ += QStringLiteral("  <%1 fill=\"%2\" stroke=\"%3\" stroke-width=\"%4\"/>\n")
+                     .arg(shape, brush_.name(), pen_.name())
+                     .arg(penWidth_);
+    }
+
+    QColor pen_ = black;
+    double penWidth_ = 1;
+    QColor brush_ = white;
+    QString body_;
+};
+
+// Two hands clasped, yellow, the sleeves dark blue from the left and right edges.
+void handshake(Sketch& s) {
+    s.setPen(black, 1);
     // Sleeves with white cuffs: the left arm comes in a little lower than the right one.
-    p.setBrush(navy);
-    p.drawRect(QRectF(-1, 16.5, 7, 11));
-    p.drawRect(QRectF(26, 8.5, 7, 11));
-    p.setBrush(white);
-    p.drawRect(QRectF(5.5, 16.5, 2, 11));
-    p.drawRect(QRectF(24.5, 8.5, 2, 11));
-    p.setPen(QPen(maroon, 1));
-    p.setBrush(yellow);
+    s.setBrush(navy);
+    s.rect(QRectF(-1, 16.5, 7, 11));
+    s.rect(QRectF(26, 8.5, 7, 11));
+    s.setBrush(white);
+    s.rect(QRectF(5.5, 16.5, 2, 11));
+    s.rect(QRectF(24.5, 8.5, 2, 11));
+    s.setPen(maroon, 1);
+    s.setBrush(yellow);
     // The left hand, palm up under the other, reaching right.
     QPainterPath left;
     left.moveTo(7.5, 17);
@@ -368,7 +470,7 @@ QImage handshake() {
     left.quadTo(22, 27, 16, 27);
     left.lineTo(7.5, 27);
     left.closeSubpath();
-    p.drawPath(left);
+    s.path(left);
     // The right hand, reaching left over it ...
     QPainterPath right;
     right.moveTo(24.5, 9);
@@ -376,10 +478,10 @@ QImage handshake() {
     right.quadTo(10, 10, 9.5, 14);
     right.lineTo(24.5, 19);
     right.closeSubpath();
-    p.drawPath(right);
+    s.path(right);
     // ... its four fingers wrapped round the left hand's back.
     for (int i = 0; i < 4; ++i)
-        p.drawRoundedRect(QRectF(8.5 + 0.7 * i, 13.5 + 3 * i, 7.5, 3), 1.5, 1.5);
+        s.roundedRect(QRectF(8.5 + 0.7 * i, 13.5 + 3 * i, 7.5, 3), 1.5);
     // The left hand's thumb laid across the top of the right hand.
     QPainterPath thumb;
     thumb.moveTo(14, 15);
@@ -387,18 +489,17 @@ QImage handshake() {
     thumb.quadTo(23.5, 13.5, 22, 14.5);
     thumb.quadTo(18.5, 14.5, 16.5, 17);
     thumb.closeSubpath();
-    p.drawPath(thumb);
-    return image;
+    s.path(thumb);
 }
 
-const std::map<QString, std::function<QImage()>>& painters() {
-    static const std::map<QString, std::function<QImage()>> table = {
+const std::map<QString, std::function<QImage(int)>>& painters() {
+    static const std::map<QString, std::function<QImage(int)>> table = {
         {QStringLiteral("connect"), connectGlyph},
         {QStringLiteral("host"), hostGlyph},
         {QStringLiteral("cancel"), cancelGlyph},
         {QStringLiteral("disconnect"), disconnectGlyph},
-        {QStringLiteral("hand-right"), [] { return pointingHand(true); }},
-        {QStringLiteral("hand-left"), [] { return pointingHand(false); }},
+        {QStringLiteral("hand-right"), [](int scale) { return pointingHand(true, scale); }},
+        {QStringLiteral("hand-left"), [](int scale) { return pointingHand(false, scale); }},
         {QStringLiteral("flip"), flipGlyph},
         {QStringLiteral("shuffle"), shuffleGlyph},
         {QStringLiteral("roll"), rollGlyph},
@@ -413,12 +514,37 @@ const std::map<QString, std::function<QImage()>>& painters() {
 } // namespace
 
 QImage handshakeIcon() {
-    return handshake();
+    QImage image = canvas(32, 32, 1, Qt::transparent);
+    QPainter p(&image);
+    // Hard edges: at 16 colours the blends of smoothed edges would only muddy the outlines.
+    PainterSketch sketch(p, 1, 1);
+    handshake(sketch);
+    return image;
 }
 
-QImage glyph(const QString& name) {
+QImage handshakeIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double scale = size / 32.0;
+    p.scale(scale, scale);
+    // Outlines one to three pixels wide: the small sizes keep their shapes apart, and the large
+    // ones are not drawn with a marker.
+    PainterSketch sketch(p, 1 / scale, 3 / scale);
+    handshake(sketch);
+    return image;
+}
+
+QByteArray handshakeSvg() {
+    SvgSketch sketch;
+    handshake(sketch);
+    return sketch.document();
+}
+
+QImage glyph(const QString& name, int scale) {
     const auto it = painters().find(name);
-    return it == painters().end() ? QImage() : it->second();
+    return it == painters().end() ? QImage() : it->second(scale);
 }
 
 QVector<QString> glyphNames() {

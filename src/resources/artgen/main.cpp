@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 
 namespace {
@@ -55,30 +56,46 @@ bool fail(const QString& what) {
     return false;
 }
 
-bool writeAll(const QDir& dir) {
-    auto file = [&](int number, const char* extension) {
-        return dir.filePath(QString::number(number) + QLatin1Char('.') + QLatin1String(extension));
-    };
+// The file of a picture at a scale: "1000.bmp" at 1x, "1000@2x.bmp" at 2x.
+QString fileAt(const QDir& dir, const QString& base, int scale, const char* extension) {
+    const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+    return dir.filePath(base + suffix + QLatin1Char('.') + QLatin1String(extension));
+}
+
+bool writePictures(const QDir& dir, int scale) {
+    auto file = [&](int number) { return fileAt(dir, QString::number(number), scale, "bmp"); };
     for (int suit = 1; suit <= 4; ++suit) {
         for (int rank = 1; rank <= 13; ++rank) {
             const int number = 999 + 13 * (suit - 1) + rank;
             // The tens and the two of clubs carry the long colour table, the others the short one.
             const bool wide = rank == 10 || (suit == 3 && rank == 2);
-            const QString path = file(number, "bmp");
-            if (!artgen::writeBitmap(path, artgen::cardFace(suit, rank),
+            const QString path = file(number);
+            if (!artgen::writeBitmap(path, artgen::cardFace(suit, rank, scale),
                                      wide ? faceColours256() : faceColours16(), 8))
                 return fail(path);
         }
     }
-    if (!artgen::writeBitmap(file(1052, "bmp"), artgen::cardBack(0), backColours(256), 8))
-        return fail(file(1052, "bmp"));
+    if (!artgen::writeBitmap(file(1052), artgen::cardBack(0, scale), backColours(256), 8))
+        return fail(file(1052));
     for (int edges = 1; edges <= 4; ++edges)
-        if (!artgen::writeBitmap(file(1052 + edges, "bmp"), artgen::cardBack(edges),
+        if (!artgen::writeBitmap(file(1052 + edges), artgen::cardBack(edges, scale),
                                  backColours(16), 4))
-            return fail(file(1052 + edges, "bmp"));
+            return fail(file(1052 + edges));
     for (int value = 1; value <= 6; ++value)
-        if (!artgen::writeBitmap(file(1056 + value, "bmp"), artgen::dieFace(value), greys256(), 8))
-            return fail(file(1056 + value, "bmp"));
+        if (!artgen::writeBitmap(file(1056 + value), artgen::dieFace(value, scale), greys256(), 8))
+            return fail(file(1056 + value));
+    for (const QString& name : artgen::glyphNames()) {
+        const QString path = fileAt(dir, QStringLiteral("glyph-") + name, scale, "png");
+        if (!artgen::glyph(name, scale).save(path, "PNG"))
+            return fail(path);
+    }
+    return true;
+}
+
+bool writeAll(const QDir& dir) {
+    for (int scale : artgen::scales)
+        if (!writePictures(dir, scale))
+            return false;
 
     struct Sound {
         int number;
@@ -89,18 +106,26 @@ bool writeAll(const QDir& dir) {
                             {1065, 16, artgen::sessionChime},
                             {1066, 8, artgen::cardSnap},
                             {1067, 8, artgen::deckRiffle}};
-    for (const Sound& s : sounds)
-        if (!artgen::writeWave(file(s.number, "wav"), s.make(), s.bits))
-            return fail(file(s.number, "wav"));
-
-    if (!artgen::writeIcon(file(1068, "ico"), artgen::handshakeIcon(), iconColours()))
-        return fail(file(1068, "ico"));
-
-    for (const QString& name : artgen::glyphNames()) {
-        const QString path = dir.filePath(QStringLiteral("glyph-%1.png").arg(name));
-        if (!artgen::glyph(name).save(path, "PNG"))
+    for (const Sound& s : sounds) {
+        const QString path = dir.filePath(QStringLiteral("%1.wav").arg(s.number));
+        if (!artgen::writeWave(path, s.make(), s.bits))
             return fail(path);
     }
+
+    const QString ico = dir.filePath(QStringLiteral("1068.ico"));
+    if (!artgen::writeIcon(ico, artgen::handshakeIcon(), iconColours()))
+        return fail(ico);
+    // The icon theme's sizes, each drawn at its size, and the outline they are drawn from.
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString path = dir.filePath(QStringLiteral("icon-%1.png").arg(size));
+        if (!artgen::handshakeIcon(size).save(path, "PNG"))
+            return fail(path);
+    }
+    QFile svg(dir.filePath(QStringLiteral("icon.svg")));
+    const QByteArray outline = artgen::handshakeSvg();
+    if (!svg.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        svg.write(outline) != outline.size())
+        return fail(svg.fileName());
     return true;
 }
 
