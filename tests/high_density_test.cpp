@@ -82,8 +82,10 @@ protected:
         host->controls().OneDeck1->trigger();
         ASSERT_TRUE(waitFor([&] { return client->cards().state().CardMode == 1; }));
         host->controls().FlipButton->click();
-        ASSERT_TRUE(waitFor(
-            [&] { return host->controls().CardUp->isVisible() && host->controls().CardUp->pictureNumber() != 0; }));
+        ASSERT_TRUE(waitFor([&] {
+            return host->controls().CardUp->isVisible() &&
+                   host->controls().CardUp->pictureNumber() != 0;
+        }));
     }
 };
 
@@ -97,8 +99,8 @@ TEST_F(DenseScreen, CardsAndGlyphsAreThe2xDrawingsPixelForPixel) {
         const TImage* image;
         int number;
     };
-    for (const Shown& s :
-         {Shown{w.controls().CardUp, w.controls().CardUp->pictureNumber()}, Shown{w.controls().Deck, w.controls().Deck->pictureNumber()}}) {
+    for (const Shown& s : {Shown{w.controls().CardUp, w.controls().CardUp->pictureNumber()},
+                           Shown{w.controls().Deck, w.controls().Deck->pictureNumber()}}) {
         const QImage twice = drawing(QStringLiteral("%1@2x.bmp").arg(s.number));
         const QImage once = drawing(QStringLiteral("%1.bmp").arg(s.number));
         ASSERT_FALSE(twice.isNull()) << s.number;
@@ -116,8 +118,9 @@ TEST_F(DenseScreen, CardsAndGlyphsAreThe2xDrawingsPixelForPixel) {
         const QWidget* button;
         const char* name;
     };
-    for (const Glyph& g : {Glyph{w.controls().FlipButton, "flip"}, Glyph{w.controls().ColorButton, "colour"},
-                           Glyph{w.controls().SizerButton, "hand-left"}}) {
+    for (const Glyph& g :
+         {Glyph{w.controls().FlipButton, "flip"}, Glyph{w.controls().ColorButton, "colour"},
+          Glyph{w.controls().SizerButton, "hand-left"}}) {
         const QImage glyph = drawing(QStringLiteral("glyph-%1@2x.png").arg(g.name));
         ASSERT_FALSE(glyph.isNull()) << g.name;
         EXPECT_TRUE(containsGlyph(shot, devicePixelsOf(g.button, &w, ratio), glyph)) << g.name;
@@ -134,7 +137,8 @@ TEST_F(DenseScreen, AtAnyScaleTheTableHoldsItsLayout) {
 
     // Every control of the table lies inside the window, at its place in logical pixels.
     for (const QWidget* control : std::initializer_list<const QWidget*>{
-             w.controls().CardUp, w.controls().Deck, w.controls().FlipButton, w.controls().ShuffleButton, w.controls().SizerButton, w.controls().RichEdit1}) {
+             w.controls().CardUp, w.controls().Deck, w.controls().FlipButton,
+             w.controls().ShuffleButton, w.controls().SizerButton, w.controls().RichEdit1}) {
         const QRect place(control->mapTo(&w, QPoint(0, 0)), control->size());
         EXPECT_TRUE(w.rect().contains(place)) << control->metaObject()->className();
     }
