@@ -300,13 +300,31 @@ void TSock::send(const Text& bytes) {
     outgoing_ += bytes;
     if (state_ == State::Connected)
         flushOutgoing();
+    updateReading();
+}
+
+std::size_t TSock::unsent() const {
+    return outgoing_.size() - outgoingSent_;
+}
+
+void TSock::updateReading() {
+    if (readNotifier_ == nullptr || state_ != State::Connected || peerFinished_)
+        return;
+    // A whole read waiting to be taken, or a partner that sends faster than it takes our
+    // answers, pauses reading: the transport then slows the partner down, and nothing here
+    // grows without bound.
+    const bool room = incoming_.size() < static_cast<std::size_t>(kReadLimit);
+    if (unsent() > kMostUnsent)
+        readPaused_ = true;
+    else if (unsent() <= kMostUnsent / 2)
+        readPaused_ = false;
+    readNotifier_->setEnabled(room && !readPaused_);
 }
 
 Text TSock::receiveAll() {
     Text part = std::exchange(incoming_, Text());
     // Reading paused while a whole read waited here; the transport may hold more.
-    if (readNotifier_ != nullptr && state_ == State::Connected && !peerFinished_)
-        readNotifier_->setEnabled(true);
+    updateReading();
     return part;
 }
 
@@ -357,6 +375,8 @@ void TSock::close() {
     peerFinished_ = false;
     incoming_.clear();
     outgoing_.clear();
+    outgoingSent_ = 0;
+    readPaused_ = false;
 }
 
 void TSock::releaseDescriptor(bool orderly) {
@@ -375,10 +395,12 @@ void TSock::releaseDescriptor(bool orderly) {
     const int descriptor = std::exchange(descriptor_, -1);
     if (!orderly)
         ::close(descriptor);
-    else if (outgoing_.empty())
+    else if (unsent() == 0)
         closeOrderly(descriptor);
     else
-        new Lingerer(descriptor, std::exchange(outgoing_, Text()));
+        new Lingerer(descriptor, outgoing_.substr(outgoingSent_));
+    outgoing_.clear();
+    outgoingSent_ = 0;
 }
 
 void TSock::writable() {
@@ -403,25 +425,37 @@ void TSock::connectionAttemptEnded() {
     releaseDescriptor(false);
     broken_ = true;
     outgoing_.clear();
+    outgoingSent_ = 0;
 }
 
 void TSock::flushOutgoing() {
-    while (!outgoing_.empty()) {
-        const ssize_t sent = ::send(descriptor_, outgoing_.data(), outgoing_.size(), MSG_NOSIGNAL);
+    while (unsent() > 0) {
+        const ssize_t sent =
+            ::send(descriptor_, outgoing_.data() + outgoingSent_, unsent(), MSG_NOSIGNAL);
         if (sent > 0) {
-            outgoing_.erase(0, static_cast<std::size_t>(sent));
+            // What has gone is only counted; the text is cut once, when enough has gone, rather
+            // than moving the rest to the front after every send.
+            outgoingSent_ += static_cast<std::size_t>(sent);
             continue;
         }
         if (sent < 0 && errno == EINTR)
             continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (outgoingSent_ > kMostUnsent && outgoingSent_ > outgoing_.size() / 2) {
+                outgoing_.erase(0, outgoingSent_);
+                outgoingSent_ = 0;
+            }
             writeNotifier_->setEnabled(true);
+            updateReading();
             return;
         }
         connectionBroken();
         return;
     }
+    outgoing_.clear();
+    outgoingSent_ = 0;
     writeNotifier_->setEnabled(false);
+    updateReading();
 }
 
 void TSock::readable() {
@@ -451,8 +485,7 @@ void TSock::readable() {
         break;
     }
     // A whole read waits to be taken; the transport keeps the rest until then.
-    if (incoming_.size() >= kLimit)
-        readNotifier_->setEnabled(false);
+    updateReading();
     const bool fresh = incoming_.size() > before;
     if (fresh) {
         QPointer<TSock> self(this);
@@ -492,6 +525,7 @@ void TSock::connectionBroken() {
     releaseDescriptor(false);
     broken_ = true;
     outgoing_.clear();
+    outgoingSent_ = 0;
 }
 
 void TSock::raise(const Handler& handler) {

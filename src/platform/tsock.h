@@ -82,6 +82,11 @@ public:
     void close();
 
     static constexpr qsizetype kReadLimit = 1024 * 1024;
+    // While more than this waits to leave, the connection is not read.
+    static constexpr std::size_t kMostUnsent = 1024 * 1024;
+
+    // Bytes handed over and not yet taken by the transport.
+    std::size_t unsent() const;
 
 private:
     // The connection is a POSIX socket driven by Qt's socket notifiers rather than a QTcpSocket:
@@ -98,6 +103,7 @@ private:
     void readable();
     void writable();
     void flushOutgoing();
+    void updateReading();
     void peerClosed();
     void finishPeerClose(std::uint64_t generation);
     void connectionBroken();
@@ -112,8 +118,10 @@ private:
     bool peerFinished_ = false; // the other end has closed in an orderly way
     QSocketNotifier* readNotifier_ = nullptr;
     QSocketNotifier* writeNotifier_ = nullptr;
-    Text incoming_; // read and not yet handed over
-    Text outgoing_; // handed over and not yet taken by the transport
+    Text incoming_;                // read and not yet handed over
+    Text outgoing_;                // handed over and not yet taken by the transport
+    std::size_t outgoingSent_ = 0; // the front of outgoing_ that has gone
+    bool readPaused_ = false;      // too much waits to leave
     Listener* server_ = nullptr;
     std::deque<int> pending_; // accepted descriptors waiting for acceptInto
 };
