@@ -24,6 +24,9 @@ test_packages=(
     libgtest-dev
     xvfb xdotool x11-utils x11-apps imagemagick libx11-dev python3
     clang libclang-rt-14-dev clang-format
+    # The network lab: namespaces, a delayed link, loss, a window manager, a screen reader's bus.
+    iproute2 iputils-ping vde2 nftables tcpdump openbox xclip dbus at-spi2-core python3-pyatspi
+    python3-xlib
 )
 
 packages=("${run_packages[@]}")

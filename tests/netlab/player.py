@@ -5,6 +5,7 @@ the end-to-end test; what a window shows is read back from the X server's pixels
 """
 
 import hashlib
+import json
 import os
 import subprocess
 import time
@@ -41,6 +42,7 @@ class Player:
         self.window = None
         self.top = 0
         self._clipboard = None
+        self.attempt_log = []
 
     # ------------------------------------------------------------------ life
 
@@ -169,15 +171,51 @@ class Player:
             self.reaper.forget_process(self._clipboard, grace=0.5)
             self._clipboard = None
 
+    def texts(self):
+        """The program's text boxes as a screen reader reads them, top to bottom."""
+        done = subprocess.run(
+            ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_texts.py"),
+             str(self.popen.pid)],
+            env=self.desktop.env(), capture_output=True, text=True, timeout=60,
+        )
+        if done.returncode != 0:
+            raise RuntimeError(f"AT-SPI could not read the {self.name}: {done.stderr.strip()}")
+        return json.loads(done.stdout)
+
+    def history(self):
+        texts = [t for t in self.texts() if not t["editable"]]
+        if not texts:
+            raise RuntimeError(f"AT-SPI shows no read-only text box (the history) in the {self.name}")
+        return texts[0]["text"]
+
+    def input_text(self):
+        texts = [t for t in self.texts() if t["editable"]]
+        return texts[-1]["text"] if texts else None
+
     def say(self, text):
-        """A chat line: into the input box by the clipboard (ctrl+v), sent with Enter."""
-        self.set_clipboard(text)
-        deadline = time.monotonic() + 5
-        while not self.clipboard_owned():
-            if time.monotonic() > deadline:
-                raise RuntimeError("xclip did not take the clipboard")
-            time.sleep(0.02)
-        self.click_region(CHAT_INPUT)
-        self.press("ctrl+v")
-        time.sleep(0.05)
-        self.press("Return")
+        """A chat line: into the input box by the clipboard (ctrl+v), sent with Enter.
+
+        Returns how many pastes it took (the box is read back before Enter is pressed), 0 when
+        three did not put the line into the box: then the box is emptied and nothing is sent.
+        """
+        for attempt in range(1, 4):
+            self.set_clipboard(text)
+            deadline = time.monotonic() + 5
+            while not self.clipboard_owned():
+                if time.monotonic() > deadline:
+                    raise RuntimeError("xclip did not take the clipboard")
+                time.sleep(0.02)
+            self.click_region(CHAT_INPUT)
+            self.press("ctrl+a", "BackSpace", "ctrl+v")
+            shown = None
+            deadline = time.monotonic() + 3
+            while time.monotonic() < deadline:
+                shown = self.input_text()
+                if shown == text:
+                    self.press("Return")
+                    return attempt
+                time.sleep(0.1)
+            self.attempt_log.append(f"{self.name}: paste {attempt} of a {len(text)}-byte line left "
+                                    f"{len(shown or '')} characters in the input box")
+        self.press("ctrl+a", "BackSpace")
+        return 0
