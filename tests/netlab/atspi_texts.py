@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Reads the text boxes of one running program over AT-SPI, as a screen reader would.
 
-    atspi_texts.py PID     prints JSON: a list of {"y", "height", "editable", "text"}, one per
-                           object with a Text interface, top to bottom on the screen
+    atspi_texts.py PID          prints JSON: a list of {"y", "height", "editable", "text"}, one
+                                per object with a Text interface, top to bottom on the screen
+    atspi_texts.py PID --boxes  prints JSON: {window name: [texts of its labels]} for each window
+                                of the program other than the main one (message boxes, dialogs)
 
 Needs the session bus of the program (DBUS_SESSION_BUS_ADDRESS) and DISPLAY in its environment.
 Exit status 1 with the reason on stderr when the program is not on the accessibility bus.
@@ -44,6 +46,15 @@ def texts_under(node, found, depth=0):
         texts_under(node.getChildAtIndex(index), found, depth + 1)
 
 
+def labels_under(node, found, depth=0):
+    if node is None or depth > 40:
+        return
+    if node.getRole() == pyatspi.ROLE_LABEL and node.name:
+        found.append(node.name)
+    for index in range(node.childCount):
+        labels_under(node.getChildAtIndex(index), found, depth + 1)
+
+
 def main():
     pid = int(sys.argv[1])
     app = None
@@ -55,6 +66,14 @@ def main():
     if app is None:
         print(f"process {pid} is not on the accessibility bus", file=sys.stderr)
         sys.exit(1)
+    if sys.argv[2:] == ["--boxes"]:
+        boxes = {}
+        for index in range(app.childCount):
+            window = app.getChildAtIndex(index)
+            if window is not None and window.name != "Pellory  2.11":
+                labels_under(window, boxes.setdefault(window.name, []))
+        json.dump(boxes, sys.stdout, ensure_ascii=False)
+        return
     found = []
     texts_under(app, found)
     found.sort(key=lambda t: t["y"])

@@ -44,7 +44,7 @@ RUNS = [
     {"name": "no loss", "mtu": 1500, "loss": 0},
     {"name": "2 % loss, MTU 576", "mtu": 576, "loss": 2},
 ]
-LAB_SECONDS = 330  # the whole lab, both runs; the test's own time-out lies beyond
+LAB_SECONDS = 345  # the whole lab, both runs; the test's own time-out lies beyond
 PACE = 1.0  # seconds at least between two chat lines
 FLIPS = 52
 ROLLS_EACH = 100
@@ -108,13 +108,15 @@ class Session:
         self.prefix = os.path.join(lab.out, f"run{number}")
         self.host = self.client = None
         self.said = []
+        self.rolls = []  # (roller, roller's dice picture, partner's dice picture) per roll
 
     def fail(self, what):
         self.failures.append(what)
         print(f"FAIL [{self.run['name']}]: {what}", flush=True)
 
     def log(self, what):
-        print(f"--- [{self.run['name']}] {what}", flush=True)
+        elapsed = time.monotonic() - (self.lab.deadline - LAB_SECONDS)
+        print(f"--- {elapsed:5.1f} s [{self.run['name']}] {what}", flush=True)
 
     def shot(self, name):
         files = []
@@ -139,11 +141,20 @@ class Session:
     def sweep_boxes(self, when):
         """Any window besides the main ones is an action nobody asked for: note it, close it."""
         for p in self.players():
-            for wid, name in p.boxes().items():
-                self.spurious.append(f"{p.name}: window '{name}' opened {when}")
-                self.fail(f"{p.name} opened a window '{name}' {when}: nothing asked for one")
+            boxes = p.boxes()
+            if not boxes:
+                continue
+            try:
+                texts = p.box_texts()
+            except (RuntimeError, subprocess.TimeoutExpired, ValueError):
+                texts = {}
+            for wid, name in boxes.items():
+                said = " / ".join(texts.get(name, [])) or "(its text could not be read)"
+                self.spurious.append(f"{p.name}: window '{name}' opened {when}: {said}")
+                self.fail(f"{p.name} opened a window '{name}' {when}, saying: {said}; nothing asked for one")
                 self.shot(f"spurious-{len(self.spurious)}")
-                p.press("Return", window=wid)
+                # Escape: Cancel where there is a choice (an Incoming URL is not opened), OK else.
+                p.press("Escape", window=wid)
                 self.lab.wait(5, lambda: wid not in p.windows())
 
     def check_status(self, when):
@@ -211,9 +222,13 @@ class Session:
                 time.sleep(wait)
             last = time.monotonic()
             pastes = speaker.say(text)
+            if pastes == 0 and speaker.boxes():
+                # A box that opened since the last look keeps the main window from taking input.
+                self.sweep_boxes(f"before chat line {n + 1} could be said")
+                pastes = speaker.say(text)
             if pastes == 0:
-                self.fail(f"the {who}'s input box did not take chat line {n + 1} ({len(text)} bytes) in 3 "
-                          f"pastes ({speaker.attempt_log[-1]}); the line was not said")
+                self.fail(f"the {who}'s input box did not take chat line {n + 1} ({len(text)} bytes) "
+                          f"({speaker.attempt_log[-1]}); the line was not said")
                 self.shot(f"paste-failed-{n + 1}")
                 continue
             if pastes > 1:
@@ -399,6 +414,7 @@ class Session:
             if roller.picture(DICE) == shown:
                 repeated += 1
             faces.add(roller.picture(DICE))
+            self.rolls.append((roller.name, roller.picture(DICE), partner.picture(DICE)))
             if not ok:
                 differing += 1
                 self.fail(f"roll {n + 1} by the {roller.name}: the partner does not show the same faces "
@@ -427,6 +443,7 @@ class Session:
         found = wire_stream.streams(pcap, PORT)
         address = {f"{ADDRESS['a']}:{PORT}": "host"}
         sent = {}
+        rolled = {}
         for (src, dst), (stream, holes) in found.items():
             who = address.get(src, "client")
             if holes:
@@ -440,6 +457,7 @@ class Session:
                          for kind in ("ACCEPTED", "I", "chat", "C", "GOOD", "BAD", "D",
                                       "START_CARDS1", "START_CARDS2", "START_DICE", "SHUFFLE")}
             sent[who]["bytes"] = len(stream)
+            rolled[who] = [word.decode() for kind, word in messages if kind == "D"]
         self.figures["sent"] = sent
         if set(sent) != {"host", "client"}:
             self.fail(f"the capture holds the streams of {sorted(sent)} only")
@@ -457,9 +475,34 @@ class Session:
             if sent[who]["GOOD"] != sent[other]["C"]:
                 self.spurious.append(f"{who} answered {sent[who]['GOOD']} GOOD to {sent[other]['C']} cards")
                 self.fail(f"the {who} sent {sent[who]['GOOD']} × GOOD for {sent[other]['C']} card messages")
+        self.check_rolls_against_wire(rolled)
         flips = sent["host"]["C"] + sent["client"]["C"]
         if flips != 2 * FLIPS:
             self.fail(f"{flips} card messages were sent for {2 * FLIPS} flips")
+
+    def check_rolls_against_wire(self, rolled):
+        """Each roll's faces, as sent, against the pictures both tables showed for it.
+
+        A picture must always stand for the same faces: so a table that showed an older roll
+        (or the partner's faces shown for another roll) is found even when the faces repeat.
+        """
+        if set(rolled) != {"host", "client"}:
+            return
+        picture_of, faces_of = {}, {}
+        taken = {"host": 0, "client": 0}
+        wrong = 0
+        for roller, own, partners in self.rolls:
+            if taken[roller] >= len(rolled[roller]):
+                self.fail(f"the {roller} rolled more often than it sent dice messages")
+                return
+            faces = rolled[roller][taken[roller]]
+            taken[roller] += 1
+            for who, picture in ((roller, own), ("partner of the " + roller, partners)):
+                if picture_of.setdefault(faces, picture) != picture or faces_of.setdefault(picture, faces) != faces:
+                    wrong += 1
+                    self.fail(f"roll {sum(taken.values())} by the {roller}: the {who}'s table does not show "
+                              f"the faces {faces[1]} and {faces[2]} that were sent")
+        self.figures.setdefault("dice", {})["differing_from_sent"] = wrong
 
     # ------------------------------------------------------------------ the whole run
 

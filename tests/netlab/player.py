@@ -171,16 +171,20 @@ class Player:
             self.reaper.forget_process(self._clipboard, grace=0.5)
             self._clipboard = None
 
-    def texts(self):
+    def texts(self, *options):
         """The program's text boxes as a screen reader reads them, top to bottom."""
         done = subprocess.run(
             ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_texts.py"),
-             str(self.popen.pid)],
+             str(self.popen.pid), *options],
             env=self.desktop.env(), capture_output=True, text=True, timeout=60,
         )
         if done.returncode != 0:
             raise RuntimeError(f"AT-SPI could not read the {self.name}: {done.stderr.strip()}")
         return json.loads(done.stdout)
+
+    def box_texts(self):
+        """{window name: its labels' texts} of the windows besides the main one."""
+        return self.texts("--boxes")
 
     def history(self):
         texts = [t for t in self.texts() if not t["editable"]]
@@ -196,9 +200,12 @@ class Player:
         """A chat line: into the input box by the clipboard (ctrl+v), sent with Enter.
 
         Returns how many pastes it took (the box is read back before Enter is pressed), 0 when
-        three did not put the line into the box: then the box is emptied and nothing is sent.
+        two did not put the line into the box, or a box is open over the main window: then the box is emptied and nothing is sent.
         """
-        for attempt in range(1, 4):
+        for attempt in range(1, 3):
+            if self.boxes():
+                self.attempt_log.append(f"{self.name}: a box is open over the main window")
+                return 0
             self.set_clipboard(text)
             deadline = time.monotonic() + 5
             while not self.clipboard_owned():
@@ -208,7 +215,7 @@ class Player:
             self.click_region(CHAT_INPUT)
             self.press("ctrl+a", "BackSpace", "ctrl+v")
             shown = None
-            deadline = time.monotonic() + 3
+            deadline = time.monotonic() + 2
             while time.monotonic() < deadline:
                 shown = self.input_text()
                 if shown == text:
