@@ -3,7 +3,7 @@
 
     atspi_texts.py PID          prints JSON: a list of {"y", "height", "editable", "text"}, one
                                 per object with a Text interface, top to bottom on the screen
-    atspi_texts.py PID --boxes  prints JSON: {window name: [texts of its labels]} for each window
+    atspi_texts.py PID --boxes  prints JSON: {window name: [texts of its labels and fields]} for each window
                                 of the program other than the main one (message boxes, dialogs)
 
 Needs the session bus of the program (DBUS_SESSION_BUS_ADDRESS) and DISPLAY in its environment.
@@ -49,8 +49,13 @@ def texts_under(node, found, depth=0):
 def labels_under(node, found, depth=0):
     if node is None or depth > 40:
         return
-    if node.getRole() == pyatspi.ROLE_LABEL and node.name:
+    if node.getRole() == pyatspi.ROLE_LABEL and len(node.name) > 1:
         found.append(node.name)
+    elif node.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY):
+        try:
+            found.append(node.queryText().getText(0, -1))
+        except NotImplementedError:
+            pass
     for index in range(node.childCount):
         labels_under(node.getChildAtIndex(index), found, depth + 1)
 

@@ -130,6 +130,12 @@ class Session:
             for path in files:
                 os.remove(path)
 
+    def screen(self, name):
+        """The top of the whole screen: both main windows and any box over them, as drawn."""
+        time.sleep(0.3)  # a box that has just opened is drawn a moment after it is mapped
+        subprocess.run(["import", "-window", "root", "-crop", "1600x480+0+0", "+repage",
+                        f"{self.prefix}-{name}.png"], env=self.lab.desktop.env(), capture_output=True, timeout=20)
+
     def players(self):
         return (self.host, self.client)
 
@@ -152,7 +158,7 @@ class Session:
                 said = " / ".join(texts.get(name, [])) or "(its text could not be read)"
                 self.spurious.append(f"{p.name}: window '{name}' opened {when}: {said}")
                 self.fail(f"{p.name} opened a window '{name}' {when}, saying: {said}; nothing asked for one")
-                self.shot(f"spurious-{len(self.spurious)}")
+                self.screen(f"spurious-{len(self.spurious)}")
                 # Escape: Cancel where there is a choice (an Incoming URL is not opened), OK else.
                 p.press("Escape", window=wid)
                 self.lab.wait(5, lambda: wid not in p.windows())
@@ -215,6 +221,7 @@ class Session:
         self.said = []
         self.log(f"chat: {len(said)} lines of 1 to 3,000 bytes, {PACE} s apart, pasted by ctrl+v")
         last = 0.0
+        started = time.monotonic()
         for n, (who, text) in enumerate(said):
             speaker = self.host if who == "host" else self.client
             wait = last + PACE - time.monotonic()
@@ -226,6 +233,9 @@ class Session:
                 # A box that opened since the last look keeps the main window from taking input.
                 self.sweep_boxes(f"before chat line {n + 1} could be said")
                 pastes = speaker.say(text)
+            if pastes == -1:
+                self.sweep_boxes(f"when chat line {n + 1} was sent")
+                pastes = 1 if speaker.send_pending() else 0
             if pastes == 0:
                 self.fail(f"the {who}'s input box did not take chat line {n + 1} ({len(text)} bytes) "
                           f"({speaker.attempt_log[-1]}); the line was not said")
@@ -235,6 +245,8 @@ class Session:
                 self.log(f"line {n + 1} took {pastes} pastes: {speaker.attempt_log[-1]}")
             self.said.append((who, text))
             self.sweep_boxes(f"while chat line {n + 1} ({len(text)} bytes, from the {who}) was said")
+        if len(self.said) > 1:
+            self.figures["chat_interval_s"] = round((time.monotonic() - started) / len(said), 2)
         sent = {w: [t for who, t in self.said if who == w] for w in ("host", "client")}
         # Wait until each side shows the partner's last line, or for the stragglers.
         def last_lines_shown():
@@ -452,7 +464,8 @@ class Session:
             messages, error = wire_stream.messages(stream, said[who])
             if error:
                 self.spurious.append(f"{who} sent: {error}")
-                self.fail(f"what the {who} sent: {error}")
+                self.fail(f"what the {who} sent: {error}; the rest of its stream is not read")
+                continue
             sent[who] = {kind: wire_stream.count(messages, kind)
                          for kind in ("ACCEPTED", "I", "chat", "C", "GOOD", "BAD", "D",
                                       "START_CARDS1", "START_CARDS2", "START_DICE", "SHUFFLE")}
@@ -460,7 +473,7 @@ class Session:
             rolled[who] = [word.decode() for kind, word in messages if kind == "D"]
         self.figures["sent"] = sent
         if set(sent) != {"host", "client"}:
-            self.fail(f"the capture holds the streams of {sorted(sent)} only")
+            self.fail(f"the messages of {sorted({'host', 'client'} - set(sent))} could not be counted")
             return
         expected = {
             "host": {"ACCEPTED": 1, "I": 0, "START_CARDS1": 1, "START_CARDS2": 0, "START_DICE": 1},
@@ -569,13 +582,23 @@ def summary(figures, congestion):
                          f"{c['cut']} cut, {c['merged']} merged, {c['missing']} missing, "
                          f"{c['foreign_lines']} foreign; one-segment lines whole "
                          f"{c['one_segment_whole']}/{c['one_segment_lines']}")
+        chat = f.get("chat", {}).values()
+        if chat:
+            lines.append(f"   chat both ways: {sum(c['whole'] for c in chat)} whole, {sum(c['cut'] for c in chat)} cut, "
+                         f"{sum(c['merged'] for c in chat)} merged of {sum(c['lines'] for c in chat)} lines said "
+                         f"(one line every {f.get('chat_interval_s', '?')} s on average)")
         for mode, c in f.get("cards", {}).items():
             lines.append(f"   {mode.replace('_', ' ')}: {c['flips']} flips, {c['differing']} differing, "
                          f"distinct cards {c['distinct_cards']}, {c['flips_per_second']} flips/s")
         d = f.get("dice")
         if d:
-            lines.append(f"   dice: {d['rolls']} rolls, {d['differing']} differing, {d['face_pairs_seen']} "
-                         f"pairs of faces seen, {d['seconds']} s")
+            lines.append(f"   dice: {d['rolls']} rolls, {d['differing']} differing between the tables, "
+                         f"{d.get('differing_from_sent', '?')} differing from the faces sent, "
+                         f"{d['face_pairs_seen']} pairs of faces seen, {d['repeated_faces']} rolls that repeated "
+                         f"the faces shown, {d['seconds']} s")
+        sent = f.get("sent", {})
+        for who, counts in sent.items():
+            lines.append(f"   {who} sent: " + ", ".join(f"{n} {kind}" for kind, n in counts.items() if n))
         lines.append(f"   spurious actions: {len(f.get('spurious_actions', []))}")
         for s in f.get("spurious_actions", []):
             lines.append(f"     - {s}")

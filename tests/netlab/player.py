@@ -192,6 +192,20 @@ class Player:
             raise RuntimeError(f"AT-SPI shows no read-only text box (the history) in the {self.name}")
         return texts[0]["text"]
 
+    def input_emptied(self, seconds=2.0):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.input_text() == "":
+                return True
+            time.sleep(0.1)
+        return False
+
+    def send_pending(self):
+        """Enter again for a line left in the input box; True when it left."""
+        self.click_region(CHAT_INPUT)
+        self.press("End", "Return")
+        return self.input_emptied()
+
     def input_text(self):
         texts = [t for t in self.texts() if t["editable"]]
         return texts[-1]["text"] if texts else None
@@ -199,8 +213,10 @@ class Player:
     def say(self, text):
         """A chat line: into the input box by the clipboard (ctrl+v), sent with Enter.
 
-        Returns how many pastes it took (the box is read back before Enter is pressed), 0 when
-        two did not put the line into the box, or a box is open over the main window: then the box is emptied and nothing is sent.
+        Returns how many pastes it took (the box is read back before Enter is pressed, and
+        again after it); 0 when two did not put the line into the box or a box is open over the
+        main window (the input box is emptied then, nothing is sent); -1 when the line is in the
+        input box but Enter did not send it (see send_pending).
         """
         for attempt in range(1, 3):
             if self.boxes():
@@ -220,7 +236,13 @@ class Player:
                 shown = self.input_text()
                 if shown == text:
                     self.press("Return")
-                    return attempt
+                    # Sent means the program emptied the box; a box that opened just before
+                    # takes the Enter instead, and the line stays.
+                    if self.input_emptied():
+                        return attempt
+                    self.attempt_log.append(f"{self.name}: Enter left the {len(text)}-byte line in the "
+                                            "input box")
+                    return -1
                 time.sleep(0.1)
             self.attempt_log.append(f"{self.name}: paste {attempt} of a {len(text)}-byte line left "
                                     f"{len(shown or '')} characters in the input box")
