@@ -164,13 +164,16 @@ table netdev plab_loss {{
         figures = [float(x) for x in rtt.groups()] if rtt else [0.0] * 4
         return (int(sent_received.group(1)), int(sent_received.group(2)), *figures)
 
-    def capture(self, port, pcap):
-        """tcpdump on tap A of the session's segments; returns the process (stop it to flush)."""
+    def capture(self, side, port, pcap):
+        """tcpdump on the tap of one side; returns the process (stop it to flush).
+
+        A tap's capture sees each frame that arrives before the loss rule drops it, and each
+        frame that leaves."""
         log_name = pcap + ".log"
         log = open(log_name, "w")
         popen = subprocess.Popen(
-            self.exec_args("a")
-            + ["tcpdump", "-i", self.tap["a"], "-s", "0", "-U", "-n", "-w", pcap, "tcp", "port", str(port)],
+            self.exec_args(side)
+            + ["tcpdump", "-i", self.tap[side], "-s", "0", "-U", "-n", "-w", pcap, "tcp", "port", str(port)],
             stdout=log, stderr=log,
         )
         self.reaper.process(popen)

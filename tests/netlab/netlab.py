@@ -62,6 +62,7 @@ class Lab:
         self.deadline = time.monotonic() + LAB_SECONDS
         self.work = tempfile.mkdtemp(prefix="pellory-netlab.")
         self.reaper = Reaper(os.path.join(self.work, "state"))
+        self.reaper.folder(self.work)
         self.reaper.start_watchdog(os.path.join(self.work, "watchdog.log"))
         self.link = None
         self.desktop = None
@@ -89,7 +90,7 @@ class Lab:
         self.desktop.start()
 
     def close(self):
-        self.reaper.undo_all()
+        self.reaper.undo_all(keep_folders=True)
         for name in ("vde_switch.log", "wirefilter.log", "xvfb.log", "openbox.log", "at-spi-bus.log"):
             path = os.path.join(self.work, name)
             if os.path.exists(path):
@@ -108,6 +109,7 @@ class Session:
         self.prefix = os.path.join(lab.out, f"run{number}")
         self.host = self.client = None
         self.said = []
+        self.chat_status = {}  # sender: how the partner's history shows each of its lines
         self.rolls = []  # (roller, roller's dice picture, partner's dice picture) per roll
 
     def fail(self, what):
@@ -156,6 +158,8 @@ class Session:
                 texts = {}
             for wid, name in boxes.items():
                 said = " / ".join(texts.get(name, [])) or "(its text could not be read)"
+                if len(said) > 160:
+                    said = said[:160] + f"... ({len(said)} characters)"
                 self.spurious.append(f"{p.name}: window '{name}' opened {when}: {said}")
                 self.fail(f"{p.name} opened a window '{name}' {when}, saying: {said}; nothing asked for one")
                 self.screen(f"spurious-{len(self.spurious)}")
@@ -304,9 +308,7 @@ class Session:
             for line in result["foreign"]:
                 self.fail(f"{p.name}'s history shows a partner line that {partner} never said: "
                           f"{line[:60]!r}{'...' if len(line) > 60 else ''}")
-            if self.run["loss"] == 0 and (figures["cut"] or figures["merged"] or figures["missing"]):
-                self.fail(f"{partner} -> {p.name} without loss: {figures['cut']} cut, {figures['merged']} "
-                          f"merged, {figures['missing']} missing of {figures['lines']} lines (want 0)")
+            self.chat_status[partner] = status
         self.figures["chat"] = chat_figures
 
     # ------------------------------------------------------------------ cards
@@ -450,9 +452,17 @@ class Session:
 
     # ------------------------------------------------------------------ the bytes on the wire
 
-    def wire(self, pcap):
+    def wire(self, pcaps):
         said = {w: [t for who, t in self.said if who == w] for w in ("host", "client")}
-        found = wire_stream.streams(pcap, PORT)
+        found = wire_stream.streams(pcaps["a"], PORT)
+        # Each direction as it reached the receiver's tap: the host's for what the client sent.
+        arrivals = {}
+        for side, receiver in (("a", "host"), ("b", "client")):
+            at_side = {}
+            wire_stream.streams(pcaps[side], PORT, at_side)
+            for (src, dst), segments in at_side.items():
+                if dst.startswith(ADDRESS[side] + ":"):
+                    arrivals[receiver] = segments
         address = {f"{ADDRESS['a']}:{PORT}": "host"}
         sent = {}
         rolled = {}
@@ -461,7 +471,9 @@ class Session:
             if holes:
                 self.fail(f"the capture missed {holes} bytes of what the {who} sent: its messages are not checked")
                 continue
-            messages, error = wire_stream.messages(stream, said[who])
+            positions = []
+            messages, error = wire_stream.messages(stream, said[who], positions)
+            self.explain_chat(who, said[who], positions, arrivals.get("client" if who == "host" else "host"))
             if error:
                 self.spurious.append(f"{who} sent: {error}")
                 self.fail(f"what the {who} sent: {error}; the rest of its stream is not read")
@@ -492,6 +504,30 @@ class Session:
         flips = sent["host"]["C"] + sent["client"]["C"]
         if flips != 2 * FLIPS:
             self.fail(f"{flips} card messages were sent for {2 * FLIPS} flips")
+
+    def explain_chat(self, sender, lines, positions, segments):
+        """How each line that the partner does not show whole reached the partner's tap."""
+        receiver = "client" if sender == "host" else "host"
+        status = self.chat_status.get(sender)
+        if status is None:
+            return
+        details = []
+        for i, kind in enumerate(status):
+            if kind == "whole":
+                continue
+            entry = {"line": i + 1, "bytes": len(lines[i]), "shown": kind}
+            if segments and i < len(positions):
+                entry["segments"], entry["arrival_spread_ms"] = wire_stream.arrival_of(segments, *positions[i])
+            details.append(entry)
+        figures = self.figures["chat"][f"{sender}_to_{receiver}"]
+        figures["not_whole"] = details
+        if self.run["loss"] == 0 and details:
+            how = "; ".join(
+                f"line {d['line']} ({d['bytes']} bytes) {d['shown']}"
+                + (f", it arrived in {d['segments']} segments over {d['arrival_spread_ms']} ms" if "segments" in d else "")
+                for d in details)
+            self.fail(f"{sender} -> {receiver} without loss: {figures['cut']} cut, {figures['merged']} merged, "
+                      f"{figures['missing']} missing of {figures['lines']} lines (want 0): {how}")
 
     def check_rolls_against_wire(self, rolled):
         """Each roll's faces, as sent, against the pictures both tables showed for it.
@@ -534,8 +570,8 @@ class Session:
             self.fail(f"the link's round trip {low:.1f}/{avg:.1f}/{high:.1f} ms is not "
                       f"{2 * DELAY_MS} ms +- {2 * JITTER_MS} ms: the delay is not what the lab set")
         link.set_loss(self.run["loss"])  # counters from zero for the session itself
-        pcap = os.path.join(lab.work, f"run{self.number}.pcap")
-        capture = link.capture(PORT, pcap)
+        pcaps = {side: os.path.join(lab.work, f"run{self.number}-{side}.pcap") for side in "ab"}
+        captures = [link.capture(side, PORT, pcaps[side]) for side in "ab"]
         started = time.monotonic()
         try:
             self.connect()
@@ -557,9 +593,11 @@ class Session:
                 if p:
                     p.stop()
             time.sleep(0.5)
-            lab.reaper.forget_process(capture)
-        self.wire(pcap)
-        shutil.copy(pcap, f"{self.prefix}.pcap")
+            for capture in captures:
+                lab.reaper.forget_process(capture)
+        self.wire(pcaps)
+        for side, name in (("a", "host"), ("b", "client")):
+            shutil.copy(pcaps[side], f"{self.prefix}-at-{name}.pcap")
         self.figures["spurious_actions"] = self.spurious
         self.figures["failures"] = self.failures
 
@@ -582,6 +620,11 @@ def summary(figures, congestion):
                          f"{c['cut']} cut, {c['merged']} merged, {c['missing']} missing, "
                          f"{c['foreign_lines']} foreign; one-segment lines whole "
                          f"{c['one_segment_whole']}/{c['one_segment_lines']}")
+            if c.get("not_whole"):
+                lines.append("     not whole: " + ", ".join(
+                    f"line {d['line']} ({d['bytes']} B) {d['shown']}"
+                    + (f" [{d['segments']} segments over {d['arrival_spread_ms']} ms]" if "segments" in d else "")
+                    for d in c["not_whole"]))
         chat = f.get("chat", {}).values()
         if chat:
             lines.append(f"   chat both ways: {sum(c['whole'] for c in chat)} whole, {sum(c['cut'] for c in chat)} cut, "

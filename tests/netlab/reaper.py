@@ -7,6 +7,7 @@ gone.
 """
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -78,15 +79,19 @@ def delete_namespace(name):
     subprocess.run(["ip", "netns", "del", name], capture_output=True)
 
 
-def undo(state_file):
-    """Ends the listed processes (last started first) and deletes the listed namespaces."""
+def undo(state_file, keep_folders=False):
+    """Ends the listed processes (last started first) and deletes the listed namespaces; then
+    removes the listed folders, unless told to keep them."""
     try:
         with open(state_file) as f:
             entries = [line.split() for line in f if line.strip()]
     except OSError:
         return
+    others = [e for e in entries if e[0] != "folder"]
+    folders = [] if keep_folders else [e for e in entries if e[0] == "folder"]
     done = set()
-    for kind, value in reversed(entries):
+    # Folders last: the list itself may lie in one.
+    for kind, value in list(reversed(others)) + folders:
         if (kind, value) in done:
             continue
         done.add((kind, value))
@@ -94,6 +99,8 @@ def undo(state_file):
             end_processes([int(value)])
         elif kind == "netns":
             delete_namespace(value)
+        elif kind == "folder":
+            shutil.rmtree(value, ignore_errors=True)
 
 
 class Reaper:
@@ -112,6 +119,10 @@ class Reaper:
 
     def namespace(self, name):
         self._note("netns", name)
+
+    def folder(self, path):
+        """A folder removed last: the watchdog removes it too (it may hold the list itself)."""
+        self._note("folder", path)
 
     def forget_process(self, popen, grace=2.0):
         """Ends one process now (it stays listed: ending it twice is harmless)."""
@@ -140,8 +151,8 @@ class Reaper:
         finally:
             os._exit(0)
 
-    def undo_all(self):
-        undo(self.state_file)
+    def undo_all(self, keep_folders=False):
+        undo(self.state_file, keep_folders)
         if self._watchdog:
             try:
                 os.kill(self._watchdog, signal.SIGKILL)

@@ -10,8 +10,12 @@ import re
 import struct
 
 
-def streams(pcap_path, port):
-    """{(src, dst): (bytes, holes)} for each direction of the connection on port."""
+def streams(pcap_path, port, arrivals=None):
+    """{(src, dst): (bytes, holes)} for each direction of the connection on port.
+
+    With a dict for `arrivals`, also fills it with {(src, dst): [(offset, length, seconds)]}:
+    each segment with the time of its last capture (a copy that the loss rule dropped is seen
+    first, the retransmission that got through later)."""
     with open(pcap_path, "rb") as f:
         data = f.read()
     if len(data) < 24:
@@ -25,7 +29,8 @@ def streams(pcap_path, port):
     start = {}  # direction -> initial sequence number + 1
     pieces = {}  # direction -> {offset: payload}
     while pos + 16 <= len(data):
-        _, _, caplen, _ = struct.unpack(endian + "IIII", data[pos:pos + 16])
+        seconds, fraction, caplen, _ = struct.unpack(endian + "IIII", data[pos:pos + 16])
+        stamp = seconds + fraction / (1e9 if magic == 0xA1B23C4D else 1e6)
         frame = data[pos + 16:pos + 16 + caplen]
         pos += 16 + caplen
         if len(frame) < 14 + 20 or frame[12:14] != b"\x08\x00":
@@ -51,6 +56,8 @@ def streams(pcap_path, port):
             continue
         relative = (seq - start[direction]) & 0xFFFFFFFF
         pieces.setdefault(direction, {})[relative] = payload
+        if arrivals is not None:
+            arrivals.setdefault(direction, {})[relative] = (relative, len(payload), stamp)
     result = {}
     for direction, parts in pieces.items():
         size = max(o + len(p) for o, p in parts.items())
@@ -60,7 +67,18 @@ def streams(pcap_path, port):
             stream[o:o + len(p)] = p
             covered[o:o + len(p)] = b"\x01" * len(p)
         result[direction] = (bytes(stream), covered.count(0))
+    if arrivals is not None:
+        for direction in list(arrivals):
+            arrivals[direction] = sorted(arrivals[direction].values())
     return result
+
+
+def arrival_of(segments, start, length):
+    """(segments, milliseconds from the first to the last) of the byte range start..start+length."""
+    times = [t for offset, size, t in segments if offset < start + length and offset + size > start]
+    if not times:
+        return 0, 0.0
+    return len(times), round(1000 * (max(times) - min(times)), 1)
 
 
 # The messages a program of this session may send, besides the chat lines.
@@ -69,20 +87,25 @@ _MESSAGE = re.compile(
 )
 
 
-def messages(stream, chat_lines):
+def messages(stream, chat_lines, chat_positions=None):
     """Reads a stream as messages: (list of (kind, bytes), error or None).
+
+    With a list for `chat_positions`, fills it with (offset, length) of each chat message.
 
     Chat messages must come as the given lines, in order ("F10" and the text in Windows-1252);
     every other message must be one of this session's fixed words or letter-led kinds.
     """
     chat = [b"F10" + line.encode("cp1252") for line in chat_lines]
     found = []
+    if chat_positions is None:
+        chat_positions = []
     pos = 0
     next_chat = 0
     while pos < len(stream):
         if stream[pos:pos + 1] == b"F":
             if next_chat < len(chat) and stream.startswith(chat[next_chat], pos):
                 found.append(("chat", chat[next_chat]))
+                chat_positions.append((pos, len(chat[next_chat])))
                 pos += len(chat[next_chat])
                 next_chat += 1
                 continue
