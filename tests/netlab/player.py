@@ -145,11 +145,23 @@ class Player:
     def click_region(self, region):
         self.click(*centre(region))
 
+    def activate(self, window):
+        """Brings a window to the front with the focus. The window manager may refuse while a
+        modal box is open over it: then the keys go to the box, as they would for a person, and
+        the caller sees that from what follows."""
+        try:
+            subprocess.run(["xdotool", "windowactivate", "--sync", str(window)], env=self.desktop.env(),
+                           capture_output=True, timeout=3)
+        except subprocess.TimeoutExpired:
+            pass
+
     def press(self, *keys, window=None):
-        self.xdo("windowactivate", "--sync", window or self.window, "key", *keys)
+        self.activate(window or self.window)
+        self.xdo("key", *keys)
 
     def type_into(self, window, text):
-        self.xdo("windowactivate", "--sync", window, "type", "--delay", "25", text)
+        self.activate(window)
+        self.xdo("type", "--delay", "25", text)
 
     def set_clipboard(self, text):
         """Puts text on the clipboard; xclip serves it until another program takes it."""
