@@ -135,7 +135,7 @@ class Session:
     def screen(self, name):
         """The top of the whole screen: both main windows and any box over them, as drawn."""
         time.sleep(0.3)  # a box that has just opened is drawn a moment after it is mapped
-        subprocess.run(["import", "-window", "root", "-crop", "1600x480+0+0", "+repage",
+        subprocess.run(["import", "-window", "root", "-crop", "1600x720+0+0", "+repage",
                         f"{self.prefix}-{name}.png"], env=self.lab.desktop.env(), capture_output=True, timeout=20)
 
     def players(self):

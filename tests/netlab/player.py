@@ -109,10 +109,6 @@ class Player:
             time.sleep(0.1)
         raise RuntimeError(f"{self.name}: no window named '{name_regex}' appeared in {seconds} s")
 
-    def window_gone(self, name_regex):
-        return not self.xdo("search", "--all", "--onlyvisible", "--pid", self.popen.pid, "--name",
-                            name_regex, check=False).split()
-
     def geometry(self, window=None):
         values = dict(
             line.split("=", 1)
