@@ -28,6 +28,9 @@ test_packages=(
     clang libclang-rt-14-dev clang-format
     pulseaudio pulseaudio-utils sox python3-numpy
     desktop-file-utils appstream man-db dpkg-dev fakeroot file librsvg2-bin
+    # The network lab: namespaces, a delayed link, loss, a window manager, a screen reader's bus.
+    iproute2 iputils-ping vde2 nftables tcpdump openbox xclip dbus at-spi2-core python3-pyatspi
+    python3-xlib
 )
 
 packages=("${run_packages[@]}")

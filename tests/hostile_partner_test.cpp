@@ -29,11 +29,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pellory {
@@ -471,6 +475,237 @@ TEST_F(HostilePartner, AnswersKeepTheirOrderWhileABoxIsOpen) {
     EXPECT_EQ(deck.DealtCards[1], 7);
     EXPECT_EQ(printable(peer->take()), "GOODGOOD");
     expectHealthy(*peer);
+}
+
+// ---- floods: nothing stacks, grows or freezes without bound ----
+
+// This process's resident memory, in MiB.
+long residentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6)) / 1024;
+    }
+    return -1;
+}
+
+// The modal boxes and dialogs open now, innermost last.
+int modalsOpen() {
+    int open = 0;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->isModal())
+            ++open;
+    }
+    return open;
+}
+
+// Watches the boxes and dialogs from inside their own event loops (a timer runs there too):
+// counts the most open at once and the boxes that opened, and, once told to, closes each as a
+// person would, innermost first.
+class ModalWatch {
+public:
+    ModalWatch() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            most = std::max(most, modalsOpen());
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != last_) {
+                last_ = modal;
+                ++opened;
+            }
+            if (modal && closing)
+                modal->close();
+        });
+        timer_.start(2);
+    }
+    int most = 0;
+    int opened = 0;
+    std::atomic<bool> closing{false};
+
+private:
+    QTimer timer_;
+    QWidget* last_ = nullptr;
+};
+
+// Hosts t (with the real error boxes) and takes a raw partner through the handshake.
+std::unique_ptr<RawPeer> hostAPartner(Table& t, std::uint16_t port) {
+    startHosting(t);
+    auto peer = RawPeer::connectTo(port);
+    if (!peer || !peer->waitForReceived("ACCEPTED"))
+        return nullptr;
+    peer->send("I127.0.0.1");
+    if (!waitFor([&] { return connectedAsHost(t); }))
+        return nullptr;
+    peer->take();
+    return peer;
+}
+
+TEST(HostileFlood, BoxesFromReadsOfTheirOwnStayFewAndNothingCrashes) {
+    const std::uint16_t port = freePort();
+    Table t{port, true, true}; // the real error boxes, which stack while open
+    auto peer = hostAPartner(t, port);
+    ASSERT_TRUE(peer);
+    ModalWatch watch;
+    // Each message in a read of its own, from a writer that does not wait for the window.
+    std::atomic<bool> sent{false};
+    std::thread writer([&, fd = static_cast<int>(peer->socket()->socketDescriptor())] {
+        const std::string kinds[] = {"BAD", "Uhttp://a.example/", "Fx"};
+        for (int i = 0; i < 300; ++i) {
+            ::send(fd, kinds[i % 3].data(), kinds[i % 3].size(), MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        sent = true;
+        watch.closing = true;
+    });
+    const bool closed = waitFor([&] { return sent && !QApplication::activeModalWidget(); }, 60000);
+    writer.join();
+    ASSERT_TRUE(closed);
+    // One "Data lost" box, one error box of the one text, five Incoming URL dialogs.
+    EXPECT_LE(watch.most, 1 + 1 + Sharing::kMostUrlDialogs);
+    EXPECT_GE(watch.most, 3);
+    EXPECT_NE(fromQt(t->controls().Rich1->toPlainText())
+                  .find("A further web address arrived while 5 were open, and was not shown: "
+                        "http://a.example/"),
+              std::string::npos);
+    expectHealthy(*peer);
+}
+
+TEST(HostileFlood, ThirtyRepeatsInOneWriteOpenOneBox) {
+    for (const std::string word : {"BAD", "GOOD"}) {
+        const std::uint16_t port = freePort();
+        Table t{port, true, true};
+        auto peer = hostAPartner(t, port);
+        ASSERT_TRUE(peer);
+        std::string repeated;
+        for (int i = 0; i < 30; ++i)
+            repeated += word; // "GOOD" on a side that never flipped: the conversion error
+        ModalWatch watch;
+        peer->send(repeated);
+        QTimer::singleShot(1000, [&] { watch.closing = true; });
+        ASSERT_TRUE(waitFor([&] { return watch.closing && !QApplication::activeModalWidget(); }));
+        QTest::qWait(200);
+        EXPECT_EQ(watch.most, 1) << word;
+        EXPECT_EQ(watch.opened, 1) << word;
+        expectHealthy(*peer);
+    }
+}
+
+struct ChatFlood {
+    const char* name;
+    std::string line; // the chat text of each message
+    int messages;
+};
+
+void PrintTo(const ChatFlood& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ChatFloods : public HostilePartner, public ::testing::WithParamInterface<ChatFlood> {};
+
+TEST_P(ChatFloods, MemoryAndTheHistoryStayBoundedAndTheWindowAnswers) {
+    auto peer = partner();
+    ASSERT_TRUE(peer);
+    const long before = residentMiB();
+    const ChatFlood& c = GetParam();
+    for (int i = 0; i < c.messages; ++i) {
+        peer->send("F10" + c.line);
+        if (i % 8 == 7) {
+            ASSERT_TRUE(settle(*peer));
+        }
+    }
+    ASSERT_TRUE(settle(*peer));
+    expectHealthy(*peer);
+    const long grown = residentMiB() - before;
+    std::cout << c.name << ": " << c.messages * c.line.size() / 1024 << " KiB shown, resident "
+              << grown << " MiB more, " << t->controls().Rich1->document()->blockCount()
+              << " lines kept" << std::endl;
+    EXPECT_LT(grown, 150);
+    EXPECT_LE(t->controls().Rich1->document()->blockCount(), Chat::kHistoryBlocks);
+    EXPECT_LE(t->controls().Rich1->document()->characterCount(), Chat::kHistoryCharacters + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostilePartner, ChatFloods,
+                         ::testing::Values(ChatFlood{"line_breaks", std::string(32768, '\n'), 48},
+                                           ChatFlood{"long_lines", std::string(32768, 'w'), 200},
+                                           ChatFlood{"one_long_line", std::string(32768, 'o'), 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HostilePartner, AFloodOfFlipsThatNeverReadsItsAnswersIsSlowedNotStored) {
+    auto peer = partner();
+    ASSERT_TRUE(peer);
+    // A partner of our own on a plain socket that never reads: the answers pile up here.
+    const int fd = static_cast<int>(peer->socket()->socketDescriptor());
+    ASSERT_GE(fd, 0);
+    peer->socket()->setReadBufferSize(1); // Qt's socket takes nothing more in
+    const std::string flips = [] {
+        std::string bytes;
+        for (int i = 0; i < 16384; ++i)
+            bytes += "C5";
+        return bytes;
+    }();
+    const long before = residentMiB();
+    std::size_t most = 0;
+    std::size_t written = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 4000) {
+        const ssize_t n = ::send(fd, flips.data(), flips.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            written += static_cast<std::size_t>(n);
+        QTest::qWait(5);
+        t.sound.log.clear();
+        most = std::max(most, t->session().ZSocket2()->unsent());
+    }
+    const long grown = residentMiB() - before;
+    std::cout << "flips written " << written / 2 << ", most answers waiting " << most / 1024
+              << " KiB, resident " << grown << " MiB more" << std::endl;
+    // Reading pauses while 1 MiB waits; one read in flight can add its answers on top.
+    EXPECT_LE(most, TSock::kMostUnsent + 2 * static_cast<std::size_t>(TSock::kReadLimit));
+    EXPECT_LT(grown, 100);
+    expectTimerRunsPromptly();
+}
+
+TEST_F(HostilePartner, AConnectionThatNeverSaysItsAddressDoesNotKeepThePartnerOut) {
+    auto squatter = partner(std::nullopt); // "ACCEPTED", then silence
+    ASSERT_TRUE(squatter);
+    auto real = RawPeer::connectTo(port);
+    ASSERT_TRUE(real);
+    EXPECT_TRUE(real->waitForReceived("ACCEPTED")) << "the real partner was refused";
+    real->take();
+    real->send("I10.0.0.7");
+    EXPECT_TRUE(waitFor([&] { return t->StatusText() == "Hosting client from IP 10.0.0.7"; }));
+    // Now the session is protected: a third is taken and closed with nothing sent.
+    auto third = RawPeer::connectTo(port);
+    ASSERT_TRUE(third);
+    QTest::qWait(300);
+    EXPECT_EQ(third->received(), "");
+    expectHealthy(*real);
+}
+
+TEST(HostileHost, AcceptedOverAndOverIsAnsweredOnce) {
+    const std::uint16_t port = freePort();
+    Table client{port};
+    RawPeer host;
+    ASSERT_TRUE(host.listen(port));
+    startConnecting(client);
+    ASSERT_TRUE(host.accept());
+    for (int i = 0; i < 200; ++i) {
+        host.send("ACCEPTED");
+        QTest::qWait(2);
+    }
+    std::string everything;
+    for (int i = 0; i < 100; ++i)
+        everything += "ACCEPTED";
+    host.send(everything);
+    ASSERT_TRUE(waitFor([&] { return host.received().starts_with("I"); }));
+    QTest::qWait(500);
+    EXPECT_EQ(host.received().find('I'), host.received().rfind('I')) << "answered more than once";
+    const std::string lines = client.out.str();
+    EXPECT_LE(std::count(lines.begin(), lines.end(), '\n'), 3)
+        << "the address lookup ran again: " << lines;
+    host.take();
+    host.send("C5");
+    EXPECT_TRUE(host.waitForReceived("GOOD"));
 }
 
 TEST_F(HostilePartner, HundredThousandRollsInOneWrite) {

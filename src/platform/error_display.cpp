@@ -7,8 +7,7 @@
 namespace pellory {
 
 void MessageBoxErrorDisplay::showError(const Text& message) {
-    if (std::find(open_.begin(), open_.end(), message) != open_.end() ||
-        open_.size() >= kMostOpen)
+    if (std::find(open_.begin(), open_.end(), message) != open_.end() || open_.size() >= kMostOpen)
         return;
     open_.push_back(message);
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Quornix"), toQt(message + "."),

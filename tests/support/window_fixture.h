@@ -125,9 +125,10 @@ struct Table {
     std::optional<int> exitStatus;
     std::unique_ptr<TTest1> window;
 
-    explicit Table(std::uint16_t port, bool show = true) {
+    // realErrors: the window's own error boxes instead of the log, where a test needs them open.
+    explicit Table(std::uint16_t port, bool show = true, bool realErrors = false) {
         Services services;
-        services.errors = &errors;
+        services.errors = realErrors ? nullptr : &errors;
         services.sound = &sound;
         services.mute = &mute;
         services.random = &random;
