@@ -46,8 +46,8 @@ say "$host" "Always. Split deck, your move."
 say "$client" "Dealing..."
 
 press "$client" F2
-wait_until 10 "the client's table" width_is "$client" 747
-wait_until 10 "the host's table" width_is "$host" 747
+wait_until 10 "the client's table" outer_width_is "$client" 747
+wait_until 10 "the host's table" outer_width_is "$host" 747
 sleep 0.5
 flip() { # window
     local before

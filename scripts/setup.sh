@@ -15,7 +15,7 @@ fi
 # Building and running the program.
 run_packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev libxcb1-dev
     libminiupnpc-dev libnatpmp-dev
     fonts-comic-neue fonts-liberation fonts-dejavu-core
 )

@@ -39,6 +39,28 @@ same_picture "$offline" "$(region "$client" s "${status_line[@]}")" ||
 empty_history=$(region "$host" empty_history "${history[@]}") || exit 1
 shot start
 
+# Before any table is set up the sizer alone shows and hides the table, from the first click and
+# by key, and the outer widths (frame included) are 323 and 747.
+sizer_toggles() { # window name widen-command narrow-command (each given the window)
+    local window=$1
+    $3 "$window"
+    wait_until 10 "Show Table to widen the window to 747, frame included" outer_width_is "$window" 747
+    park_mouse
+    [ "$(pixel "$window" 532 140)" = "0,128,0" ] ||
+        fail "the widened window shows no green table (pixel $(pixel "$window" 532 140))"
+    shot "table-shown-$2"
+    $4 "$window"
+    wait_until 10 "Hide Table to narrow the window to 323, frame included" outer_width_is "$window" 323
+}
+click_sizer() { click "$1" $((204 + 51)) $((0 + 12)); }
+# Offline the sizer is the only control that takes the focus: Tab reaches it, Space presses it.
+tab_to_sizer_and_press() { press "$1" Tab space; }
+press_space() { press "$1" space; }
+log "before any table: Show Table, then Hide Table, by click on the host"
+sizer_toggles "$host" by-click click_sizer click_sizer
+log "before any table: Show Table, then Hide Table, by Tab and Space on the client"
+sizer_toggles "$client" by-key tab_to_sizer_and_press press_space
+
 log "host: File > Host a Game... by Ctrl+H, then Yes"
 press "$host" ctrl+h
 dialog=$(find_window "${pid_of[host]}" '^Host a Game$') || exit 1
@@ -95,8 +117,8 @@ shot chat-from-host
 
 log "Game > Cards > One Deck by F1 on the host"
 press "$host" F1
-wait_until 10 "the host's table to open (width 747)" width_is "$host" 747
-wait_until 10 "the client's table to open (width 747)" width_is "$client" 747
+wait_until 10 "the host's table to open (width 747)" outer_width_is "$host" 747
+wait_until 10 "the client's table to open (width 747)" outer_width_is "$client" 747
 park_mouse
 tables_alike() { same_picture "$(region "$host" th "${table[@]}")" "$(region "$client" tc "${table[@]}")"; }
 wait_until 10 "both card tables to look alike" tables_alike
@@ -196,8 +218,8 @@ wait_until 10 "the client's status line back to offline" offline_again "$client"
 wait_until 10 "the host's status line back to offline" offline_again "$host"
 wait_until 10 "the connection to close" sockets_are "$port" 01 0
 wait_until 10 "the listener to close" sockets_are "$port" 0A 0
-width_is "$host" 747 || fail "the host's window changed its width on disconnect"
-width_is "$client" 747 || fail "the client's window changed its width on disconnect"
+outer_width_is "$host" 747 || fail "the host's window changed its width on disconnect"
+outer_width_is "$client" 747 || fail "the client's window changed its width on disconnect"
 same_picture "$(region "$host" h "${history[@]}")" "$host_history" &&
     fail "the host's chat history was lost on disconnect"
 shot disconnected
