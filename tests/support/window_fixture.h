@@ -43,7 +43,11 @@ public:
 class ErrorLog : public ErrorDisplay {
 public:
     std::vector<std::string> shown;
-    void showError(const Text& message) override { shown.push_back(message); }
+    std::vector<std::string> reasons; // the line under each message, empty when it has none
+    void showError(const Text& message, const Text& reason) override {
+        shown.push_back(message);
+        reasons.push_back(reason);
+    }
 };
 
 class MuteLog : public MuteSwitch {
