@@ -7,6 +7,7 @@
 #include "app/window_table.h"
 #include "cards/card_table.h"
 #include "dice/dice_table.h"
+#include "platform/frame_watch.h"
 #include "platform/tsock.h"
 #include "platform/widgets.h"
 #include "resources/resources.h"
@@ -118,6 +119,8 @@ TTest1::TTest1(Services services, QWidget* parent)
     k.RichEdit1->clear();
     apply(Transition::Start);
     k.StatusBar1->setFocus();
+    // The frame arrives after the first map: the outer width follows it.
+    new FrameWatch(this, [this] { followFrame(); });
 }
 
 TTest1::~TTest1() = default;
@@ -325,16 +328,33 @@ void TTest1::wireControls() {
 
 void TTest1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    // The frame is known only once the window is shown: widths are outer widths, frame included.
+    // Widths are outer widths, frame included; a frame already known counts from the start.
     setOuterWidth(outer_);
     if (centred_)
         return;
     centred_ = true;
+    centreOnScreen();
+}
+
+void TTest1::centreOnScreen() {
     if (QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();
         const QSize outer = frameGeometry().size();
         move(area.left() + (area.width() - outer.width()) / 2,
              area.top() + (area.height() - outer.height()) / 2);
+    }
+}
+
+void TTest1::followFrame() {
+    // A window manager frames the window only after it is first shown, and may frame it anew
+    // later (another theme, say): the outer width is kept, the client area gives way.
+    if (!isVisible() || frameGeometry().width() - width() == frame_)
+        return;
+    setOuterWidth(outer_);
+    if (!framed_) {
+        framed_ = true;
+        // Centred at its real outer size, as it was centred before the frame was known.
+        centreOnScreen();
     }
 }
 
@@ -360,8 +380,8 @@ int TTest1::outerWidth() const {
 
 void TTest1::setOuterWidth(int outer) {
     outer_ = outer;
-    const int frame = isVisible() ? frameGeometry().width() - width() : 0;
-    setFixedWidth(outer - frame);
+    frame_ = isVisible() ? frameGeometry().width() - width() : 0;
+    setFixedWidth(outer - frame_);
 }
 
 void TTest1::showTableShownState() {
