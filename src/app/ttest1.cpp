@@ -2,6 +2,7 @@
 
 #include "app/about_box.h"
 #include "app/dispatch_router.h"
+#include "app/menu_mnemonics.h"
 #include "app/menu_shortcuts.h"
 #include "app/status_bar.h"
 #include "app/window_table.h"
@@ -238,14 +239,18 @@ void TTest1::buildControls() {
     k.URLButton->setPalette(linkPalette);
     k.URLButton->setToolTip(QStringLiteral("Send a URL to the remote user"));
 
-    // Flat buttons take no focus, as on the desktop the layout comes from.
+    // The tool row's flat buttons take no focus: each has a menu item and a shortcut. The colour
+    // and sound buttons have neither, so the keyboard reaches them by Tab, in their row's order.
     for (QWidget* flat :
-         {static_cast<QWidget*>(k.SoundButton), static_cast<QWidget*>(k.ColorButton),
-          static_cast<QWidget*>(k.SpeedButtonC), static_cast<QWidget*>(k.SpeedButtonH),
+         {static_cast<QWidget*>(k.SpeedButtonC), static_cast<QWidget*>(k.SpeedButtonH),
           static_cast<QWidget*>(k.SpeedButtonS), static_cast<QWidget*>(k.SpeedButtonD)})
         flat->setFocusPolicy(Qt::NoFocus);
-    setTabOrder(k.Rich1, k.URLButton);
-    setTabOrder(k.URLButton, k.SizerButton);
+    k.ColorButton->setFocusPolicy(Qt::StrongFocus);
+    k.SoundButton->setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(k.Rich1, k.ColorButton);
+    setTabOrder(k.ColorButton, k.URLButton);
+    setTabOrder(k.URLButton, k.SoundButton);
+    setTabOrder(k.SoundButton, k.SizerButton);
     setTabOrder(k.SizerButton, k.RichEdit1);
     setTabOrder(k.RichEdit1, k.FlipButton);
     setTabOrder(k.FlipButton, k.RollButton);
@@ -268,39 +273,41 @@ void TTest1::buildMenu() {
         return action;
     };
 
-    k.File = bar->addMenu(QStringLiteral("File"));
+    k.File = bar->addMenu(QStringLiteral("&File"));
     k.Connect =
-        item(k.File, QStringLiteral("Connect to Host..."), QKeySequence(Qt::CTRL | Qt::Key_C),
+        item(k.File, QStringLiteral("&Connect to Host..."), QKeySequence(Qt::CTRL | Qt::Key_C),
              [this] { session_->ConnectClick(); }, {k.File});
-    k.Host = item(k.File, QStringLiteral("Host a Game..."), QKeySequence(Qt::CTRL | Qt::Key_H),
+    k.Host = item(k.File, QStringLiteral("&Host a Game..."), QKeySequence(Qt::CTRL | Qt::Key_H),
                   [this] { session_->HostClick(); }, {k.File});
-    k.Cancel = item(k.File, QStringLiteral("Cancel"), QKeySequence(Qt::Key_Delete),
+    k.Cancel = item(k.File, QStringLiteral("C&ancel"), QKeySequence(Qt::Key_Delete),
                     [this] { session_->SpeedButtonSClick(); }, {k.File});
-    k.Disconnect = item(k.File, QStringLiteral("Disconnect"), QKeySequence(Qt::CTRL | Qt::Key_D),
+    k.Disconnect = item(k.File, QStringLiteral("&Disconnect"), QKeySequence(Qt::CTRL | Qt::Key_D),
                         [this] { session_->DisconnectClick(); }, {k.File});
     k.File->addSeparator();
-    k.Quit = item(k.File, QStringLiteral("Exit (Vorn)"), QKeySequence(Qt::CTRL | Qt::Key_X),
+    k.Quit = item(k.File, QStringLiteral("E&xit (Vorn)"), QKeySequence(Qt::CTRL | Qt::Key_X),
                   [this] { QuitClick(); }, {k.File});
 
-    k.Game1 = bar->addMenu(QStringLiteral("Game"));
-    k.Cards1 = k.Game1->addMenu(QStringLiteral("Cards"));
-    k.OneDeck1 = item(k.Cards1, QStringLiteral("One Deck"), QKeySequence(Qt::Key_F1),
+    k.Game1 = bar->addMenu(QStringLiteral("&Game"));
+    k.Cards1 = k.Game1->addMenu(QStringLiteral("&Cards"));
+    k.OneDeck1 = item(k.Cards1, QStringLiteral("&One Deck"), QKeySequence(Qt::Key_F1),
                       [this] { cards_->OneDeck1Click(); }, {k.Game1, k.Cards1});
-    k.SplitDeck1 = item(k.Cards1, QStringLiteral("Split Deck"), QKeySequence(Qt::Key_F2),
+    k.SplitDeck1 = item(k.Cards1, QStringLiteral("&Split Deck"), QKeySequence(Qt::Key_F2),
                         [this] { cards_->SplitDeck1Click(); }, {k.Game1, k.Cards1});
-    k.ShuffleCards1 = item(k.Cards1, QStringLiteral("Shuffle Cards"), QKeySequence(),
+    k.ShuffleCards1 = item(k.Cards1, QStringLiteral("S&huffle Cards"), QKeySequence(),
                            [this] { cards_->ShuffleButtonClick(); }, {k.Game1, k.Cards1});
-    k.Dice1 = item(k.Game1, QStringLiteral("Dice"), QKeySequence(Qt::Key_F3),
+    k.Dice1 = item(k.Game1, QStringLiteral("&Dice"), QKeySequence(Qt::Key_F3),
                    [this] { dice_->Dice1Click(); }, {k.Game1});
 
-    k.View1 = bar->addMenu(QStringLiteral("View"));
+    k.View1 = bar->addMenu(QStringLiteral("&View"));
     k.ShowlocalIPAddress1 =
-        item(k.View1, QStringLiteral("Show local IP Address..."), QKeySequence(Qt::Key_F12),
+        item(k.View1, QStringLiteral("&Show local IP Address..."), QKeySequence(Qt::Key_F12),
              [this] { session_->ShowlocalIPAddress1Click(); }, {k.View1});
 
-    k.Help = bar->addMenu(QStringLiteral("Help"));
-    k.About1 = item(k.Help, QStringLiteral("About..."), QKeySequence(), [this] { About1Click(); },
+    k.Help = bar->addMenu(QStringLiteral("&Help"));
+    k.About1 = item(k.Help, QStringLiteral("&About..."), QKeySequence(), [this] { About1Click(); },
                     {k.Help});
+    // Alt+letter opens a menu and picks an item; the letters show only while Alt is held.
+    new MenuMnemonics(bar);
 }
 
 void TTest1::wireControls() {
