@@ -456,3 +456,53 @@ INSTANTIATE_TEST_SUITE_P(Window, LocalIpInfo,
 
 } // namespace
 } // namespace pellory
+
+namespace pellory {
+namespace {
+
+using namespace pellory::testing;
+
+// What a screen reader is told: the names of the controls, and what the table's pictures show.
+TEST_F(Window, ControlsAndTablePicturesHaveNamesThatSayWhatTheyShow) {
+    const MainControls& k = w.controls();
+    const std::vector<std::pair<QWidget*, const char*>> named = {
+        {k.SpeedButtonC, "Connect"},
+        {k.SpeedButtonH, "Host"},
+        {k.SpeedButtonS, "Cancel"},
+        {k.SpeedButtonD, "Disconnect"},
+        {k.ColorButton, "Text color"},
+        {k.SoundButton, "Play a sound"},
+        {k.Rich1, "Chat history"},
+        {k.RichEdit1, "Chat input"},
+        {k.Deck1, "Your pile"},
+        {k.Deck2, "Partner's pile"},
+        {k.StatusBar1, "Now in OFFLINE mode"},
+    };
+    for (const auto& [control, name] : named)
+        EXPECT_EQ(control->accessibleName(), QString::fromLatin1(name));
+    // Where a glyph is the only label, a description says what the button does.
+    for (QWidget* glyphOnly :
+         {static_cast<QWidget*>(k.SpeedButtonC), static_cast<QWidget*>(k.SpeedButtonH),
+          static_cast<QWidget*>(k.SpeedButtonS), static_cast<QWidget*>(k.SpeedButtonD),
+          static_cast<QWidget*>(k.ColorButton), static_cast<QWidget*>(k.SoundButton)})
+        EXPECT_FALSE(glyphOnly->accessibleDescription().isEmpty())
+            << glyphOnly->accessibleName().toStdString();
+
+    w.apply(Transition::ClientConnected, "10.0.0.1");
+    EXPECT_EQ(k.StatusBar1->accessibleName(), QStringLiteral("Connected to host at IP 10.0.0.1"));
+
+    w.cards().SplitDeck1Click();
+    wire::dispatch("C17", w.receiver());
+    EXPECT_EQ(k.CardUp2->accessibleName(), QStringLiteral("Partner's card: four of hearts"));
+    wire::dispatch("C52", w.receiver());
+    EXPECT_EQ(k.CardUp2->accessibleName(), QStringLiteral("Partner's card: king of diamonds"));
+
+    w.dice().Dice1Click();
+    EXPECT_EQ(k.Dicey1->accessibleName(), QStringLiteral("Dice: 1 and 1"));
+    wire::dispatch("D35", w.receiver());
+    EXPECT_EQ(k.Dicey1->accessibleName(), QStringLiteral("Dice: 3 and 5"));
+    EXPECT_EQ(k.Dicey2->accessibleName(), QStringLiteral("Second die: 5"));
+}
+
+} // namespace
+} // namespace pellory

@@ -6,6 +6,7 @@
 #include "app/menu_shortcuts.h"
 #include "app/status_bar.h"
 #include "app/window_table.h"
+#include "cards/card_names.h"
 #include "cards/card_table.h"
 #include "dice/dice_table.h"
 #include "platform/frame_watch.h"
@@ -85,7 +86,11 @@ TTest1::TTest1(Services services, QWidget* parent)
         std::array<QWidget*, kTableElementCount>{k.Deck, k.CardUp, k.Deck1, k.Deck2, k.CardUp1,
                                                  k.CardUp2, k.FlipButton, k.ShuffleButton, k.Dicey1,
                                                  k.Dicey2, k.RollButton},
-        [this] { showTableShownState(); });
+        [this] { showTableShownState(); },
+        [this](int card) {
+            return SpokenCardName(
+                cards_->state().CardCatalogue[static_cast<std::size_t>(card - 1)]);
+        });
     Session::Services sessionServices;
     sessionServices.errors = errors_;
     sessionServices.sound = services_.sound;
@@ -247,6 +252,7 @@ void TTest1::buildControls() {
         flat->setFocusPolicy(Qt::NoFocus);
     k.ColorButton->setFocusPolicy(Qt::StrongFocus);
     k.SoundButton->setFocusPolicy(Qt::StrongFocus);
+    nameControls();
     setTabOrder(k.Rich1, k.ColorButton);
     setTabOrder(k.ColorButton, k.URLButton);
     setTabOrder(k.URLButton, k.SoundButton);
@@ -255,6 +261,40 @@ void TTest1::buildControls() {
     setTabOrder(k.RichEdit1, k.FlipButton);
     setTabOrder(k.FlipButton, k.RollButton);
     setTabOrder(k.RollButton, k.ShuffleButton);
+}
+
+void TTest1::nameControls() {
+    // What a screen reader says for each control whose caption does not say it, and a
+    // description where a glyph is the only label.
+    MainControls& k = controls_;
+    struct Naming {
+        QWidget* control;
+        const char* name;
+        const char* description;
+    };
+    const Naming namings[] = {
+        {k.SpeedButtonC, "Connect", "Connect to a host's game (Ctrl+C)"},
+        {k.SpeedButtonH, "Host", "Host a game on this computer (Ctrl+H)"},
+        {k.SpeedButtonS, "Cancel", "Stop connecting or hosting (Delete)"},
+        {k.SpeedButtonD, "Disconnect", "End the session (Ctrl+D)"},
+        {k.ColorButton, "Text color", "Change the text color"},
+        {k.SoundButton, "Play a sound", "Play a sound file"},
+        {k.Rich1, "Chat history", "The lines you and your partner wrote"},
+        {k.RichEdit1, "Chat input", "Type a line and press Enter to send it"},
+        {k.Deck, "Deck", "Turns up the next card"},
+        {k.Deck1, "Your pile", ""},
+        {k.Deck2, "Partner's pile", ""},
+        {k.CardUp, "Face-up card", ""},
+        {k.CardUp1, "Your card", ""},
+        {k.CardUp2, "Partner's card", ""},
+        {k.Dicey1, "Dice", ""},
+        {k.Dicey2, "Second die", ""},
+    };
+    for (const Naming& naming : namings) {
+        naming.control->setAccessibleName(QString::fromLatin1(naming.name));
+        if (*naming.description)
+            naming.control->setAccessibleDescription(QString::fromLatin1(naming.description));
+    }
 }
 
 void TTest1::buildMenu() {

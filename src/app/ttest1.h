@@ -159,6 +159,7 @@ protected:
 private:
     void buildControls();
     void buildMenu();
+    void nameControls();
     void wireControls();
     void setControl(Control control, Property property, bool value);
     void showStatus(const Text& text);  // shown only
