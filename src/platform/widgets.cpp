@@ -2,6 +2,7 @@
 
 #include "resources/resources.h"
 
+#include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
@@ -140,7 +141,24 @@ void TShape::drawShape(QPaintDevice& device) const {
     painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
 }
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+// To a screen reader an image control is a picture, named by what it shows.
+QAccessibleInterface* imageAccessible(const QString& key, QObject* object) {
+    if (key == QLatin1String("pellory::TImage") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    return nullptr;
+}
+
+} // namespace
+
+TImage::TImage(QWidget* parent) : QWidget(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(imageAccessible);
+        return true;
+    }();
+    (void)installed;
+}
 
 void TImage::setPicture(const QPixmap& picture) {
     picture_ = picture;
