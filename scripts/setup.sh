@@ -25,6 +25,7 @@ test_packages=(
     libgtest-dev
     xvfb xdotool x11-utils x11-apps imagemagick libx11-dev python3
     openbox iproute2 nftables
+    dbus at-spi2-core python3-pyatspi
     clang libclang-rt-14-dev clang-format
     pulseaudio pulseaudio-utils sox python3-numpy
     desktop-file-utils appstream man-db dpkg-dev fakeroot file librsvg2-bin

@@ -1,5 +1,6 @@
 #include "error_display.h"
 
+#include <QLabel>
 #include <QMessageBox>
 
 namespace pellory {
@@ -11,6 +12,9 @@ void MessageBoxErrorDisplay::showError(const Text& message, const Text& reason) 
     box.setTextFormat(Qt::PlainText);
     if (!reason.empty())
         box.setInformativeText(toQt(reason));
+    // The stop sign is a picture; a screen reader says what it means.
+    if (auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+        icon->setAccessibleName(QStringLiteral("Error"));
     box.exec();
 }
 
