@@ -200,6 +200,8 @@ void TTest1::buildControls() {
     k.Rich1->setFont(layoutFont(FontFace::ComicSans, 13, true));
     k.Rich1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     k.Rich1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Read-only: the lines can be selected and copied, but a blinking caret would say "type here".
+    k.Rich1->setCursorWidth(0);
     k.Rich1->viewport()->setCursor(Qt::IBeamCursor);
 
     k.Panel1 = new TPanel(c);

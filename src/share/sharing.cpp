@@ -10,6 +10,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -27,6 +29,15 @@ void Sharing::SoundButtonClick() {
         openDialog1_->setAcceptMode(QFileDialog::AcceptOpen);
         openDialog1_->setNameFilter(QStringLiteral("Wave sound files (*.wav)"));
         openDialog1_->setDirectory(QDir::current().absoluteFilePath(QStringLiteral("sounds")));
+        // Wide enough for the name, size, type and date columns of the detail view, each at the
+        // width of its content, so that no size reads "25....KiB".
+        openDialog1_->setViewMode(QFileDialog::Detail);
+        openDialog1_->resize(760, 440);
+        for (QTreeView* view : openDialog1_->findChildren<QTreeView*>()) {
+            view->header()->setStretchLastSection(false);
+            view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+            view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        }
     }
     if (openDialog1_->exec() != QDialog::Accepted || openDialog1_->selectedFiles().isEmpty())
         return;

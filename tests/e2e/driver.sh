@@ -210,7 +210,11 @@ shot() {
     step=$((step + 1))
     local base
     base=$(printf '%s/%02d-%s' "$out" "$step" "$1")
-    [ $# -lt 2 ] || grab_framed "$2" "$base-dialog.png"
+    if [ $# -ge 2 ]; then
+        grab_framed "$2" "$base-dialog.png"
+        # Where it opened, as the whole screen shows it (at half size).
+        import -window root -resize 50% "$base-screen.png" 2>/dev/null
+    fi
     local files=()
     for who in host client; do
         local window=${players[$who]:-}

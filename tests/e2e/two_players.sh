@@ -115,6 +115,33 @@ wait_until 10 "the host's line in its history" region_changed "$host" "$host_his
 wait_until 10 "the host's line in the client's history" region_changed "$client" "$client_history" "${history[@]}"
 shot chat-from-host
 
+# The choosers open over the window they belong to, not in a corner of the screen.
+centre_inside() { # dialog window
+    local dx dy dw dh wx wy ww wh
+    eval "$(xdotool getwindowgeometry --shell "$1" | sed 's/^/d_/')"
+    dx=$d_X dy=$d_Y dw=$d_WIDTH dh=$d_HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$2" | sed 's/^/w_/')"
+    wx=$w_X wy=$w_Y ww=$w_WIDTH wh=$w_HEIGHT
+    local cx=$((dx + dw / 2)) cy=$((dy + dh / 2))
+    [ "$cx" -ge "$wx" ] && [ "$cx" -le $((wx + ww)) ] && [ "$cy" -ge "$wy" ] && [ "$cy" -le $((wy + wh)) ]
+}
+log "client: the colour chooser, then the sound chooser, each closed with Escape"
+click "$client" $((16 + 27)) $((240 + 12))
+dialog=$(find_window "${pid_of[client]}" '^Select Color$') || exit 1
+sleep 0.5
+shot colour-chooser "$dialog"
+centre_inside "$dialog" "$client" || fail "the colour chooser is not over the window"
+press "$dialog" Escape
+wait_until 10 "the colour chooser to close" window_gone "${pid_of[client]}" '^Select Color$'
+click "$client" $((235 + 30)) $((240 + 12))
+dialog=$(find_window "${pid_of[client]}" '^Open') || exit 1
+sleep 0.5
+shot sound-chooser "$dialog"
+centre_inside "$dialog" "$client" || fail "the sound chooser is not over the window"
+press "$dialog" Escape
+wait_until 10 "the sound chooser to close" window_gone "${pid_of[client]}" '^Open'
+park_mouse
+
 log "Game > Cards > One Deck by F1 on the host"
 press "$host" F1
 wait_until 10 "the host's table to open (width 747)" outer_width_is "$host" 747
@@ -286,6 +313,27 @@ wait "$raw_host" || fail "the bare host's exchange: $(cat "$out/raw-host.out")"
 host_name_lines_are client 1 || fail "the client did not look up its address on ACCEPTED"
 wait_until 10 "the client's status line back to offline" offline_again "$client"
 shot raw-host-done
+press "$client" ctrl+x
+expect_exit client 1 "File > Exit"
+
+# ================================================================ a refused attempt
+
+port=$(free_port)
+log "a client whose attempt is refused: the box says why, and the window is offline again"
+start_player client "$port" 800 20 client-refused
+client=${players[client]}
+park_mouse
+press "$client" ctrl+c
+dialog=$(find_window "${pid_of[client]}" '^Connect To Remote Host$') || exit 1
+type_text "$dialog" 127.0.0.1
+press "$dialog" Return
+box=$(find_window "${pid_of[client]}" '^Quornix$') || exit 1
+sleep 0.3
+shot connection-refused "$box"
+offline_again "$client" || fail "the window is not offline while the refusal is shown"
+press "$box" Return
+wait_until 10 "the error box to close" window_gone "${pid_of[client]}" '^Quornix$'
+offline_again "$client" || fail "the window is not offline after the refused attempt"
 press "$client" ctrl+x
 expect_exit client 1 "File > Exit"
 
