@@ -11,9 +11,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QTreeView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTreeView>
 
 namespace pellory {
 
