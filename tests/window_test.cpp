@@ -6,6 +6,7 @@
 #include "support/screenshots.h"
 #include "support/session_helpers.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -462,6 +463,12 @@ namespace {
 
 using namespace pellory::testing;
 
+// The name a screen reader reads for a control.
+QString spoken(QWidget* control) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
 // What a screen reader is told: the names of the controls, and what the table's pictures show.
 TEST_F(Window, ControlsAndTablePicturesHaveNamesThatSayWhatTheyShow) {
     const MainControls& k = w.controls();
@@ -479,7 +486,7 @@ TEST_F(Window, ControlsAndTablePicturesHaveNamesThatSayWhatTheyShow) {
         {k.StatusBar1, "Now in OFFLINE mode"},
     };
     for (const auto& [control, name] : named)
-        EXPECT_EQ(control->accessibleName(), QString::fromLatin1(name));
+        EXPECT_EQ(spoken(control), QString::fromLatin1(name));
     // Where a glyph is the only label, a description says what the button does.
     for (QWidget* glyphOnly :
          {static_cast<QWidget*>(k.SpeedButtonC), static_cast<QWidget*>(k.SpeedButtonH),
@@ -489,19 +496,19 @@ TEST_F(Window, ControlsAndTablePicturesHaveNamesThatSayWhatTheyShow) {
             << glyphOnly->accessibleName().toStdString();
 
     w.apply(Transition::ClientConnected, "10.0.0.1");
-    EXPECT_EQ(k.StatusBar1->accessibleName(), QStringLiteral("Connected to host at IP 10.0.0.1"));
+    EXPECT_EQ(spoken(k.StatusBar1), QStringLiteral("Connected to host at IP 10.0.0.1"));
 
     w.cards().SplitDeck1Click();
     wire::dispatch("C17", w.receiver());
-    EXPECT_EQ(k.CardUp2->accessibleName(), QStringLiteral("Partner's card: four of hearts"));
+    EXPECT_EQ(spoken(k.CardUp2), QStringLiteral("Partner's card: four of hearts"));
     wire::dispatch("C52", w.receiver());
-    EXPECT_EQ(k.CardUp2->accessibleName(), QStringLiteral("Partner's card: king of diamonds"));
+    EXPECT_EQ(spoken(k.CardUp2), QStringLiteral("Partner's card: king of diamonds"));
 
     w.dice().Dice1Click();
-    EXPECT_EQ(k.Dicey1->accessibleName(), QStringLiteral("Dice: 1 and 1"));
+    EXPECT_EQ(spoken(k.Dicey1), QStringLiteral("Dice: 1 and 1"));
     wire::dispatch("D35", w.receiver());
-    EXPECT_EQ(k.Dicey1->accessibleName(), QStringLiteral("Dice: 3 and 5"));
-    EXPECT_EQ(k.Dicey2->accessibleName(), QStringLiteral("Second die: 5"));
+    EXPECT_EQ(spoken(k.Dicey1), QStringLiteral("Dice: 3 and 5"));
+    EXPECT_EQ(spoken(k.Dicey2), QStringLiteral("Second die: 5"));
 }
 
 } // namespace

@@ -28,13 +28,12 @@ public:
     QWidget* widget(TableElement element) const;
 
 private:
-    void nameFaceUpCard(TableElement element, int bitmap);
-    void nameDice();
+    QString faceUpCardName(TableElement element) const;
 
     std::array<QWidget*, kTableElementCount> controls_;
     std::function<void()> showTable_;
     std::function<Text(int card)> cardName_;
-    int firstDie_ = 1, secondDie_ = 1;
+    std::array<int, kTableElementCount> pictures_{}; // the bitmap each image shows
 };
 
 } // namespace pellory
