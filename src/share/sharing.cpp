@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTreeView>
@@ -70,6 +71,9 @@ void Sharing::ShowIncomingUrl(const Text& address) {
         } else {
             QMessageBox box(QMessageBox::Information, QStringLiteral("Quornix"),
                             QString::fromLatin1(kNotAWebAddress), QMessageBox::Ok, owner_);
+            // The sign is a picture; a screen reader says what it means.
+            if (auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+                icon->setAccessibleName(QStringLiteral("Information"));
             box.exec();
         }
     } else if (result == mrYes) {
