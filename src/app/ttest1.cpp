@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <cstdio>
 #include <iostream>
@@ -388,7 +389,9 @@ void TTest1::showEvent(QShowEvent* event) {
 void TTest1::centreOnScreen() {
     if (QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();
-        const QSize outer = frameGeometry().size();
+        const QMargins frame = frameMargins();
+        const QSize outer(width() + frame.left() + frame.right(),
+                          height() + frame.top() + frame.bottom());
         move(area.left() + (area.width() - outer.width()) / 2,
              area.top() + (area.height() - outer.height()) / 2);
     }
@@ -397,7 +400,8 @@ void TTest1::centreOnScreen() {
 void TTest1::followFrame() {
     // A window manager frames the window only after it is first shown, and may frame it anew
     // later (another theme, say): the outer width is kept, the client area gives way.
-    if (!isVisible() || frameGeometry().width() - width() == frame_)
+    const QMargins frame = frameMargins();
+    if (!isVisible() || frame.left() + frame.right() == frame_)
         return;
     setOuterWidth(outer_);
     if (!framed_) {
@@ -423,13 +427,24 @@ void TTest1::storeStatus(const Text& text) {
     UpdateStatusBar();
 }
 
+QMargins TTest1::frameMargins() const {
+    // Asked of the native window each time: the widget's own copy of the frame (behind
+    // frameGeometry) is renewed only when the widget moves or resizes, and a window manager may
+    // frame the window without doing either.
+    if (!isVisible() || windowHandle() == nullptr)
+        return {};
+    return windowHandle()->frameMargins();
+}
+
 int TTest1::outerWidth() const {
-    return isVisible() ? frameGeometry().width() : width();
+    const QMargins frame = frameMargins();
+    return width() + frame.left() + frame.right();
 }
 
 void TTest1::setOuterWidth(int outer) {
     outer_ = outer;
-    frame_ = isVisible() ? frameGeometry().width() - width() : 0;
+    const QMargins frame = frameMargins();
+    frame_ = frame.left() + frame.right();
     setFixedWidth(outer - frame_);
 }
 

@@ -15,6 +15,7 @@
 #include "session/session.h"
 
 #include <QMainWindow>
+#include <QMargins>
 
 #include <cstdint>
 #include <functional>
@@ -166,6 +167,7 @@ private:
     void storeStatus(const Text& text); // stored, then shown
     void showTableShownState();
     void followFrame();
+    QMargins frameMargins() const; // the frame the window manager draws; none while hidden
     void centreOnScreen();
 
     Services services_;

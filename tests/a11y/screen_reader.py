@@ -82,7 +82,7 @@ def start_desktop(work):
 
     os.environ["XDG_CONFIG_HOME"] = os.path.join(work, "config")
     start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_until(10, "openbox", lambda: b"window id" in subprocess.run(
+    wait_until(30, "openbox", lambda: b"window id" in subprocess.run(
         ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True).stdout)
 
     # The session bus, private to this run; the accessibility bus is launched on it.

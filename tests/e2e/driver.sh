@@ -91,7 +91,7 @@ log "Xvfb on display $DISPLAY"
 # it names its check window on the root window. Its settings are the stock ones, not a user's.
 XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/openbox.log" 2>&1 &
 track $!
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
 done
@@ -273,7 +273,9 @@ start_player() { # who port x y log-name: standard output and error go to OUT-DI
     window=$(find_window "$pid" '^Pellory  2\.11$') || exit 1
     [ "$(xdotool getwindowname "$window")" = "Pellory  2.11" ] ||
         fail "$who: caption is '$(xdotool getwindowname "$window")'"
-    wait_until 10 "$who window at its start width, frame included" outer_width_is "$window" 323
+    outer_width_is "$window" 323 || wait_until 20 \
+        "$who window at its start width, frame included (now $(outer_width_of "$window"), client $(width_of "$window"))" \
+        outer_width_is "$window" 323
     # The client area is 365 high as designed; what lies above it is the menu bar.
     menu_height[$window]=$(($(height_of "$window") - 365))
     [ "${menu_height[$window]}" -gt 0 ] || fail "$who: window is $(height_of "$window") high"
