@@ -288,12 +288,13 @@ const Hostile kHostile[] = {
      Opens::Nothing,
      [](const Table& t) { EXPECT_EQ(t.sound.log, std::vector<std::string>{"file "}); }},
     {"AddressLetterAlone", "I", "", {}, Opens::Nothing, statusIs("Hosting client from IP ")},
+    // Only the host sends it, once, to a side that connects: the host does not take it.
     {"AcceptedSentToTheHost",
      "ACCEPTED",
-     "I192.168.1.20",
+     "",
      {},
      Opens::Nothing,
-     statusIs("Connected to host at IP ")},
+     statusIs("Hosting client from IP 127.0.0.1")},
     {"UrlLetterAlone", "U", "", {}, Opens::IncomingUrl, nullptr},
     {"Bad", "BAD", "", {}, Opens::MessageBox, nullptr},
     // Code 0 and the bytes 128..255 in every field.

@@ -33,6 +33,10 @@ Text DispatchRouter::ClientHostName() {
     return to_.session->ClientHostName();
 }
 
+bool DispatchRouter::TakeAccepted() {
+    return to_.session->TakeAccepted();
+}
+
 void DispatchRouter::EnterConnectedAsClient(const Text& host) {
     to_.session->EnterConnectedAsClient(host);
 }

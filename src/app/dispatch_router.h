@@ -30,6 +30,7 @@ public:
     void ShowTransmissionLost() override;
     void ConfirmOwnCard() override;
     Text ClientHostName() override;
+    bool TakeAccepted() override;
     void EnterConnectedAsClient(const Text& host) override;
     Text GetLocalAddress() override;
     void StartCardTable(std::int32_t mode) override;

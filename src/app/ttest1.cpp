@@ -106,7 +106,8 @@ TTest1::TTest1(Services services, QWidget* parent)
     dice_ = std::make_unique<DiceTable>(*table_, *session_, *services_.sound, *services_.random,
                                         *services_.seeds);
     chat_ = std::make_unique<Chat>(this, k.Rich1, k.RichEdit1, *session_);
-    sharing_ = std::make_unique<Sharing>(this, *session_, *services_.sound, *services_.urls);
+    sharing_ = std::make_unique<Sharing>(this, *session_, *services_.sound, *services_.urls,
+                                         [this](const Text& line) { chat_->ShowNote(line); });
     receiver_->attach({session_.get(), cards_.get(), dice_.get(), chat_.get(), sharing_.get()});
     session_->internetAddress().addMenuItems(
         controls_.View1, [this](const std::function<void()>& act) { guard(act); });

@@ -66,10 +66,15 @@ void CardTable::ConfirmOwnCard() {
 }
 
 void CardTable::ShowTransmissionLost() {
+    // One box says it; a repeat while it is open adds nothing.
+    if (lostShown_)
+        return;
+    lostShown_ = true;
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quornix"),
                     QStringLiteral("Data lost during transmission. Please try again."),
                     QMessageBox::Ok, owner_);
     box.exec();
+    lostShown_ = false;
 }
 
 } // namespace pellory

@@ -48,6 +48,7 @@ private:
     RandomSource& random_;
     SeedSource& seeds_;
     DeckState cards_; // CardCatalogue, DealtCards, PendingCard, CardMode, FlipOwner
+    bool lostShown_ = false; // the "Data lost" box is open
 };
 
 } // namespace pellory

@@ -5,9 +5,9 @@
 
 namespace pellory {
 
-void DesktopUrlOpener::open(const Text& address) {
+void DesktopUrlOpener::open(const QUrl& address) {
     // The result is not examined: a failed request passes silently.
-    QDesktopServices::openUrl(QUrl(toQt(address), QUrl::TolerantMode));
+    QDesktopServices::openUrl(address);
 }
 
 } // namespace pellory

@@ -4,17 +4,20 @@
 
 #include "text.h"
 
+class QUrl;
+
 namespace pellory {
 
+// The address is handed over parsed, so what was checked is exactly what opens.
 class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
-    virtual void open(const Text& address) = 0;
+    virtual void open(const QUrl& address) = 0;
 };
 
 class DesktopUrlOpener final : public UrlOpener {
 public:
-    void open(const Text& address) override;
+    void open(const QUrl& address) override;
 };
 
 } // namespace pellory

@@ -3,9 +3,14 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include <algorithm>
+
 namespace pellory {
 
 void MessageBoxErrorDisplay::showError(const Text& message, const Text& reason) {
+    if (std::find(open_.begin(), open_.end(), message) != open_.end() || open_.size() >= kMostOpen)
+        return;
+    open_.push_back(message);
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Quornix"), toQt(message + "."),
                     QMessageBox::Ok, owner_);
     // The message stays exactly as the program has always shown it; the reason comes under it.
@@ -20,6 +25,7 @@ void MessageBoxErrorDisplay::showError(const Text& message, const Text& reason) 
     if (auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
         icon->setAccessibleName(QStringLiteral("Error"));
     box.exec();
+    open_.erase(std::find(open_.begin(), open_.end(), message));
 }
 
 } // namespace pellory

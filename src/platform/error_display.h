@@ -3,8 +3,10 @@
 #include "error.h"
 #include "text.h"
 
+#include <cstddef>
 #include <exception>
 #include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -21,6 +23,10 @@ public:
 
 // The real one: a modal message box captioned "Quornix" with the message and a full stop, a
 // stop icon and an OK button; a reason goes on a line of its own under the message.
+//
+// Boxes stack while their nested event loops run, so a partner who keeps sending bad fields
+// could pile them up without end. A box with the text of one still open adds nothing, and no
+// more than kMostOpen boxes are open at once: what would go past that is not shown.
 class MessageBoxErrorDisplay final : public ErrorDisplay {
 public:
     explicit MessageBoxErrorDisplay(QWidget* owner = nullptr) : owner_(owner) {}
@@ -28,8 +34,11 @@ public:
     void showError(const Text& message, const Text& reason) override;
     void setOwner(QWidget* owner) { owner_ = owner; }
 
+    static constexpr std::size_t kMostOpen = 3;
+
 private:
     QWidget* owner_;
+    std::vector<Text> open_; // the texts of the boxes open now
 };
 
 // Runs one event handler. An error that escapes it abandons the rest of the handler and is shown;

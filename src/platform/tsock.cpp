@@ -321,13 +321,31 @@ void TSock::send(const Text& bytes) {
     outgoing_ += bytes;
     if (state_ == State::Connected)
         flushOutgoing();
+    updateReading();
+}
+
+std::size_t TSock::unsent() const {
+    return outgoing_.size() - outgoingSent_;
+}
+
+void TSock::updateReading() {
+    if (readNotifier_ == nullptr || state_ != State::Connected || peerFinished_)
+        return;
+    // A whole read waiting to be taken, or a partner that sends faster than it takes our
+    // answers, pauses reading: the transport then slows the partner down, and nothing here
+    // grows without bound.
+    const bool room = incoming_.size() < static_cast<std::size_t>(kReadLimit);
+    if (unsent() > kMostUnsent)
+        readPaused_ = true;
+    else if (unsent() <= kMostUnsent / 2)
+        readPaused_ = false;
+    readNotifier_->setEnabled(room && !readPaused_);
 }
 
 Text TSock::receiveAll() {
     Text part = std::exchange(incoming_, Text());
     // Reading paused while a whole read waited here; the transport may hold more.
-    if (readNotifier_ != nullptr && state_ == State::Connected && !peerFinished_)
-        readNotifier_->setEnabled(true);
+    updateReading();
     return part;
 }
 
@@ -378,6 +396,8 @@ void TSock::close() {
     peerFinished_ = false;
     incoming_.clear();
     outgoing_.clear();
+    outgoingSent_ = 0;
+    readPaused_ = false;
 }
 
 void TSock::releaseDescriptor(bool orderly) {
@@ -397,10 +417,12 @@ void TSock::releaseDescriptor(bool orderly) {
     const int descriptor = std::exchange(descriptor_, -1);
     if (!orderly)
         ::close(descriptor);
-    else if (outgoing_.empty())
+    else if (unsent() == 0)
         closeOrderly(descriptor);
     else
-        new Lingerer(descriptor, std::exchange(outgoing_, Text()));
+        new Lingerer(descriptor, outgoing_.substr(outgoingSent_));
+    outgoing_.clear();
+    outgoingSent_ = 0;
 }
 
 void TSock::writable() {
@@ -426,6 +448,7 @@ void TSock::connectionAttemptEnded(const PlatformError& failure) {
     releaseDescriptor(false);
     broken_ = true;
     outgoing_.clear();
+    outgoingSent_ = 0;
     reportAttemptFailure(failure);
 }
 
@@ -441,22 +464,33 @@ void TSock::reportAttemptFailure(const PlatformError& failure) {
 }
 
 void TSock::flushOutgoing() {
-    while (!outgoing_.empty()) {
-        const ssize_t sent = ::send(descriptor_, outgoing_.data(), outgoing_.size(), MSG_NOSIGNAL);
+    while (unsent() > 0) {
+        const ssize_t sent =
+            ::send(descriptor_, outgoing_.data() + outgoingSent_, unsent(), MSG_NOSIGNAL);
         if (sent > 0) {
-            outgoing_.erase(0, static_cast<std::size_t>(sent));
+            // What has gone is only counted; the text is cut once, when enough has gone, rather
+            // than moving the rest to the front after every send.
+            outgoingSent_ += static_cast<std::size_t>(sent);
             continue;
         }
         if (sent < 0 && errno == EINTR)
             continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (outgoingSent_ > kMostUnsent && outgoingSent_ > outgoing_.size() / 2) {
+                outgoing_.erase(0, outgoingSent_);
+                outgoingSent_ = 0;
+            }
             writeNotifier_->setEnabled(true);
+            updateReading();
             return;
         }
         connectionBroken();
         return;
     }
+    outgoing_.clear();
+    outgoingSent_ = 0;
     writeNotifier_->setEnabled(false);
+    updateReading();
 }
 
 void TSock::readable() {
@@ -486,8 +520,7 @@ void TSock::readable() {
         break;
     }
     // A whole read waits to be taken; the transport keeps the rest until then.
-    if (incoming_.size() >= kLimit)
-        readNotifier_->setEnabled(false);
+    updateReading();
     const bool fresh = incoming_.size() > before;
     if (fresh) {
         QPointer<TSock> self(this);
@@ -527,6 +560,7 @@ void TSock::connectionBroken() {
     releaseDescriptor(false);
     broken_ = true;
     outgoing_.clear();
+    outgoingSent_ = 0;
     // Reported through the event loop: a handler whose send found the break goes on undisturbed.
     // What was read before the break has been handed over already.
     QMetaObject::invokeMethod(

@@ -95,6 +95,12 @@ public:
     static constexpr qsizetype kReadLimit = 1024 * 1024;
     static constexpr int kAnswerMilliseconds = 15000;
 
+    // While more than this waits to leave, the connection is not read.
+    static constexpr std::size_t kMostUnsent = 1024 * 1024;
+
+    // Bytes handed over and not yet taken by the transport.
+    std::size_t unsent() const;
+
 private:
     // The connection is a POSIX socket driven by Qt's socket notifiers rather than a QTcpSocket:
     // QTcpSocket reports an orderly close and a reset alike (RemoteHostClosedError), and only an
@@ -112,6 +118,7 @@ private:
     void readable();
     void writable();
     void flushOutgoing();
+    void updateReading();
     void peerClosed();
     void finishPeerClose(std::uint64_t generation);
     void connectionBroken();
@@ -129,6 +136,8 @@ private:
     Text incoming_;                 // read and not yet handed over
     QTimer* answerTimer_ = nullptr; // ends a connection attempt that nobody answers
     Text outgoing_;                 // handed over and not yet taken by the transport
+    std::size_t outgoingSent_ = 0;  // the front of outgoing_ that has gone
+    bool readPaused_ = false;       // too much waits to leave
     Listener* server_ = nullptr;
     std::deque<int> pending_; // accepted descriptors waiting for acceptInto
 };

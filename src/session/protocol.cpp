@@ -179,7 +179,7 @@ void dispatch(std::string_view message, DispatchTarget& target) {
         target.ShowTransmissionLost();
     if (message == kGood)
         target.ConfirmOwnCard();
-    if (message == kAccepted) {
+    if (message == kAccepted && target.TakeAccepted()) {
         target.EnterConnectedAsClient(target.ClientHostName());
         target.SendToPeer(encodeAddress(target.GetLocalAddress()));
     }

@@ -99,6 +99,9 @@ public:
     virtual void ShowTransmissionLost() = 0; // "BAD"
     virtual void ConfirmOwnCard() = 0;       // "GOOD"
     virtual Text ClientHostName() = 0;       // HostName of ZSocket1
+    // Whether this "ACCEPTED" is the host's one answer to this side's connection attempt; only
+    // that one is acted on.
+    virtual bool TakeAccepted() { return true; }
     virtual void EnterConnectedAsClient(const Text& host) = 0;
     virtual Text GetLocalAddress() = 0;
     virtual void StartCardTable(std::int32_t mode) = 0;   // "START_CARDS1/2"

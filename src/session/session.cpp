@@ -14,6 +14,7 @@
 #include <QLineEdit>
 
 #include <stdexcept>
+#include <utility>
 
 namespace pellory {
 
@@ -63,8 +64,12 @@ Session::Session(QWidget* owner, Services services, SessionShell& shell,
 }
 
 void Session::receiveFrom(TSock& socket) {
-    new Receiver(socket,
-                 [this](std::string_view text) { guard([&] { wire::dispatch(text, target_); }); });
+    new Receiver(socket, [this, from = &socket](std::string_view text) {
+        // Nested dispatches (inside a box's event loop) put back whose text the outer one was.
+        TSock* const outer = std::exchange(dispatchingFrom_, from);
+        guard([&] { wire::dispatch(text, target_); });
+        dispatchingFrom_ = outer;
+    });
 }
 
 Receiver* Session::receiverOf(TSock* socket) const {
@@ -96,6 +101,7 @@ void Session::StartClient(const Text& address) {
     receiverOf(zSocket1_)->finish();
     zSocket1_->HostName = address;
     zSocket1_->PortName = toText(services_.port);
+    acceptedTaken_ = false;
     zSocket1_->open();
     role_ = Role::Client;
 }
@@ -114,9 +120,11 @@ void Session::HostClick() {
 }
 
 void Session::ZSocket1ConnectionRequest(TSock* listener) {
-    // A running session is not handed to whoever reaches the port next: while the partner's
-    // connection is open, a further request is taken and closed at once, with nothing sent.
-    if (partner_ && partner_->carriesConnection()) {
+    // A running session is not handed to whoever reaches the port next: while a partner that
+    // has completed the handshake is connected, a further request is taken and closed at once,
+    // with nothing sent. Before its address message came, a newcomer takes over, so a
+    // connection that only squats on the port cannot keep the real partner out.
+    if (partner_ && partner_->carriesConnection() && partnerGreeted_) {
         TSock* intruder = nullptr;
         if (listener->acceptInto(intruder)) {
             intruder->close();
@@ -127,6 +135,7 @@ void Session::ZSocket1ConnectionRequest(TSock* listener) {
     TSock* accepted = nullptr;
     if (listener->acceptInto(accepted)) {
         receiveFrom(*accepted);
+        partnerGreeted_ = false;
         if (partner_)
             partner_->deleteLater();
         partner_ = accepted;
@@ -142,6 +151,8 @@ void Session::EnterConnectedAsClient(const Text& host) {
 }
 
 void Session::EnterConnectedAsHost(const Text& address) {
+    if (partner_ && dispatchingFrom_ == partner_)
+        partnerGreeted_ = true;
     services_.sound->playEmbedded(kConnectSound);
     shell_.apply(Transition::HostConnected, address);
 }
@@ -187,6 +198,13 @@ void Session::HandDataAvailable(TSock* sender) {
 void Session::finish() {
     zSocket1_->close();
     internetAddress_->finish();
+}
+
+bool Session::TakeAccepted() {
+    if (role_ != Role::Client || acceptedTaken_ || dispatchingFrom_ != zSocket1_)
+        return false;
+    acceptedTaken_ = true;
+    return true;
 }
 
 Text Session::ClientHostName() const {

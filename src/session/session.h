@@ -81,6 +81,9 @@ public:
     void SendToPeer(const Text& message) override;
     Text GetLocalAddress();
     Text ClientHostName() const;
+    // An original host sends "ACCEPTED" once: it counts only while this side connects, once per
+    // connection, and only from that connection.
+    bool TakeAccepted();
     void ShowlocalIPAddress1Click();
     // File > Exit: the router's mapping goes before the process does.
     void finish();
@@ -116,6 +119,9 @@ private:
     TSock* unopened_ = nullptr; // the second socket component, never opened
     TSock* partner_ = nullptr;  // the partner connection accepted last, owned by the listener
     InternetAddress* internetAddress_ = nullptr;
+    bool acceptedTaken_ = false;     // this connection's "ACCEPTED" has come
+    bool partnerGreeted_ = false;    // the partner's address message has come
+    TSock* dispatchingFrom_ = nullptr; // the connection whose text is being dispatched
 };
 
 } // namespace pellory

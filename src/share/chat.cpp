@@ -62,6 +62,13 @@ void Chat::ShowPartnerLine(std::int32_t colour, const Text& line) {
     appendChatLine(colour, line);
 }
 
+void Chat::ShowNote(const Text& line) {
+    // The history's selection colour stays what the chat lines made it.
+    const QColor before = history_->textColor();
+    appendChatLine(fromQColor(QColor(0x80, 0x80, 0x80)), line);
+    history_->setTextColor(before);
+}
+
 QString Chat::fitLine(const Text& line) {
     QString shown = toQt(line);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

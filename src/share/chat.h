@@ -23,6 +23,8 @@ public:
 
     void ShowText(int key);
     void ShowPartnerLine(std::int32_t colour, const Text& line);
+    // A line of the program's own, in grey: something the player should know of.
+    void ShowNote(const Text& line);
     void ColorButtonClick();
     void RichEdit1Change();
 

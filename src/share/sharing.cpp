@@ -15,11 +15,16 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTreeView>
+#include <QUrl>
+
+#include <string>
+#include <utility>
 
 namespace pellory {
 
-Sharing::Sharing(QWidget* owner, PeerLink& peer, SoundPlayer& sound, UrlOpener& urls)
-    : owner_(owner), peer_(peer), sound_(sound), urls_(urls) {}
+Sharing::Sharing(QWidget* owner, PeerLink& peer, SoundPlayer& sound, UrlOpener& urls,
+                 std::function<void(const Text&)> note)
+    : owner_(owner), peer_(peer), sound_(sound), urls_(urls), note_(std::move(note)) {}
 
 void Sharing::SoundButtonClick() {
     if (!openDialog1_) {
@@ -59,15 +64,47 @@ void Sharing::URLButtonClick() {
         peer_.SendToPeer(wire::encodeUrl(fromQt(dialog.Edit1->text())));
 }
 
+namespace {
+
+// The received text as the address it names, parsed once: only an http or https address with a
+// host; anything else a partner sends could name a local program or file. Invalid otherwise.
+QUrl webAddressOf(const Text& address) {
+    if (!IsWebAddress(address))
+        return {};
+    QUrl url(toQt(address), QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
+        url.host().isEmpty())
+        return {};
+    return url;
+}
+
+} // namespace
+
 void Sharing::ShowIncomingUrl(const Text& address) {
-    TURLdialog dialog(owner_);
-    dialog.Edit1->setText(toQt(address));
-    const int result = dialog.exec();
+    // Each dialog runs its own event loop over the one before: a partner who keeps sending
+    // addresses could stack them without end. Past a few, the address is told in the history.
+    if (openUrlDialogs_ >= kMostUrlDialogs) {
+        note_("A further web address arrived while " + std::to_string(kMostUrlDialogs) +
+              " were open, and was not shown: " + address);
+        return;
+    }
+    ++openUrlDialogs_;
+    int result = mrNone;
+    QString selected;
+    {
+        TURLdialog dialog(owner_);
+        dialog.Edit1->setText(toQt(address));
+        result = dialog.exec();
+        selected = dialog.Edit1->selectedText();
+    }
+    --openUrlDialogs_;
     if (result == mrOk) {
-        // What was received is opened, not what the field holds by now; and only a web address,
-        // since anything else a partner sends could name a local program or file.
-        if (IsWebAddress(address)) {
-            urls_.open(address);
+        // What was received is opened, not what the field holds by now, and exactly the address
+        // that was checked.
+        const QUrl url = webAddressOf(address);
+        if (url.isValid()) {
+            urls_.open(url);
         } else {
             QMessageBox box(QMessageBox::Information, QStringLiteral("Quornix"),
                             QString::fromLatin1(kNotAWebAddress), QMessageBox::Ok, owner_);
@@ -77,7 +114,6 @@ void Sharing::ShowIncomingUrl(const Text& address) {
             box.exec();
         }
     } else if (result == mrYes) {
-        const QString selected = dialog.Edit1->selectedText();
         if (!selected.isEmpty())
             QApplication::clipboard()->setText(selected);
     }

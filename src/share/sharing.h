@@ -7,6 +7,8 @@
 #include "platform/sound.h"
 #include "session/peer_link.h"
 
+#include <functional>
+
 class QFileDialog;
 class QWidget;
 
@@ -14,8 +16,12 @@ namespace pellory {
 
 class Sharing {
 public:
-    // owner: the window over which the choosers and dialogs open.
-    Sharing(QWidget* owner, PeerLink& peer, SoundPlayer& sound, UrlOpener& urls);
+    // owner: the window over which the choosers and dialogs open. note: tells the player a line
+    // in the chat history.
+    Sharing(QWidget* owner, PeerLink& peer, SoundPlayer& sound, UrlOpener& urls,
+            std::function<void(const Text&)> note);
+
+    static constexpr int kMostUrlDialogs = 5;
 
     void SoundButtonClick();
     void PlayReceivedSound(const Text& senderPath);
@@ -31,7 +37,9 @@ private:
     PeerLink& peer_;
     SoundPlayer& sound_;
     UrlOpener& urls_;
+    std::function<void(const Text&)> note_;
     QFileDialog* openDialog1_ = nullptr;
+    int openUrlDialogs_ = 0;
 };
 
 } // namespace pellory

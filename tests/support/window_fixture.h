@@ -23,6 +23,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -67,7 +68,9 @@ public:
 class UrlLog : public UrlOpener {
 public:
     std::vector<std::string> opened;
-    void open(const Text& address) override { opened.push_back(address); }
+    void open(const QUrl& address) override {
+        opened.push_back(fromQt(address.toString(QUrl::FullyEncoded)));
+    }
 };
 
 // A fixed seed, so a test's draws and rolls repeat.
