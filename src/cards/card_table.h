@@ -47,7 +47,7 @@ private:
     SoundPlayer& sound_;
     RandomSource& random_;
     SeedSource& seeds_;
-    DeckState cards_; // CardCatalogue, DealtCards, PendingCard, CardMode, FlipOwner
+    DeckState cards_;        // CardCatalogue, DealtCards, PendingCard, CardMode, FlipOwner
     bool lostShown_ = false; // the "Data lost" box is open
 };
 
