@@ -119,8 +119,8 @@ private:
     TSock* unopened_ = nullptr; // the second socket component, never opened
     TSock* partner_ = nullptr;  // the partner connection accepted last, owned by the listener
     InternetAddress* internetAddress_ = nullptr;
-    bool acceptedTaken_ = false;     // this connection's "ACCEPTED" has come
-    bool partnerGreeted_ = false;    // the partner's address message has come
+    bool acceptedTaken_ = false;       // this connection's "ACCEPTED" has come
+    bool partnerGreeted_ = false;      // the partner's address message has come
     TSock* dispatchingFrom_ = nullptr; // the connection whose text is being dispatched
 };
 
