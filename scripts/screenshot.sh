@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes docs/pellory.png, the README's picture: two real copies of the program, connected over
-# loopback in a private Xvfb, after a short chat and one split-deck turn each.
+# loopback in a private Xvfb with a window manager (openbox), after a short chat and one
+# split-deck turn each; the windows are shown with their frames.
 #
 #   scripts/screenshot.sh [BUILD-DIR]     (default: build/, as made by scripts/setup.sh)
 set -uo pipefail
@@ -46,8 +47,8 @@ say "$host" "Always. Split deck, your move."
 say "$client" "Dealing..."
 
 press "$client" F2
-wait_until 10 "the client's table" width_is "$client" 747
-wait_until 10 "the host's table" width_is "$host" 747
+wait_until 10 "the client's table" outer_width_is "$client" 747
+wait_until 10 "the host's table" outer_width_is "$host" 747
 sleep 0.5
 flip() { # window
     local before
@@ -61,8 +62,8 @@ flip "$host"
 park_mouse
 sleep 0.5
 
-grab "$host" "$out/host.png" || fail "no screenshot of the host"
-grab "$client" "$out/client.png" || fail "no screenshot of the client"
+grab_framed "$host" "$out/host.png" || fail "no screenshot of the host"
+grab_framed "$client" "$out/client.png" || fail "no screenshot of the client"
 mkdir -p "$here/docs"
 convert "$out/host.png" "$out/client.png" -bordercolor '#46535e' -border 10 +append \
     -bordercolor '#46535e' -border 6 -strip "$here/docs/pellory.png" ||

@@ -15,7 +15,7 @@ fi
 # Building and running the program.
 run_packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev libxcb1-dev
     libminiupnpc-dev libnatpmp-dev
     fonts-comic-neue fonts-liberation fonts-dejavu-core
 )
@@ -25,6 +25,7 @@ test_packages=(
     libgtest-dev
     xvfb xdotool x11-utils x11-apps imagemagick libx11-dev python3
     openbox iproute2 nftables
+    dbus at-spi2-core python3-pyatspi
     clang libclang-rt-14-dev clang-format
     pulseaudio pulseaudio-utils sox python3-numpy
     desktop-file-utils appstream man-db dpkg-dev fakeroot file librsvg2-bin

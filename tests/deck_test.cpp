@@ -1,5 +1,6 @@
 // The deck record, the pictures that follow from it, the flip display and the card table set-up.
 
+#include "cards/card_names.h"
 #include "cards/deck.h"
 #include "platform/error.h"
 #include "support/fixed_random.h"
@@ -84,6 +85,24 @@ TEST(CardCatalogue, EntryOfEachCardNumberHoldsItsSuitAndRank) {
     for (const auto& entry : state.CardCatalogue)
         names.insert({entry.suit, entry.rank});
     EXPECT_EQ(names.size(), 52u);
+}
+
+TEST(CardCatalogue, EachCardIsSpokenByItsRankAndSuitWithMinesAsDiamonds) {
+    DeckState state;
+    EXPECT_EQ(SpokenCardName(state.CardCatalogue[0]), "") << "before the catalogue is built";
+    BuildCardCatalogue(state);
+    const std::vector<std::pair<int, const char*>> rows = {
+        {1, "ace of spades"},    {10, "ten of spades"},    {11, "jack of spades"},
+        {17, "four of hearts"},  {38, "queen of clubs"},   {39, "king of clubs"},
+        {40, "ace of diamonds"}, {52, "king of diamonds"},
+    };
+    for (const auto& [card, spoken] : rows)
+        EXPECT_EQ(SpokenCardName(state.CardCatalogue[static_cast<std::size_t>(card - 1)]), spoken)
+            << card;
+    std::set<Text> all;
+    for (const auto& entry : state.CardCatalogue)
+        all.insert(SpokenCardName(entry));
+    EXPECT_EQ(all.size(), 52u) << "every card has a name of its own";
 }
 
 TEST_F(DeckFixture, OneDeckStackThinsAtItsFourPositionsAndGoesAtTheEnd) {

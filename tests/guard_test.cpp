@@ -21,8 +21,12 @@ namespace {
 
 class RecordingErrorDisplay : public ErrorDisplay {
 public:
-    void showError(const Text& message) override { shown.push_back(message); }
+    void showError(const Text& message, const Text& reason) override {
+        shown.push_back(message);
+        reasons.push_back(reason);
+    }
     std::vector<Text> shown;
+    std::vector<Text> reasons;
 };
 
 TEST(Guard, AnEscapingErrorIsShownAndTheRestOfTheHandlerSkipped) {
@@ -46,18 +50,24 @@ TEST(Guard, ShowsErrorsOfEveryKindItCatches) {
     RecordingErrorDisplay display;
     guarded(display, [] { throw PlatformError("Send - Socket Not Connected"); });
     guarded(display, [] { throw std::out_of_range("out of range"); });
-    EXPECT_EQ(display.shown, (std::vector<Text>{"Send - Socket Not Connected", "out of range"}));
+    guarded(display, [] { throw PlatformError("Connect - No Answer", "Check the address."); });
+    EXPECT_EQ(display.shown, (std::vector<Text>{"Send - Socket Not Connected", "out of range",
+                                                "Connect - No Answer"}));
+    EXPECT_EQ(display.reasons, (std::vector<Text>{"", "", "Check the address."}));
 }
 
 struct SeenBox {
     bool found = false;
     QString title;
     QString text;
+    QString informative;
+    Qt::TextFormat format = Qt::AutoText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
 };
 
-TEST(MessageBoxErrorDisplay, ShowsAStopBoxCaptionedQuornixWithAFullStop) {
+// Shows the error of throwing through the real display and reports what the box showed.
+template <class Throw> SeenBox showThroughTheBox(Throw throwing) {
     SeenBox seen;
     QTimer poll;
     poll.setInterval(20);
@@ -68,6 +78,8 @@ TEST(MessageBoxErrorDisplay, ShowsAStopBoxCaptionedQuornixWithAFullStop) {
         seen.found = true;
         seen.title = box->windowTitle();
         seen.text = box->text();
+        seen.informative = box->informativeText();
+        seen.format = box->textFormat();
         seen.icon = box->icon();
         for (QAbstractButton* button : box->buttons())
             seen.buttons << button->text().remove(QLatin1Char('&'));
@@ -80,14 +92,39 @@ TEST(MessageBoxErrorDisplay, ShowsAStopBoxCaptionedQuornixWithAFullStop) {
     });
 
     MessageBoxErrorDisplay display;
-    guarded(display, [] { throw PlatformError("Host Lookup - Could Not Find Host Entry"); });
+    guarded(display, throwing);
     poll.stop();
+    return seen;
+}
 
+TEST(MessageBoxErrorDisplay, ShowsAStopBoxCaptionedQuornixWithAFullStop) {
+    const SeenBox seen =
+        showThroughTheBox([] { throw PlatformError("Host Lookup - Could Not Find Host Entry"); });
     ASSERT_TRUE(seen.found) << "no modal box was shown";
     EXPECT_EQ(seen.title, QStringLiteral("Quornix"));
     EXPECT_EQ(seen.text, QStringLiteral("Host Lookup - Could Not Find Host Entry."));
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(seen.informative, QString()) << "an error without a reason has no second line";
+}
+
+TEST(MessageBoxErrorDisplay, ShowsTheReasonOnALineOfItsOwnUnderTheUnchangedMessage) {
+    const SeenBox seen = showThroughTheBox([] {
+        throw PlatformError("Listen - Error Binding Socket",
+                            "Port 123 is below 1024 <b>and</b> needs an administrator.");
+    });
+    ASSERT_TRUE(seen.found) << "no modal box was shown";
+    EXPECT_EQ(seen.text, QStringLiteral("Listen - Error Binding Socket."));
+    EXPECT_EQ(seen.informative,
+              QStringLiteral("Port 123 is below 1024 <b>and</b> needs an administrator."));
+}
+
+TEST(MessageBoxErrorDisplay, ShowsAPartnersTextAsPlainTextNotAsMarkUp) {
+    // A received value ends up in the conversion error's message.
+    const SeenBox seen = showThroughTheBox([] { toInt("<b>12</b>"); });
+    ASSERT_TRUE(seen.found) << "no modal box was shown";
+    EXPECT_EQ(seen.text, QStringLiteral("'<b>12</b>' is not a valid integer value."));
+    EXPECT_EQ(seen.format, Qt::PlainText);
 }
 
 TEST(MessageBoxErrorDisplay, ShowsWindows1252TextAsItsCharacters) {

@@ -749,30 +749,23 @@ void resetConnection(RawPeer& peer) {
     peer.reset();
 }
 
-TEST_F(HostilePartner, AResetLeavesTheWindowRunningAndTheNextPartnerWelcome) {
+TEST_F(HostilePartner, AResetEndsTheSessionLikeAnOrderlyCloseAndHostingAgainWorks) {
     auto peer = partner();
     ASSERT_TRUE(peer);
-    resetConnection(*peer);
-    expectTimerRunsPromptly();
-    // A reset raises no disconnect: the session looks the same, and what is sent into the broken
-    // connection is dropped without a report.
-    QTest::qWait(100);
-    EXPECT_EQ(t->StatusText(), "Hosting client from IP 127.0.0.1");
     t->cards().OneDeck1Click();
-    t->cards().FlipButton2Click();
+    resetConnection(*peer);
+    // Nothing sent into a broken connection arrives: the window goes offline instead of looking
+    // connected, with no error box, and stops listening as Disconnect does.
+    ASSERT_TRUE(waitFor([&] { return offline(); }));
+    expectTimerRunsPromptly();
     EXPECT_TRUE(t.errors.shown.empty());
+    EXPECT_FALSE(t->session().ZSocket1()->listening());
+    EXPECT_TRUE(t->controls().FlipButton->isHidden()) << "the game table is put away";
 
-    // The host still listens, and the broken partner no longer holds the seat.
+    // Host again, and a new partner is served.
     auto next = partner("10.0.0.9");
     ASSERT_TRUE(next);
     expectHealthy(*next);
-
-    // Disconnect, host again, and a new partner is served as well.
-    t->session().DisconnectClick();
-    EXPECT_TRUE(offline());
-    auto after = partner();
-    ASSERT_TRUE(after);
-    expectHealthy(*after);
     EXPECT_TRUE(t.errors.shown.empty());
 }
 
@@ -868,16 +861,10 @@ TEST_P(KilledPartner, LeavesTheWindowUsableAndDisconnectWorks) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_EQ(t.sound.log, (std::vector<std::string>{"wave 1065", "wave 1066"}));
 
-    if (unreadData) {
-        // A reset raises no disconnect: the session stays until the player ends it.
-        QTest::qWait(200);
-        expectTimerRunsPromptly();
-        EXPECT_EQ(t->StatusText(), "Hosting client from IP 127.0.0.1");
-        t->session().DisconnectClick();
-    } else {
-        ASSERT_TRUE(waitFor([&] { return offline(); }));
-        expectTimerRunsPromptly();
-    }
+    // Whether the dying partner's end closes in order or with a reset (bytes it never read), the
+    // session ends on its own.
+    ASSERT_TRUE(waitFor([&] { return offline(); }));
+    expectTimerRunsPromptly();
     EXPECT_TRUE(offline());
     EXPECT_TRUE(t.errors.shown.empty());
 

@@ -72,13 +72,45 @@ TEST_F(Session, ConnectingShowsItsTextWithoutStoringIt) {
     EXPECT_EQ(client->session().RoleText(), "CLIENT");
     EXPECT_TRUE(client->controls().Cancel->isEnabled());
     EXPECT_FALSE(client->controls().Connect->isEnabled());
-    // A refused attempt is not reported: the window waits until Cancel.
-    QTest::qWait(300);
-    EXPECT_TRUE(client.errors.shown.empty());
-    EXPECT_TRUE(client->controls().Cancel->isEnabled());
     client->controls().SpeedButtonS->click();
     EXPECT_TRUE(offline(client));
     EXPECT_EQ(client->session().RoleText(), "CLIENT"); // Cancel keeps the role
+    QTest::qWait(300);
+    EXPECT_TRUE(client.errors.shown.empty()) << "a cancelled attempt reports nothing";
+}
+
+TEST_F(Session, AFailedAttemptIsShownAndReturnsToOfflineAsCancelDoes) {
+    std::vector<std::string> statusWhenShown;
+    client.errors.onShow = [&] { statusWhenShown.push_back(client->StatusText()); };
+    client->session().ZSocket1()->PortName = std::to_string(freePort()); // nothing listens there
+    startConnecting(client);
+    ASSERT_TRUE(waitFor([&] { return !client.errors.shown.empty(); }));
+    EXPECT_EQ(client.errors.shown, std::vector<std::string>{"Connect - Connection Refused"});
+    EXPECT_NE(client.errors.reasons.front().find("127.0.0.1"), std::string::npos);
+    // Offline before the box shows: the player reads it with the window already usable again.
+    EXPECT_EQ(statusWhenShown, std::vector<std::string>{"Now in OFFLINE mode"});
+    EXPECT_TRUE(offline(client));
+    EXPECT_EQ(client->session().RoleText(), "CLIENT"); // as after Cancel
+    QTest::qWait(200);
+    EXPECT_EQ(client.errors.shown.size(), 1u);
+
+    // The next attempt works as usual.
+    client->session().ZSocket1()->PortName = std::to_string(port);
+    ASSERT_TRUE(playTogether(host, client));
+}
+
+TEST_F(Session, ABrokenConnectionEndsTheSessionOnTheSideThatSeesIt) {
+    RawPeer raw;
+    ASSERT_TRUE(raw.listen(port));
+    startConnecting(client);
+    ASSERT_TRUE(raw.accept());
+    raw.send("ACCEPTED");
+    ASSERT_TRUE(raw.waitForReceived("I192.168.1.20"));
+    ASSERT_TRUE(connectedAsClient(client));
+    raw.reset();
+    ASSERT_TRUE(waitFor([&] { return offline(client); }));
+    EXPECT_EQ(client->session().RoleText(), "NOT CONNECTED");
+    EXPECT_TRUE(client.errors.shown.empty()) << "ended like an orderly close, without a box";
 }
 
 TEST_F(Session, CancelWhileHostingStopsListening) {
@@ -204,8 +236,11 @@ TEST_F(Session, HostingOnABusyPortIsReportedAndChangesNothing) {
 }
 
 TEST_F(Session, HostingWhileConnectingIsReported) {
-    client->session().ZSocket1()->PortName = "1";
+    // A host that has taken the connection but not answered yet: the client is still connecting.
+    RawPeer silent;
+    ASSERT_TRUE(silent.listen(port));
     startConnecting(client);
+    ASSERT_TRUE(silent.accept());
     whenOpen<TDialogH>([](TDialogH* dialog) { dialog->OKBtn->click(); });
     client->guard([&] { client->session().HostClick(); });
     EXPECT_EQ(client.errors.shown, std::vector<std::string>{"Listen - Socket Already In Use"});
@@ -243,14 +278,10 @@ TEST_F(Session, ASecondClientCannotTakeOverTheSession) {
     partner->send("C5");
     EXPECT_TRUE(partner->waitForReceived("GOOD"));
 
-    // Once the partner's connection is gone, the next request is handled as usual.
+    // A partner whose connection breaks ends the session, as an orderly close would.
     partner->reset();
-    ASSERT_TRUE(waitFor([&] { return !host->session().ZSocket2()->carriesConnection(); }));
-    EXPECT_EQ(host->session().RoleText(), "HOST");
-    EXPECT_TRUE(host->session().ZSocket1()->listening());
-    auto next = RawPeer::connectTo(port);
-    ASSERT_TRUE(next);
-    EXPECT_TRUE(next->waitForReceived("ACCEPTED"));
+    ASSERT_TRUE(waitFor([&] { return offline(host); }));
+    EXPECT_TRUE(host.errors.shown.empty());
 }
 
 TEST_F(Session, MessagesAreHandledWhileADialogIsOpen) {

@@ -16,9 +16,11 @@
 
 #include <sys/socket.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pellory {
@@ -68,6 +70,8 @@ struct Events {
     std::vector<std::size_t> readSizes;
     int reads = 0;
     std::vector<TSock*> disconnects;
+    std::vector<TSock*> breaks;
+    std::vector<PlatformError> failures; // failed connection attempts
     bool readWhileModal = false;
     bool acceptWhileModal = false;
 
@@ -82,6 +86,10 @@ struct Events {
             received += bytes;
         };
         socket.OnDisconnect = [this](TSock* sender) { disconnects.push_back(sender); };
+        socket.OnBroken = [this](TSock* sender) { breaks.push_back(sender); };
+        socket.OnConnectFailed = [this](TSock*, const PlatformError& failure) {
+            failures.push_back(failure);
+        };
     }
 };
 
@@ -288,29 +296,65 @@ TEST_F(TSockTest, ClosingTheListenerStopsListeningAndKeepsAcceptedConnections) {
     EXPECT_TRUE(listener->listening());
 }
 
-TEST_F(TSockTest, ResetByThePartnerRaisesNoDisconnect) {
+TEST_F(TSockTest, ResetByThePartnerIsReportedAsABreakNotAsAnOrderlyClose) {
     listener->setListen(true);
     QTcpSocket raw;
     raw.connectToHost(QHostAddress::LocalHost, port());
     ASSERT_TRUE(raw.waitForConnected(kWait));
     ASSERT_TRUE(waitFor([&] { return accepted.size() == 1; }));
+    TSock* partner = accepted.front();
+    // The accepted connection took over the listener's handler.
+    std::string order;
+    partner->OnRead = [&](TSock* sender) { order += "read " + sender->receiveAll() + ";"; };
+    partner->OnBroken = [&](TSock* sender) {
+        hostEvents.breaks.push_back(sender);
+        order += "broken;";
+    };
     raw.write("x");
     ASSERT_TRUE(raw.waitForBytesWritten(kWait));
-    ASSERT_TRUE(waitFor([&] { return hostEvents.received == "x"; }));
+    ASSERT_TRUE(waitFor([&] { return order == "read x;"; }));
+    raw.write("last");
+    ASSERT_TRUE(raw.waitForBytesWritten(kWait));
     resetOnClose(raw);
     raw.abort();
-    settle(600);
+    ASSERT_TRUE(waitFor([&] { return !hostEvents.breaks.empty(); }));
+    settle(300);
+    EXPECT_EQ(hostEvents.breaks, std::vector<TSock*>{partner});
+    EXPECT_TRUE(order.ends_with("broken;")) << order << ": data read before a break comes first";
     EXPECT_TRUE(hostEvents.disconnects.empty()) << "a reset is no orderly close";
-    // The connection stays as it was; what is sent is lost without report.
-    TSock* partner = accepted.front();
+    // The socket stays open until it is closed; what is sent is lost without report.
     EXPECT_TRUE(partner->connected());
+    EXPECT_FALSE(partner->carriesConnection());
     EXPECT_NO_THROW(partner->send("lost"));
-    EXPECT_NO_THROW(partner->send("lost again"));
     settle(200);
+    EXPECT_EQ(hostEvents.breaks.size(), 1u) << "a break is reported once";
     EXPECT_TRUE(hostEvents.disconnects.empty());
 }
 
-TEST_F(TSockTest, ResetSeenByTheConnectingSideRaisesNoDisconnect) {
+TEST_F(TSockTest, BreakFoundWhileSendingIsRaisedLaterFromTheEventLoop) {
+    QTcpServer raw;
+    ASSERT_TRUE(raw.listen(QHostAddress::LocalHost, 0));
+    client->PortName = std::to_string(raw.serverPort());
+    client->open();
+    ASSERT_TRUE(waitFor([&] { return raw.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> peer(raw.nextPendingConnection());
+    client->send("hello");
+    ASSERT_TRUE(waitFor([&] { return peer->bytesAvailable() == 5; }));
+    resetOnClose(*peer);
+    peer->abort();
+    // The reset reaches the stack while no event is handled, so the sends are what find it. A
+    // handler that sends goes on undisturbed; the break comes as an event of its own.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_NO_THROW(client->send("into the reset"));
+    EXPECT_NO_THROW(client->send("and again"));
+    EXPECT_TRUE(clientEvents.breaks.empty()) << "never raised from inside send()";
+    ASSERT_TRUE(waitFor([&] { return !clientEvents.breaks.empty(); }));
+    settle(200);
+    EXPECT_EQ(clientEvents.breaks, std::vector<TSock*>{client.get()});
+    EXPECT_TRUE(clientEvents.disconnects.empty());
+}
+
+TEST_F(TSockTest, ResetSeenByTheConnectingSideIsABreak) {
     QTcpServer raw;
     ASSERT_TRUE(raw.listen(QHostAddress::LocalHost, 0));
     client->PortName = std::to_string(raw.serverPort());
@@ -322,36 +366,66 @@ TEST_F(TSockTest, ResetSeenByTheConnectingSideRaisesNoDisconnect) {
     ASSERT_TRUE(waitFor([&] { return clientEvents.received == "hello"; }));
     resetOnClose(*peer);
     peer->abort();
-    settle(600);
+    ASSERT_TRUE(waitFor([&] { return !clientEvents.breaks.empty(); }));
+    EXPECT_EQ(clientEvents.breaks, std::vector<TSock*>{client.get()});
     EXPECT_TRUE(clientEvents.disconnects.empty());
+    EXPECT_TRUE(clientEvents.failures.empty()) << "the attempt itself had succeeded";
     EXPECT_TRUE(client->connected());
 }
 
-TEST_F(TSockTest, FailedAttemptIsNeverReported) {
-    // Nothing listens at the port: the attempt fails inside the component, silently.
+TEST_F(TSockTest, RefusedAttemptIsReportedWithWhatHappenedAndWhy) {
+    // Nothing listens at the port.
     client->open();
+    EXPECT_TRUE(clientEvents.failures.empty()) << "open() returns before the attempt ends";
     client->send("into the void");
-    settle(600);
-    EXPECT_TRUE(client->connected()) << "the attempt's failure is not reported";
+    ASSERT_TRUE(waitFor([&] { return !clientEvents.failures.empty(); }));
+    settle(200);
+    ASSERT_EQ(clientEvents.failures.size(), 1u);
+    const PlatformError& failure = clientEvents.failures.front();
+    EXPECT_EQ(failure.message(), "Connect - Connection Refused");
+    EXPECT_NE(failure.reason().find("127.0.0.1"), std::string::npos) << failure.reason();
+    EXPECT_NE(failure.reason().find("port " + client->PortName), std::string::npos)
+        << failure.reason();
+    // The socket stays "connecting", carrying nothing, until it is closed.
+    EXPECT_TRUE(client->connected());
+    EXPECT_FALSE(client->carriesConnection());
+    EXPECT_NO_THROW(client->send("more"));
     EXPECT_EQ(clientEvents.reads, 0);
     EXPECT_TRUE(clientEvents.disconnects.empty());
-    EXPECT_NO_THROW(client->send("more"));
+    EXPECT_TRUE(clientEvents.breaks.empty());
     client->close();
     EXPECT_FALSE(client->connected());
 }
 
-TEST_F(TSockTest, InvalidDottedAddressNeverConnectsAndRaisesNothing) {
+TEST_F(TSockTest, InvalidDottedAddressIsReportedAsNoAddress) {
     for (const char* host : {"999.1.2.3", "1.2.3.4.5", "12abc"}) {
         SCOPED_TRACE(host);
+        clientEvents.failures.clear();
         client->HostName = host;
         EXPECT_NO_THROW(client->open());
         EXPECT_TRUE(client->connected());
         EXPECT_EQ(client->HostName, host) << "the host text stays as it was typed";
+        ASSERT_TRUE(waitFor([&] { return !clientEvents.failures.empty(); }));
+        EXPECT_EQ(clientEvents.failures.front().message(), "Connect - Not An IP Address");
+        EXPECT_NE(clientEvents.failures.front().reason().find(std::string("'") + host + "'"),
+                  std::string::npos);
         client->close();
     }
     settle(200);
+    EXPECT_EQ(clientEvents.failures.size(), 1u);
     EXPECT_EQ(clientEvents.reads, 0);
     EXPECT_TRUE(clientEvents.disconnects.empty());
+}
+
+TEST_F(TSockTest, AnAttemptClosedBeforeItsFailureArrivesReportsNothing) {
+    // As Cancel does right after Connect: the late report belongs to an attempt that is gone.
+    client->open();
+    client->close();
+    client->HostName = "1.2.3.x";
+    client->open();
+    client->close();
+    settle(600);
+    EXPECT_TRUE(clientEvents.failures.empty());
 }
 
 TEST_F(TSockTest, HostNameIsLookedUp) {
@@ -367,6 +441,7 @@ struct ErrorCase {
     const char* name;
     std::function<void(TSockTest&)> action;
     const char* message;
+    std::vector<std::string> reasonHas = {}; // parts of the line under the message; none: no line
 };
 
 TEST_F(TSockTest, EachFailureRaisesItsOwnText) {
@@ -384,7 +459,8 @@ TEST_F(TSockTest, EachFailureRaisesItsOwnText) {
              t.listener->PortName = std::to_string(occupant.serverPort());
              t.listener->setListen(true);
          },
-         "Listen - Error Binding Socket"},
+         "Listen - Error Binding Socket",
+         {"Another program", "already uses port", "--port 5123"}},
         {"listen while connected",
          [](TSockTest& t) {
              t.connectPair();
@@ -427,6 +503,11 @@ TEST_F(TSockTest, EachFailureRaisesItsOwnText) {
             ADD_FAILURE() << "no error raised";
         } catch (const PlatformError& error) {
             EXPECT_STREQ(error.what(), c.message);
+            if (c.reasonHas.empty()) {
+                EXPECT_EQ(error.reason(), "");
+            }
+            for (const std::string& part : c.reasonHas)
+                EXPECT_NE(error.reason().find(part), std::string::npos) << error.reason();
         }
     }
 }

@@ -6,8 +6,10 @@
 #include "support/screenshots.h"
 #include "support/session_helpers.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -78,33 +80,114 @@ TEST_F(Window, StartsOfflineNarrowAndCentred) {
     EXPECT_TRUE(focused == nullptr || focused == w.controls().StatusBar1);
 }
 
+// The caption as the menu draws it: the mnemonic mark is not shown.
+QString shownCaption(const QAction* action) {
+    return QString(action->text()).remove(QLatin1Char('&'));
+}
+
 TEST_F(Window, MenuHoldsEveryItemWithItsShortcut) {
     struct Item {
         QAction* action;
         const char* caption;
         QKeySequence shortcut;
+        Qt::Key letter; // Alt+letter, or the letter alone in an open menu
     };
     const std::vector<Item> items = {
-        {w.controls().Connect, "Connect to Host...", QKeySequence(Qt::CTRL | Qt::Key_C)},
-        {w.controls().Host, "Host a Game...", QKeySequence(Qt::CTRL | Qt::Key_H)},
-        {w.controls().Cancel, "Cancel", QKeySequence(Qt::Key_Delete)},
-        {w.controls().Disconnect, "Disconnect", QKeySequence(Qt::CTRL | Qt::Key_D)},
-        {w.controls().Quit, "Exit (Vorn)", QKeySequence(Qt::CTRL | Qt::Key_X)},
-        {w.controls().OneDeck1, "One Deck", QKeySequence(Qt::Key_F1)},
-        {w.controls().SplitDeck1, "Split Deck", QKeySequence(Qt::Key_F2)},
-        {w.controls().ShuffleCards1, "Shuffle Cards", QKeySequence()},
-        {w.controls().Dice1, "Dice", QKeySequence(Qt::Key_F3)},
-        {w.controls().ShowlocalIPAddress1, "Show local IP Address...", QKeySequence(Qt::Key_F12)},
-        {w.controls().About1, "About...", QKeySequence()},
+        {w.controls().Connect, "Connect to Host...", QKeySequence(Qt::CTRL | Qt::Key_C), Qt::Key_C},
+        {w.controls().Host, "Host a Game...", QKeySequence(Qt::CTRL | Qt::Key_H), Qt::Key_H},
+        {w.controls().Cancel, "Cancel", QKeySequence(Qt::Key_Delete), Qt::Key_A},
+        {w.controls().Disconnect, "Disconnect", QKeySequence(Qt::CTRL | Qt::Key_D), Qt::Key_D},
+        {w.controls().Quit, "Exit (Vorn)", QKeySequence(Qt::CTRL | Qt::Key_X), Qt::Key_X},
+        {w.controls().Cards1->menuAction(), "Cards", QKeySequence(), Qt::Key_C},
+        {w.controls().OneDeck1, "One Deck", QKeySequence(Qt::Key_F1), Qt::Key_O},
+        {w.controls().SplitDeck1, "Split Deck", QKeySequence(Qt::Key_F2), Qt::Key_S},
+        {w.controls().ShuffleCards1, "Shuffle Cards", QKeySequence(), Qt::Key_H},
+        {w.controls().Dice1, "Dice", QKeySequence(Qt::Key_F3), Qt::Key_D},
+        {w.controls().ShowlocalIPAddress1, "Show local IP Address...", QKeySequence(Qt::Key_F12),
+         Qt::Key_S},
+        {w.controls().About1, "About...", QKeySequence(), Qt::Key_A},
+        {w.controls().File->menuAction(), "File", QKeySequence(), Qt::Key_F},
+        {w.controls().Game1->menuAction(), "Game", QKeySequence(), Qt::Key_G},
+        {w.controls().View1->menuAction(), "View", QKeySequence(), Qt::Key_V},
+        {w.controls().Help->menuAction(), "Help", QKeySequence(), Qt::Key_H},
     };
     for (const Item& item : items) {
-        EXPECT_EQ(item.action->text(), QString::fromLatin1(item.caption));
+        EXPECT_EQ(shownCaption(item.action), QString::fromLatin1(item.caption));
         EXPECT_EQ(item.action->shortcut(), item.shortcut) << item.caption;
+        EXPECT_EQ(QKeySequence::mnemonic(item.action->text()), QKeySequence(Qt::ALT | item.letter))
+            << item.caption;
     }
     QStringList titles;
     for (QAction* menu : w.menuBar()->actions())
-        titles << menu->text();
+        titles << shownCaption(menu);
     EXPECT_EQ(titles, QStringList({"File", "Game", "View", "Help"}));
+}
+
+// The bar drawn by the window, and the same bar drawn with its captions as plain text.
+struct BarPictures {
+    QImage window;
+    QImage plain;
+};
+
+BarPictures barPictures(TTest1& w) {
+    QMenuBar plain;
+    plain.setFont(w.menuBar()->font());
+    for (QAction* menu : w.menuBar()->actions())
+        plain.addMenu(shownCaption(menu));
+    plain.resize(w.menuBar()->size());
+    plain.ensurePolished();
+    return {w.menuBar()->grab().toImage().convertToFormat(QImage::Format_RGB32),
+            plain.grab().toImage().convertToFormat(QImage::Format_RGB32)};
+}
+
+TEST_F(Window, MenuCaptionsLookTheSameAndShowTheirLettersOnlyWhileAltIsHeld) {
+    const BarPictures untouched = barPictures(w);
+    EXPECT_EQ(untouched.window, untouched.plain) << "the mnemonics must not change the captions";
+    QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(w.controls().StatusBar1, &altDown);
+    const BarPictures held = barPictures(w);
+    EXPECT_NE(held.window, held.plain) << "while Alt is held the letters are underlined";
+    QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(w.controls().StatusBar1, &altUp);
+    EXPECT_EQ(barPictures(w).window, untouched.window);
+}
+
+TEST_F(Window, AltAndALetterOpenAMenuAndPickAnItem) {
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_H, Qt::AltModifier);
+    ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    EXPECT_EQ(QApplication::activePopupWidget(), w.controls().Help);
+    bool aboutShown = false;
+    whenOpen<TAboutBox>([&](TAboutBox* box) {
+        aboutShown = true;
+        box->OKButton->click();
+    });
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_A);
+    EXPECT_TRUE(waitFor([&] { return aboutShown; }));
+}
+
+TEST_F(Window, TabReachesTheColourAndSoundButtonsAndLeavesTheChatInput) {
+    w.apply(Transition::ClientConnected, "10.0.0.1");
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const MainControls& k = w.controls();
+    k.Rich1->setFocus();
+    std::vector<QWidget*> reached;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.push_back(QApplication::focusWidget());
+    }
+    const std::vector<QWidget*> order = {k.ColorButton, k.URLButton, k.SoundButton, k.SizerButton,
+                                         k.RichEdit1};
+    EXPECT_EQ(reached, order);
+    // Tab and Shift+Tab leave the chat input and type nothing into it.
+    QTest::keyClick(k.RichEdit1, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), k.RichEdit1);
+    k.RichEdit1->setFocus();
+    QTest::keyClick(k.RichEdit1, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), k.SizerButton);
+    EXPECT_EQ(k.RichEdit1->toPlainText(), QString());
 }
 
 TEST_F(Window, SizerButtonTogglesTheTable) {
@@ -371,6 +454,62 @@ INSTANTIATE_TEST_SUITE_P(Window, LocalIpInfo,
                                            CopyCase{"close", false, true, "before"},
                                            CopyCase{"copyNothingSelected", true, false, "before"}),
                          [](const auto& info) { return info.param.name; });
+
+} // namespace
+} // namespace pellory
+
+namespace pellory {
+namespace {
+
+using namespace pellory::testing;
+
+// The name a screen reader reads for a control.
+QString spoken(QWidget* control) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+// What a screen reader is told: the names of the controls, and what the table's pictures show.
+TEST_F(Window, ControlsAndTablePicturesHaveNamesThatSayWhatTheyShow) {
+    const MainControls& k = w.controls();
+    const std::vector<std::pair<QWidget*, const char*>> named = {
+        {k.SpeedButtonC, "Connect"},
+        {k.SpeedButtonH, "Host"},
+        {k.SpeedButtonS, "Cancel"},
+        {k.SpeedButtonD, "Disconnect"},
+        {k.ColorButton, "Text color"},
+        {k.SoundButton, "Play a sound"},
+        {k.Rich1, "Chat history"},
+        {k.RichEdit1, "Chat input"},
+        {k.Deck1, "Your pile"},
+        {k.Deck2, "Partner's pile"},
+        {k.StatusBar1, "Now in OFFLINE mode"},
+    };
+    for (const auto& [control, name] : named)
+        EXPECT_EQ(spoken(control), QString::fromLatin1(name));
+    // Where a glyph is the only label, a description says what the button does.
+    for (QWidget* glyphOnly :
+         {static_cast<QWidget*>(k.SpeedButtonC), static_cast<QWidget*>(k.SpeedButtonH),
+          static_cast<QWidget*>(k.SpeedButtonS), static_cast<QWidget*>(k.SpeedButtonD),
+          static_cast<QWidget*>(k.ColorButton), static_cast<QWidget*>(k.SoundButton)})
+        EXPECT_FALSE(glyphOnly->accessibleDescription().isEmpty())
+            << glyphOnly->accessibleName().toStdString();
+
+    w.apply(Transition::ClientConnected, "10.0.0.1");
+    EXPECT_EQ(spoken(k.StatusBar1), QStringLiteral("Connected to host at IP 10.0.0.1"));
+
+    w.cards().SplitDeck1Click();
+    wire::dispatch("C17", w.receiver());
+    EXPECT_EQ(spoken(k.CardUp2), QStringLiteral("Partner's card: four of hearts"));
+    wire::dispatch("C52", w.receiver());
+    EXPECT_EQ(spoken(k.CardUp2), QStringLiteral("Partner's card: king of diamonds"));
+
+    w.dice().Dice1Click();
+    EXPECT_EQ(spoken(k.Dicey1), QStringLiteral("Dice: 1 and 1"));
+    wire::dispatch("D35", w.receiver());
+    EXPECT_EQ(spoken(k.Dicey1), QStringLiteral("Dice: 3 and 5"));
+    EXPECT_EQ(spoken(k.Dicey2), QStringLiteral("Second die: 5"));
+}
 
 } // namespace
 } // namespace pellory

@@ -5,7 +5,6 @@ namespace pellory {
 namespace {
 
 const QColor navy(0, 0, 128);
-const QColor silver(192, 192, 192);
 
 } // namespace
 
@@ -31,12 +30,11 @@ TAboutBox::TAboutBox(QWidget* owner)
     Label2 = makeLabel(Panel1, QStringLiteral("For two players and one table"), 24, 72, sans);
 
     const QFont comic = layoutFont(FontFace::ComicSans, 15);
+    // Its silver ground was the dialog colour of the desktop the box was drawn on, so it did not
+    // show there; on a lighter desktop a silver block looks like a selection, so the tagline sits
+    // on the panel's own colour, as it looked.
     Label3 = makeSizedLabel(Panel1, QStringLiteral("Shuffle up and deal,"), 16, 104, 160, 20, comic,
                             navy);
-    QPalette onSilver = Label3->palette();
-    onSilver.setColor(QPalette::Window, silver);
-    Label3->setPalette(onSilver);
-    Label3->setAutoFillBackground(true);
     Label4 = makeSizedLabel(Panel1, QStringLiteral("miles apart."), 24, 120, 90, 20, comic, navy);
 
     OKButton = makeButton(this, QStringLiteral("OK"), 103, 196, 75, 25);
@@ -50,6 +48,9 @@ TAboutBox::TAboutBox(QWidget* owner)
     Label3->setObjectName(QStringLiteral("Label3"));
     Label4->setObjectName(QStringLiteral("Label4"));
     OKButton->setObjectName(QStringLiteral("OKButton"));
+
+    ProgramIcon->setAccessibleName(QStringLiteral("Card back"));
+    setAccessibleDescription(Label3->text() + QLatin1Char(' ') + Label4->text());
 
     connect(OKButton, &QPushButton::clicked, this, [this] { done(mrOk); });
 

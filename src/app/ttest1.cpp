@@ -2,11 +2,14 @@
 
 #include "app/about_box.h"
 #include "app/dispatch_router.h"
+#include "app/menu_mnemonics.h"
 #include "app/menu_shortcuts.h"
 #include "app/status_bar.h"
 #include "app/window_table.h"
+#include "cards/card_names.h"
 #include "cards/card_table.h"
 #include "dice/dice_table.h"
+#include "platform/frame_watch.h"
 #include "platform/tsock.h"
 #include "platform/widgets.h"
 #include "resources/resources.h"
@@ -22,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <cstdio>
 #include <iostream>
@@ -83,7 +87,11 @@ TTest1::TTest1(Services services, QWidget* parent)
         std::array<QWidget*, kTableElementCount>{k.Deck, k.CardUp, k.Deck1, k.Deck2, k.CardUp1,
                                                  k.CardUp2, k.FlipButton, k.ShuffleButton, k.Dicey1,
                                                  k.Dicey2, k.RollButton},
-        [this] { showTableShownState(); });
+        [this] { showTableShownState(); },
+        [this](int card) {
+            return SpokenCardName(
+                cards_->state().CardCatalogue[static_cast<std::size_t>(card - 1)]);
+        });
     Session::Services sessionServices;
     sessionServices.errors = errors_;
     sessionServices.sound = services_.sound;
@@ -119,6 +127,8 @@ TTest1::TTest1(Services services, QWidget* parent)
     k.RichEdit1->clear();
     apply(Transition::Start);
     k.StatusBar1->setFocus();
+    // The frame arrives after the first map: the outer width follows it.
+    new FrameWatch(this, [this] { followFrame(); });
 }
 
 TTest1::~TTest1() = default;
@@ -192,6 +202,8 @@ void TTest1::buildControls() {
     k.Rich1->setFont(layoutFont(FontFace::ComicSans, 13, true));
     k.Rich1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     k.Rich1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Read-only: the lines can be selected and copied, but a blinking caret would say "type here".
+    k.Rich1->setCursorWidth(0);
     k.Rich1->viewport()->setCursor(Qt::IBeamCursor);
 
     k.Panel1 = new TPanel(c);
@@ -236,18 +248,57 @@ void TTest1::buildControls() {
     k.URLButton->setPalette(linkPalette);
     k.URLButton->setToolTip(QStringLiteral("Send a URL to the remote user"));
 
-    // Flat buttons take no focus, as on the desktop the layout comes from.
+    // The tool row's flat buttons take no focus: each has a menu item and a shortcut. The colour
+    // and sound buttons have neither, so the keyboard reaches them by Tab, in their row's order.
     for (QWidget* flat :
-         {static_cast<QWidget*>(k.SoundButton), static_cast<QWidget*>(k.ColorButton),
-          static_cast<QWidget*>(k.SpeedButtonC), static_cast<QWidget*>(k.SpeedButtonH),
+         {static_cast<QWidget*>(k.SpeedButtonC), static_cast<QWidget*>(k.SpeedButtonH),
           static_cast<QWidget*>(k.SpeedButtonS), static_cast<QWidget*>(k.SpeedButtonD)})
         flat->setFocusPolicy(Qt::NoFocus);
-    setTabOrder(k.Rich1, k.URLButton);
-    setTabOrder(k.URLButton, k.SizerButton);
+    k.ColorButton->setFocusPolicy(Qt::StrongFocus);
+    k.SoundButton->setFocusPolicy(Qt::StrongFocus);
+    nameControls();
+    setTabOrder(k.Rich1, k.ColorButton);
+    setTabOrder(k.ColorButton, k.URLButton);
+    setTabOrder(k.URLButton, k.SoundButton);
+    setTabOrder(k.SoundButton, k.SizerButton);
     setTabOrder(k.SizerButton, k.RichEdit1);
     setTabOrder(k.RichEdit1, k.FlipButton);
     setTabOrder(k.FlipButton, k.RollButton);
     setTabOrder(k.RollButton, k.ShuffleButton);
+}
+
+void TTest1::nameControls() {
+    // What a screen reader says for each control whose caption does not say it, and a
+    // description where a glyph is the only label.
+    MainControls& k = controls_;
+    struct Naming {
+        QWidget* control;
+        const char* name;
+        const char* description;
+    };
+    const Naming namings[] = {
+        {k.SpeedButtonC, "Connect", "Connect to a host's game (Ctrl+C)"},
+        {k.SpeedButtonH, "Host", "Host a game on this computer (Ctrl+H)"},
+        {k.SpeedButtonS, "Cancel", "Stop connecting or hosting (Delete)"},
+        {k.SpeedButtonD, "Disconnect", "End the session (Ctrl+D)"},
+        {k.ColorButton, "Text color", "Change the text color"},
+        {k.SoundButton, "Play a sound", "Play a sound file"},
+        {k.Rich1, "Chat history", "The lines you and your partner wrote"},
+        {k.RichEdit1, "Chat input", "Type a line and press Enter to send it"},
+        {k.Deck, "Deck", "Turns up the next card"},
+        {k.Deck1, "Your pile", ""},
+        {k.Deck2, "Partner's pile", ""},
+        {k.CardUp, "Face-up card", ""},
+        {k.CardUp1, "Your card", ""},
+        {k.CardUp2, "Partner's card", ""},
+        {k.Dicey1, "Dice", ""},
+        {k.Dicey2, "Second die", ""},
+    };
+    for (const Naming& naming : namings) {
+        naming.control->setAccessibleName(QString::fromLatin1(naming.name));
+        if (*naming.description)
+            naming.control->setAccessibleDescription(QString::fromLatin1(naming.description));
+    }
 }
 
 void TTest1::buildMenu() {
@@ -266,39 +317,41 @@ void TTest1::buildMenu() {
         return action;
     };
 
-    k.File = bar->addMenu(QStringLiteral("File"));
+    k.File = bar->addMenu(QStringLiteral("&File"));
     k.Connect =
-        item(k.File, QStringLiteral("Connect to Host..."), QKeySequence(Qt::CTRL | Qt::Key_C),
+        item(k.File, QStringLiteral("&Connect to Host..."), QKeySequence(Qt::CTRL | Qt::Key_C),
              [this] { session_->ConnectClick(); }, {k.File});
-    k.Host = item(k.File, QStringLiteral("Host a Game..."), QKeySequence(Qt::CTRL | Qt::Key_H),
+    k.Host = item(k.File, QStringLiteral("&Host a Game..."), QKeySequence(Qt::CTRL | Qt::Key_H),
                   [this] { session_->HostClick(); }, {k.File});
-    k.Cancel = item(k.File, QStringLiteral("Cancel"), QKeySequence(Qt::Key_Delete),
+    k.Cancel = item(k.File, QStringLiteral("C&ancel"), QKeySequence(Qt::Key_Delete),
                     [this] { session_->SpeedButtonSClick(); }, {k.File});
-    k.Disconnect = item(k.File, QStringLiteral("Disconnect"), QKeySequence(Qt::CTRL | Qt::Key_D),
+    k.Disconnect = item(k.File, QStringLiteral("&Disconnect"), QKeySequence(Qt::CTRL | Qt::Key_D),
                         [this] { session_->DisconnectClick(); }, {k.File});
     k.File->addSeparator();
-    k.Quit = item(k.File, QStringLiteral("Exit (Vorn)"), QKeySequence(Qt::CTRL | Qt::Key_X),
+    k.Quit = item(k.File, QStringLiteral("E&xit (Vorn)"), QKeySequence(Qt::CTRL | Qt::Key_X),
                   [this] { QuitClick(); }, {k.File});
 
-    k.Game1 = bar->addMenu(QStringLiteral("Game"));
-    k.Cards1 = k.Game1->addMenu(QStringLiteral("Cards"));
-    k.OneDeck1 = item(k.Cards1, QStringLiteral("One Deck"), QKeySequence(Qt::Key_F1),
+    k.Game1 = bar->addMenu(QStringLiteral("&Game"));
+    k.Cards1 = k.Game1->addMenu(QStringLiteral("&Cards"));
+    k.OneDeck1 = item(k.Cards1, QStringLiteral("&One Deck"), QKeySequence(Qt::Key_F1),
                       [this] { cards_->OneDeck1Click(); }, {k.Game1, k.Cards1});
-    k.SplitDeck1 = item(k.Cards1, QStringLiteral("Split Deck"), QKeySequence(Qt::Key_F2),
+    k.SplitDeck1 = item(k.Cards1, QStringLiteral("&Split Deck"), QKeySequence(Qt::Key_F2),
                         [this] { cards_->SplitDeck1Click(); }, {k.Game1, k.Cards1});
-    k.ShuffleCards1 = item(k.Cards1, QStringLiteral("Shuffle Cards"), QKeySequence(),
+    k.ShuffleCards1 = item(k.Cards1, QStringLiteral("S&huffle Cards"), QKeySequence(),
                            [this] { cards_->ShuffleButtonClick(); }, {k.Game1, k.Cards1});
-    k.Dice1 = item(k.Game1, QStringLiteral("Dice"), QKeySequence(Qt::Key_F3),
+    k.Dice1 = item(k.Game1, QStringLiteral("&Dice"), QKeySequence(Qt::Key_F3),
                    [this] { dice_->Dice1Click(); }, {k.Game1});
 
-    k.View1 = bar->addMenu(QStringLiteral("View"));
+    k.View1 = bar->addMenu(QStringLiteral("&View"));
     k.ShowlocalIPAddress1 =
-        item(k.View1, QStringLiteral("Show local IP Address..."), QKeySequence(Qt::Key_F12),
+        item(k.View1, QStringLiteral("&Show local IP Address..."), QKeySequence(Qt::Key_F12),
              [this] { session_->ShowlocalIPAddress1Click(); }, {k.View1});
 
-    k.Help = bar->addMenu(QStringLiteral("Help"));
-    k.About1 = item(k.Help, QStringLiteral("About..."), QKeySequence(), [this] { About1Click(); },
+    k.Help = bar->addMenu(QStringLiteral("&Help"));
+    k.About1 = item(k.Help, QStringLiteral("&About..."), QKeySequence(), [this] { About1Click(); },
                     {k.Help});
+    // Alt+letter opens a menu and picks an item; the letters show only while Alt is held.
+    new MenuMnemonics(bar);
 }
 
 void TTest1::wireControls() {
@@ -326,16 +379,36 @@ void TTest1::wireControls() {
 
 void TTest1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    // The frame is known only once the window is shown: widths are outer widths, frame included.
+    // Widths are outer widths, frame included; a frame already known counts from the start.
     setOuterWidth(outer_);
     if (centred_)
         return;
     centred_ = true;
+    centreOnScreen();
+}
+
+void TTest1::centreOnScreen() {
     if (QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();
-        const QSize outer = frameGeometry().size();
+        const QMargins frame = frameMargins();
+        const QSize outer(width() + frame.left() + frame.right(),
+                          height() + frame.top() + frame.bottom());
         move(area.left() + (area.width() - outer.width()) / 2,
              area.top() + (area.height() - outer.height()) / 2);
+    }
+}
+
+void TTest1::followFrame() {
+    // A window manager frames the window only after it is first shown, and may frame it anew
+    // later (another theme, say): the outer width is kept, the client area gives way.
+    const QMargins frame = frameMargins();
+    if (!isVisible() || frame.left() + frame.right() == frame_)
+        return;
+    setOuterWidth(outer_);
+    if (!framed_) {
+        framed_ = true;
+        // Centred at its real outer size, as it was centred before the frame was known.
+        centreOnScreen();
     }
 }
 
@@ -355,14 +428,25 @@ void TTest1::storeStatus(const Text& text) {
     UpdateStatusBar();
 }
 
+QMargins TTest1::frameMargins() const {
+    // Asked of the native window each time: the widget's own copy of the frame (behind
+    // frameGeometry) is renewed only when the widget moves or resizes, and a window manager may
+    // frame the window without doing either.
+    if (!isVisible() || windowHandle() == nullptr)
+        return {};
+    return windowHandle()->frameMargins();
+}
+
 int TTest1::outerWidth() const {
-    return isVisible() ? frameGeometry().width() : width();
+    const QMargins frame = frameMargins();
+    return width() + frame.left() + frame.right();
 }
 
 void TTest1::setOuterWidth(int outer) {
     outer_ = outer;
-    const int frame = isVisible() ? frameGeometry().width() - width() : 0;
-    setFixedWidth(outer - frame);
+    const QMargins frame = frameMargins();
+    frame_ = frame.left() + frame.right();
+    setFixedWidth(outer - frame_);
 }
 
 void TTest1::showTableShownState() {

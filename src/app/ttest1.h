@@ -15,6 +15,7 @@
 #include "session/session.h"
 
 #include <QMainWindow>
+#include <QMargins>
 
 #include <cstdint>
 #include <functional>
@@ -159,11 +160,15 @@ protected:
 private:
     void buildControls();
     void buildMenu();
+    void nameControls();
     void wireControls();
     void setControl(Control control, Property property, bool value);
     void showStatus(const Text& text);  // shown only
     void storeStatus(const Text& text); // stored, then shown
     void showTableShownState();
+    void followFrame();
+    QMargins frameMargins() const; // the frame the window manager draws; none while hidden
+    void centreOnScreen();
 
     Services services_;
     std::unique_ptr<ErrorDisplay> ownErrors_;
@@ -173,7 +178,9 @@ private:
     MenuShortcuts* shortcuts_ = nullptr;
     Text statusText_;
     bool centred_ = false;
-    int outer_ = 323; // the outer width last asked for
+    int outer_ = 323;     // the outer width last asked for
+    int frame_ = 0;       // the frame's width (both sides) when outer_ was applied
+    bool framed_ = false; // the window manager has told the frame
 
     std::unique_ptr<DispatchRouter> receiver_;
     std::unique_ptr<WindowTable> table_;

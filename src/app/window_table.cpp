@@ -1,5 +1,7 @@
 #include "window_table.h"
 
+#include "cards/deck.h"
+#include "dice/dice.h"
 #include "platform/widgets.h"
 
 #include <stdexcept>
@@ -8,12 +10,33 @@
 namespace pellory {
 
 WindowTable::WindowTable(std::array<QWidget*, kTableElementCount> controls,
-                         std::function<void()> showTable)
-    : controls_(controls), showTable_(std::move(showTable)) {
+                         std::function<void()> showTable, std::function<Text(int card)> cardName)
+    : controls_(controls), showTable_(std::move(showTable)), cardName_(std::move(cardName)) {
     for (QWidget* control : controls_) {
         if (!control)
             throw std::invalid_argument("WindowTable: every table element needs its control");
     }
+    // A picture is all a face-up card or a die has: what it shows is what a screen reader says.
+    auto speak = [this](TableElement element, std::function<QString()> spoken) {
+        if (auto* picture = qobject_cast<TImage*>(widget(element)))
+            picture->setSpokenName(std::move(spoken));
+    };
+    for (TableElement card : {TableElement::CardUp, TableElement::CardUp1, TableElement::CardUp2})
+        speak(card, [this, card] { return faceUpCardName(card); });
+    auto die = [this](TableElement element) {
+        return pictures_[static_cast<std::size_t>(element)] - kDieFaceBase;
+    };
+    auto face = [](int value) { return value >= 1 && value <= 6; };
+    speak(TableElement::Dicey1, [die, face] {
+        const int first = die(TableElement::Dicey1), second = die(TableElement::Dicey2);
+        return face(first) && face(second)
+                   ? QStringLiteral("Dice: %1 and %2").arg(first).arg(second)
+                   : QString();
+    });
+    speak(TableElement::Dicey2, [die, face] {
+        const int second = die(TableElement::Dicey2);
+        return face(second) ? QStringLiteral("Second die: %1").arg(second) : QString();
+    });
 }
 
 QWidget* WindowTable::widget(TableElement element) const {
@@ -21,8 +44,27 @@ QWidget* WindowTable::widget(TableElement element) const {
 }
 
 void WindowTable::setPicture(TableElement element, int bitmap) {
-    if (auto* picture = qobject_cast<TImage*>(widget(element)))
-        picture->setPictureNumber(bitmap);
+    auto* picture = qobject_cast<TImage*>(widget(element));
+    if (!picture)
+        return;
+    picture->setPictureNumber(bitmap);
+    pictures_[static_cast<std::size_t>(element)] = bitmap;
+    if (element == TableElement::Dicey2) // the first die speaks for the whole roll
+        qobject_cast<TImage*>(widget(TableElement::Dicey1))->spokenNameChanged();
+    picture->spokenNameChanged();
+}
+
+QString WindowTable::faceUpCardName(TableElement element) const {
+    const int card = pictures_[static_cast<std::size_t>(element)] - kCardFaceBase;
+    if (card < 1 || card > 52)
+        return {};
+    Text name = cardName_ ? cardName_(card) : Text();
+    if (name.empty())
+        name = "card " + std::to_string(card);
+    const char* whose = element == TableElement::CardUp1   ? "Your card: "
+                        : element == TableElement::CardUp2 ? "Partner's card: "
+                                                           : "Face-up card: ";
+    return toQt(whose + name);
 }
 
 void WindowTable::setShown(TableElement element, bool shown) {

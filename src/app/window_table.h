@@ -3,6 +3,7 @@
 // The game table as the card and dice rules see it: the window's table controls by element.
 
 #include "platform/table_view.h"
+#include "platform/text.h"
 
 #include <array>
 #include <functional>
@@ -14,8 +15,10 @@ namespace pellory {
 class WindowTable final : public TableView {
 public:
     // controls: the widget of each element, in the order of TableElement. showTable widens the
-    // window and turns the sizer to its table-shown state.
-    WindowTable(std::array<QWidget*, kTableElementCount> controls, std::function<void()> showTable);
+    // window and turns the sizer to its table-shown state. cardName: what card n (1..52) is called
+    // aloud, so that a face-up card says which card it is.
+    WindowTable(std::array<QWidget*, kTableElementCount> controls, std::function<void()> showTable,
+                std::function<Text(int card)> cardName);
 
     void setPicture(TableElement element, int bitmap) override;
     void setShown(TableElement element, bool shown) override;
@@ -25,8 +28,12 @@ public:
     QWidget* widget(TableElement element) const;
 
 private:
+    QString faceUpCardName(TableElement element) const;
+
     std::array<QWidget*, kTableElementCount> controls_;
     std::function<void()> showTable_;
+    std::function<Text(int card)> cardName_;
+    std::array<int, kTableElementCount> pictures_{}; // the bitmap each image shows
 };
 
 } // namespace pellory

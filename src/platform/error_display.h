@@ -16,11 +16,13 @@ namespace pellory {
 class ErrorDisplay {
 public:
     virtual ~ErrorDisplay() = default;
-    virtual void showError(const Text& message) = 0;
+    // reason: why it happened and the way out, or empty (see PlatformError).
+    virtual void showError(const Text& message, const Text& reason) = 0;
+    void showError(const Text& message) { showError(message, Text()); }
 };
 
 // The real one: a modal message box captioned "Quornix" with the message and a full stop, a
-// stop icon and an OK button.
+// stop icon and an OK button; a reason goes on a line of its own under the message.
 //
 // Boxes stack while their nested event loops run, so a partner who keeps sending bad fields
 // could pile them up without end. A box with the text of one still open adds nothing, and no
@@ -28,7 +30,8 @@ public:
 class MessageBoxErrorDisplay final : public ErrorDisplay {
 public:
     explicit MessageBoxErrorDisplay(QWidget* owner = nullptr) : owner_(owner) {}
-    void showError(const Text& message) override;
+    using ErrorDisplay::showError;
+    void showError(const Text& message, const Text& reason) override;
     void setOwner(QWidget* owner) { owner_ = owner; }
 
     static constexpr std::size_t kMostOpen = 3;
@@ -45,7 +48,7 @@ template <class Handler> void guarded(ErrorDisplay& display, Handler&& handler) 
     try {
         std::forward<Handler>(handler)();
     } catch (const PlatformError& error) {
-        display.showError(error.message());
+        display.showError(error.message(), error.reason());
     } catch (const std::exception& error) {
         display.showError(error.what());
     }

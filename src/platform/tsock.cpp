@@ -1,6 +1,7 @@
 #include "tsock.h"
 
 #include "error.h"
+#include "socket_failures.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -29,7 +30,6 @@ namespace pellory {
 namespace {
 
 constexpr const char* kLookupFailed = "Host Lookup - Could Not Find Host Entry";
-constexpr const char* kBindFailed = "Listen - Error Binding Socket";
 constexpr const char* kListenFailed = "Listen - Error Starting Listen";
 constexpr const char* kAlreadyInUse = "Listen - Socket Already In Use";
 constexpr const char* kNotConnected = "Send - Socket Not Connected";
@@ -135,7 +135,16 @@ private:
     TSock& owner_;
 };
 
-TSock::TSock(QObject* parent) : QObject(parent) {}
+TSock::TSock(QObject* parent) : QObject(parent), answerTimer_(new QTimer(this)) {
+    answerTimer_->setSingleShot(true);
+    // A coarse timer may fire a few per cent early; the player was promised the whole wait.
+    answerTimer_->setTimerType(Qt::PreciseTimer);
+    answerTimer_->setInterval(kAnswerMilliseconds);
+    connect(answerTimer_, &QTimer::timeout, this, [this] {
+        if (state_ == State::Connecting && !broken_)
+            connectionAttemptEnded(noAnswerFailure(HostName, PortName, kAnswerMilliseconds / 1000));
+    });
+}
 
 TSock::~TSock() {
     close();
@@ -165,8 +174,14 @@ void TSock::open() {
     }
     state_ = State::Connecting;
     ++generation_;
-    if (!address || !port) {
+    if (!address) {
         broken_ = true;
+        reportAttemptFailure(notAnAddressFailure(HostName));
+        return;
+    }
+    if (!port) {
+        broken_ = true;
+        reportAttemptFailure(connectFailure(EINVAL, HostName, PortName));
         return;
     }
     startConnect(*address, *port);
@@ -176,6 +191,7 @@ void TSock::startConnect(std::uint32_t address, std::uint16_t port) {
     const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (descriptor < 0) {
         broken_ = true;
+        reportAttemptFailure(connectFailure(errno, HostName, PortName));
         return;
     }
     prepare(descriptor);
@@ -186,8 +202,10 @@ void TSock::startConnect(std::uint32_t address, std::uint16_t port) {
     const int result =
         ::connect(descriptor, reinterpret_cast<const sockaddr*>(&target), sizeof target);
     if (result != 0 && errno != EINPROGRESS) {
+        const int error = errno;
         ::close(descriptor);
         broken_ = true;
+        reportAttemptFailure(connectFailure(error, HostName, PortName));
         return;
     }
     watch(descriptor);
@@ -198,6 +216,7 @@ void TSock::startConnect(std::uint32_t address, std::uint16_t port) {
     } else {
         // The attempt completes (or fails) when the socket becomes writable.
         writeNotifier_->setEnabled(true);
+        answerTimer_->start();
     }
 }
 
@@ -238,15 +257,16 @@ void TSock::setListen(bool on) {
         return;
     const std::optional<std::uint16_t> port = portNumber(PortName);
     if (!port)
-        throw PlatformError(kBindFailed);
+        throw bindFailure(BindTrouble::Other, 0);
     auto* server = new Listener(*this);
     server->setListenBacklogSize(5);
     if (!server->listen(QHostAddress::AnyIPv4, *port)) {
         const QAbstractSocket::SocketError error = server->serverError();
         delete server;
-        if (error == QAbstractSocket::AddressInUseError ||
-            error == QAbstractSocket::SocketAccessError)
-            throw PlatformError(kBindFailed);
+        if (error == QAbstractSocket::SocketAccessError)
+            throw bindFailure(BindTrouble::NeedsAdministrator, *port);
+        if (error == QAbstractSocket::AddressInUseError)
+            throw bindFailure(BindTrouble::PortInUse, *port);
         throw PlatformError(kListenFailed);
     }
     server_ = server;
@@ -287,6 +307,7 @@ bool TSock::acceptInto(TSock*& target) {
     auto* accepted = new TSock(this);
     accepted->OnRead = OnRead;
     accepted->OnDisconnect = OnDisconnect;
+    accepted->OnBroken = OnBroken;
     accepted->adopt(descriptor);
     target = accepted;
     return true;
@@ -380,6 +401,7 @@ void TSock::close() {
 }
 
 void TSock::releaseDescriptor(bool orderly) {
+    answerTimer_->stop();
     // The notifiers may be the very senders whose signal is running now.
     for (QSocketNotifier* notifier : {readNotifier_, writeNotifier_}) {
         if (notifier != nullptr) {
@@ -410,9 +432,10 @@ void TSock::writable() {
         if (getsockopt(descriptor_, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
             error = errno;
         if (error != 0) {
-            connectionAttemptEnded();
+            connectionAttemptEnded(connectFailure(error, HostName, PortName));
             return;
         }
+        answerTimer_->stop();
         state_ = State::Connected;
         writeNotifier_->setEnabled(false);
         readNotifier_->setEnabled(true);
@@ -420,12 +443,24 @@ void TSock::writable() {
     flushOutgoing();
 }
 
-void TSock::connectionAttemptEnded() {
-    // The attempt's end is never reported: the socket stays "connecting" until it is closed.
+void TSock::connectionAttemptEnded(const PlatformError& failure) {
+    // The socket stays "connecting", carrying nothing, until it is closed.
     releaseDescriptor(false);
     broken_ = true;
     outgoing_.clear();
     outgoingSent_ = 0;
+    reportAttemptFailure(failure);
+}
+
+void TSock::reportAttemptFailure(const PlatformError& failure) {
+    // Through the event loop, like every other event: open() itself returns at once.
+    QMetaObject::invokeMethod(
+        this,
+        [this, failure, generation = generation_] {
+            if (generation == generation_ && state_ == State::Connecting)
+                raise(OnConnectFailed, failure);
+        },
+        Qt::QueuedConnection);
 }
 
 void TSock::flushOutgoing() {
@@ -526,15 +561,25 @@ void TSock::connectionBroken() {
     broken_ = true;
     outgoing_.clear();
     outgoingSent_ = 0;
+    // Reported through the event loop: a handler whose send found the break goes on undisturbed.
+    // What was read before the break has been handed over already.
+    QMetaObject::invokeMethod(
+        this, [this, generation = generation_] { reportBroken(generation); }, Qt::QueuedConnection);
 }
 
-void TSock::raise(const Handler& handler) {
+void TSock::reportBroken(std::uint64_t generation) {
+    if (generation != generation_ || state_ != State::Connected)
+        return;
+    raise(OnBroken);
+}
+
+template <class Call, class... Args> void TSock::raise(const Call& handler, const Args&... args) {
     if (!handler)
         return;
     // A copy: the handler may replace itself, or close or delete this socket while it runs.
-    const Handler call = handler;
+    const Call call = handler;
     try {
-        call(this);
+        call(this, args...);
     } catch (const std::exception& error) {
         // The window guards every handler; this only keeps a stray error from unwinding
         // through Qt's event loop.

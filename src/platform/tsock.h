@@ -3,6 +3,7 @@
 // The socket component: one TCP connection or listener, non-blocking, whose events arrive
 // through the Qt event loop (so they keep arriving while a modal dialog runs its own loop).
 
+#include "error.h"
 #include "text.h"
 
 #include <QObject>
@@ -21,6 +22,7 @@ class TSock : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<void(TSock*)>;
+    using FailureHandler = std::function<void(TSock*, const PlatformError& failure)>;
 
     explicit TSock(QObject* parent = nullptr);
     ~TSock() override;
@@ -30,19 +32,28 @@ public:
     Text PortName;
 
     // Handlers, called from the event loop. A connection accepted by a listener takes over the
-    // listener's OnRead and OnDisconnect.
+    // listener's OnRead, OnDisconnect and OnBroken.
     Handler OnAccept;
     Handler OnRead;
     Handler OnDisconnect;
+    // A connection attempt failed: refused, unreachable, no answer within kAnswerMilliseconds, or
+    // a host text that is no address. The failure's message says what happened and its reason
+    // why. The socket stays "connecting" and carries nothing until it is closed.
+    FailureHandler OnConnectFailed;
+    // An established connection broke with an error (a reset, an abort): nothing sent arrives
+    // any more. Raised once, after the data read before the break has been handed over; the
+    // socket stays open until it is closed.
+    Handler OnBroken;
 
     // Starts connecting to HostName:PortName and returns at once. A host text that begins with a
     // digit is taken as a dotted IPv4 address; any other text is looked up, and a name that
-    // cannot be found raises "Host Lookup - Could Not Find Host Entry". Whether the attempt
-    // succeeds is never reported.
+    // cannot be found raises "Host Lookup - Could Not Find Host Entry". A success is not
+    // reported; a failure raises OnConnectFailed.
     void open();
 
     // Starts listening on all local IPv4 addresses at PortName with a backlog of 5. Raises
-    // "Listen - Error Binding Socket", "Listen - Error Starting Listen", or "Listen - Socket
+    // "Listen - Error Binding Socket" (with the reason: a port that needs an administrator, or
+    // one that another program uses), "Listen - Error Starting Listen", or "Listen - Socket
     // Already In Use" when this socket is already open as a connection.
     void setListen(bool on);
     bool listening() const;
@@ -82,6 +93,8 @@ public:
     void close();
 
     static constexpr qsizetype kReadLimit = 1024 * 1024;
+    static constexpr int kAnswerMilliseconds = 15000;
+
     // While more than this waits to leave, the connection is not read.
     static constexpr std::size_t kMostUnsent = 1024 * 1024;
 
@@ -99,7 +112,9 @@ private:
     void startConnect(std::uint32_t address, std::uint16_t port);
     void adopt(int descriptor);
     void watch(int descriptor);
-    void connectionAttemptEnded();
+    void connectionAttemptEnded(const PlatformError& failure);
+    void reportAttemptFailure(const PlatformError& failure);
+    void reportBroken(std::uint64_t generation);
     void readable();
     void writable();
     void flushOutgoing();
@@ -108,7 +123,7 @@ private:
     void finishPeerClose(std::uint64_t generation);
     void connectionBroken();
     void releaseDescriptor(bool orderly);
-    void raise(const Handler& handler);
+    template <class Call, class... Args> void raise(const Call& handler, const Args&... args);
     void incoming(int descriptor);
 
     State state_ = State::Closed;
@@ -118,10 +133,11 @@ private:
     bool peerFinished_ = false; // the other end has closed in an orderly way
     QSocketNotifier* readNotifier_ = nullptr;
     QSocketNotifier* writeNotifier_ = nullptr;
-    Text incoming_;                // read and not yet handed over
-    Text outgoing_;                // handed over and not yet taken by the transport
-    std::size_t outgoingSent_ = 0; // the front of outgoing_ that has gone
-    bool readPaused_ = false;      // too much waits to leave
+    Text incoming_;                 // read and not yet handed over
+    QTimer* answerTimer_ = nullptr; // ends a connection attempt that nobody answers
+    Text outgoing_;                 // handed over and not yet taken by the transport
+    std::size_t outgoingSent_ = 0;  // the front of outgoing_ that has gone
+    bool readPaused_ = false;       // too much waits to leave
     Listener* server_ = nullptr;
     std::deque<int> pending_; // accepted descriptors waiting for acceptInto
 };

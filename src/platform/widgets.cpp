@@ -2,6 +2,7 @@
 
 #include "resources/resources.h"
 
+#include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
@@ -140,7 +141,37 @@ void TShape::drawShape(QPaintDevice& device) const {
     painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
 }
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+// To a screen reader an image control is a picture, named by what it shows.
+class ImageAccessible : public QAccessibleWidget {
+public:
+    explicit ImageAccessible(TImage* image) : QAccessibleWidget(image, QAccessible::Graphic) {}
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) {
+            const QString spoken = static_cast<const TImage*>(widget())->spokenName();
+            if (!spoken.isEmpty())
+                return spoken;
+        }
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* imageAccessible(const QString& key, QObject* object) {
+    if (key == QLatin1String("pellory::TImage") && object->isWidgetType())
+        return new ImageAccessible(static_cast<TImage*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+TImage::TImage(QWidget* parent) : QWidget(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(imageAccessible);
+        return true;
+    }();
+    (void)installed;
+}
 
 void TImage::setPicture(const QPixmap& picture) {
     picture_ = picture;
@@ -151,6 +182,22 @@ void TImage::setPicture(const QPixmap& picture) {
 void TImage::setPictureNumber(int number) {
     setPicture(resources::bitmap(number));
     number_ = number;
+}
+
+void TImage::setSpokenName(std::function<QString()> spoken) {
+    spoken_ = std::move(spoken);
+}
+
+QString TImage::spokenName() const {
+    return spoken_ ? spoken_() : QString();
+}
+
+void TImage::spokenNameChanged() {
+    // Only a listening screen reader is told; otherwise this costs nothing.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TImage::setStretch(bool stretch) {

@@ -78,6 +78,13 @@ public:
     void setCenter(bool center);
     std::function<void()> onClick;
 
+    // What a screen reader says for the picture, worked out only when it asks (a picture may
+    // change thousands of times a second); empty: the accessible name. Call spokenNameChanged
+    // when what it would say changes.
+    void setSpokenName(std::function<QString()> spoken);
+    QString spokenName() const;
+    void spokenNameChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -88,6 +95,7 @@ private:
     int number_ = 0;
     bool stretch_ = false;
     bool center_ = false;
+    std::function<QString()> spoken_;
 };
 
 // A flat button with a glyph (the tool row, the colour and sound buttons). While disabled it

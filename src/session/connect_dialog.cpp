@@ -36,6 +36,11 @@ TDialog1::TDialog1(QWidget* owner)
     PasteButton->setObjectName(QStringLiteral("PasteButton"));
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
 
+    // A screen reader names the field by its label, and reads the question with the dialog.
+    Label1->setBuddy(Edit1);
+    setAccessibleDescription(Label1->text());
+    Image1->setAccessibleName(QStringLiteral("Remote computer"));
+
     setTabOrder(ConnectButton, CancelBtn);
     setTabOrder(CancelBtn, PasteButton);
     setTabOrder(PasteButton, Edit1);

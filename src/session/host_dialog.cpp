@@ -28,6 +28,10 @@ TDialogH::TDialogH(QWidget* owner) : TForm(owner, QStringLiteral("Host a Game"),
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
 
+    // The question, as a screen reader reads it with the dialog.
+    setAccessibleDescription(Label1->text() + QLatin1Char(' ') + Label2->text());
+    Image1->setAccessibleName(QStringLiteral("Satellite dish"));
+
     setTabOrder(OKBtn, CancelBtn);
 
     connect(OKBtn, &QPushButton::clicked, this, [this] { done(mrOk); });

@@ -26,6 +26,10 @@ TIP_About1::TIP_About1(QWidget* owner)
     Label1->setObjectName(QStringLiteral("Label1"));
     Edit1->setObjectName(QStringLiteral("Edit1"));
 
+    // A screen reader names the address by its label.
+    Label1->setBuddy(Edit1);
+    Edit1->setAccessibleName(QStringLiteral("Your local IP address"));
+
     setTabOrder(OKButton, CopyButton);
     setTabOrder(CopyButton, Edit1);
 

@@ -52,6 +52,11 @@ Session::Session(QWidget* owner, Services services, SessionShell& shell,
     };
     zSocket1_->OnRead = onRead;
     zSocket1_->OnDisconnect = onDisconnect;
+    zSocket1_->OnConnectFailed = [this](TSock*, const PlatformError& failure) {
+        guard([&] { ConnectionAttemptFailed(failure); });
+    };
+    // Taken over by every partner connection the listener accepts.
+    zSocket1_->OnBroken = [this](TSock* sender) { guard([&] { ConnectionBroken(sender); }); };
     receiveFrom(*zSocket1_);
     unopened_ = new TSock(this);
     unopened_->OnRead = onRead;
@@ -164,6 +169,16 @@ void Session::DisconnectClick() {
     internetAddress_->hostingEnded();
     shell_.apply(Transition::Disconnect);
     role_ = Role::NotConnected;
+}
+
+void Session::ConnectionAttemptFailed(const PlatformError& failure) {
+    SpeedButtonSClick();
+    throw failure;
+}
+
+void Session::ConnectionBroken(TSock* sender) {
+    if (sender == zSocket1_ || sender == partner_)
+        DisconnectClick();
 }
 
 void Session::SendToPeer(const Text& message) {

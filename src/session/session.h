@@ -5,6 +5,7 @@
 // its dialog. It tells the window what to show through a narrow shell link and hands every
 // received message to the dispatch target it is given.
 
+#include "platform/error.h"
 #include "platform/error_display.h"
 #include "platform/name_service.h"
 #include "platform/sound.h"
@@ -70,6 +71,12 @@ public:
     void EnterConnectedAsHost(const Text& address);
     void SpeedButtonSClick();
     void DisconnectClick();
+    // The connection attempt failed (refused, unreachable, no answer): back to offline as Cancel
+    // does, then the failure is shown, so the window never waits for ever.
+    void ConnectionAttemptFailed(const PlatformError& failure);
+    // The client's connection or the host's partner connection broke with an error: the session
+    // ends as on an orderly close. A break of a connection already replaced changes nothing.
+    void ConnectionBroken(TSock* sender);
     void HandDataAvailable(TSock* sender);
     void SendToPeer(const Text& message) override;
     Text GetLocalAddress();

@@ -6,6 +6,9 @@ namespace pellory {
 
 TChatInput::TChatInput(QWidget* parent) : QTextEdit(parent) {
     setAcceptRichText(false);
+    // Tab and Shift+Tab move the focus on, as in the input box of the program's home desktop;
+    // a chat line has no use for tab characters.
+    setTabChangesFocus(true);
 }
 
 void TChatInput::keyPressEvent(QKeyEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
-// The chat input: Enter sends instead of breaking the line (Ctrl+Enter still breaks it).
+// The chat input: Enter sends instead of breaking the line (Ctrl+Enter still breaks it); Tab
+// moves the focus on.
 
 #include <QTextEdit>
 

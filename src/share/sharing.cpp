@@ -10,8 +10,11 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTreeView>
 #include <QUrl>
 
 #include <string>
@@ -32,6 +35,15 @@ void Sharing::SoundButtonClick() {
         openDialog1_->setAcceptMode(QFileDialog::AcceptOpen);
         openDialog1_->setNameFilter(QStringLiteral("Wave sound files (*.wav)"));
         openDialog1_->setDirectory(QDir::current().absoluteFilePath(QStringLiteral("sounds")));
+        // Wide enough for the name, size, type and date columns of the detail view, each at the
+        // width of its content, so that no size reads "25....KiB".
+        openDialog1_->setViewMode(QFileDialog::Detail);
+        openDialog1_->resize(760, 440);
+        for (QTreeView* view : openDialog1_->findChildren<QTreeView*>()) {
+            view->header()->setStretchLastSection(false);
+            view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+            view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        }
     }
     if (openDialog1_->exec() != QDialog::Accepted || openDialog1_->selectedFiles().isEmpty())
         return;
@@ -96,6 +108,9 @@ void Sharing::ShowIncomingUrl(const Text& address) {
         } else {
             QMessageBox box(QMessageBox::Information, QStringLiteral("Quornix"),
                             QString::fromLatin1(kNotAWebAddress), QMessageBox::Ok, owner_);
+            // The sign is a picture; a screen reader says what it means.
+            if (auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+                icon->setAccessibleName(QStringLiteral("Information"));
             box.exec();
         }
     } else if (result == mrYes) {

@@ -17,6 +17,12 @@ QLabel* makeLetterW(QWidget* parent, int left, int top) {
     return letter;
 }
 
+// A screen reader names the field by its label, and reads the label with the dialog.
+void nameForScreenReaders(QWidget* dialog, QLabel* label, QLineEdit* field) {
+    label->setBuddy(field);
+    dialog->setAccessibleDescription(label->text());
+}
+
 void focusAndSelectAll(QLineEdit* edit) {
     edit->setFocus();
     edit->selectAll();
@@ -52,6 +58,8 @@ TSendURLdialog::TSendURLdialog(QWidget* owner)
     SendButton->setObjectName(QStringLiteral("SendButton"));
     PasteButton->setObjectName(QStringLiteral("PasteButton"));
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+
+    nameForScreenReaders(this, Label1, Edit1);
 
     setTabOrder(SendButton, CancelBtn);
     setTabOrder(CancelBtn, PasteButton);
@@ -105,6 +113,8 @@ TURLdialog::TURLdialog(QWidget* owner)
     LaunchButton->setObjectName(QStringLiteral("LaunchButton"));
     Button1->setObjectName(QStringLiteral("Button1"));
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
+
+    nameForScreenReaders(this, Label1, Edit1);
 
     setTabOrder(LaunchButton, CloseButton);
     setTabOrder(CloseButton, Edit1);

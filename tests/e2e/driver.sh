@@ -1,5 +1,6 @@
 # Shared by the end-to-end test and the screenshot script (sourced, not run): starts a private
-# X server and drives real pellory windows through xdotool as a person would.
+# X server with a window manager (openbox, which draws a frame as any desktop does) and drives
+# real pellory windows through xdotool as a person would.
 #
 # Before sourcing, set `pellory` (the program) and `out` (a folder for screenshots and the
 # programs' output). Everything started here is stopped when the sourcing script exits.
@@ -14,7 +15,7 @@ fail() {
 }
 log() { echo "--- $*"; }
 
-for tool in Xvfb xdotool import convert compare python3; do
+for tool in Xvfb openbox xprop xdotool import convert compare python3; do
     command -v "$tool" >/dev/null ||
         fail "'$tool' is missing: run scripts/setup.sh, which installs it"
 done
@@ -86,6 +87,18 @@ esac
 unset QT_QPA_PLATFORMTHEME
 log "Xvfb on display $DISPLAY"
 
+# The window manager: frames, focus and outer widths exist only with one. It has taken over once
+# it names its check window on the root window. Its settings are the stock ones, not a user's.
+XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+track $!
+for _ in $(seq 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+    fail "openbox did not start: $(cat "$work/openbox.log")"
+log "openbox manages the windows"
+
 free_port() {
     python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
@@ -129,12 +142,25 @@ find_window() { # pid name-regex: waits for the window and prints its id
 
 window_gone() { [ -z "$(window_of "$1" "$2")" ]; }
 
+# The client area's size, without the frame.
 width_of() { xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p'; }
 height_of() { xdotool getwindowgeometry --shell "$1" | sed -n 's/^HEIGHT=//p'; }
-width_is() { [ "$(width_of "$1")" = "$2" ]; }
+# The outer width, frame included, as a person measures a window: the client width and the
+# frame's left and right edges, which the window manager states once it has framed the window.
+outer_width_of() {
+    local extents left right rest
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p')
+    [ -n "$extents" ] || return 1
+    IFS=', ' read -r left right rest <<<"$extents"
+    echo $(($(width_of "$1") + left + right))
+}
+outer_width_is() { [ "$(outer_width_of "$1")" = "$2" ]; }
 
-grab() { # window file
+grab() { # window file: the client area, which the region checks measure in
     import -window "$1" "$2" 2>/dev/null
+}
+grab_framed() { # window file: as a person sees it, with the window manager's frame
+    import -frame -window "$1" "$2" 2>/dev/null
 }
 
 # region WINDOW NAME X Y W H: crops a region of a window, in client coordinates, to a file
@@ -145,6 +171,14 @@ region() {
     grab "$window" "$work/full.png" || return 1
     convert "$work/full.png" -crop "${w}x${h}+${x}+$((y + top))" +repage "$work/$name.png"
     echo "$work/$name.png"
+}
+
+# pixel WINDOW X Y: the colour at a point in client coordinates, as "red,green,blue".
+pixel() {
+    local y=$(($3 + ${menu_height[$1]}))
+    grab "$1" "$work/pixel.png" || return 1
+    convert "$work/pixel.png" -format \
+        "%[fx:int(255*p{$2,$y}.r+0.5)],%[fx:int(255*p{$2,$y}.g+0.5)],%[fx:int(255*p{$2,$y}.b+0.5)]" info:
 }
 
 same_picture() { # file file
@@ -176,16 +210,20 @@ shot() {
     step=$((step + 1))
     local base
     base=$(printf '%s/%02d-%s' "$out" "$step" "$1")
-    [ $# -lt 2 ] || grab "$2" "$base-dialog.png"
+    if [ $# -ge 2 ]; then
+        grab_framed "$2" "$base-dialog.png"
+        # Where it opened, as the whole screen shows it (at half size).
+        import -window root -resize 50% "$base-screen.png" 2>/dev/null
+    fi
     local files=()
     for who in host client; do
         local window=${players[$who]:-}
         if [ -n "$window" ] && xdotool getwindowname "$window" >/dev/null 2>&1; then
-            grab "$window" "$base-$who.png" && files+=("$base-$who.png")
+            grab_framed "$window" "$base-$who.png" && files+=("$base-$who.png")
         fi
     done
     if [ ${#files[@]} -gt 1 ]; then
-        convert "${files[@]}" -background black -splice 8x0 +append -chop 8x0 "$base.png"
+        convert "${files[@]}" -background black -splice 8x0 -gravity north +append -chop 8x0 "$base.png"
     fi
 }
 
@@ -235,7 +273,9 @@ start_player() { # who port x y log-name: standard output and error go to OUT-DI
     window=$(find_window "$pid" '^Pellory  2\.11$') || exit 1
     [ "$(xdotool getwindowname "$window")" = "Pellory  2.11" ] ||
         fail "$who: caption is '$(xdotool getwindowname "$window")'"
-    wait_until 10 "$who window at its start width" width_is "$window" 323
+    outer_width_is "$window" 323 || wait_until 20 \
+        "$who window at its start width, frame included (now $(outer_width_of "$window"), client $(width_of "$window"))" \
+        outer_width_is "$window" 323
     # The client area is 365 high as designed; what lies above it is the menu bar.
     menu_height[$window]=$(($(height_of "$window") - 365))
     [ "${menu_height[$window]}" -gt 0 ] || fail "$who: window is $(height_of "$window") high"

@@ -39,6 +39,28 @@ same_picture "$offline" "$(region "$client" s "${status_line[@]}")" ||
 empty_history=$(region "$host" empty_history "${history[@]}") || exit 1
 shot start
 
+# Before any table is set up the sizer alone shows and hides the table, from the first click and
+# by key, and the outer widths (frame included) are 323 and 747.
+sizer_toggles() { # window name widen-command narrow-command (each given the window)
+    local window=$1
+    $3 "$window"
+    wait_until 10 "Show Table to widen the window to 747, frame included" outer_width_is "$window" 747
+    park_mouse
+    [ "$(pixel "$window" 532 140)" = "0,128,0" ] ||
+        fail "the widened window shows no green table (pixel $(pixel "$window" 532 140))"
+    shot "table-shown-$2"
+    $4 "$window"
+    wait_until 10 "Hide Table to narrow the window to 323, frame included" outer_width_is "$window" 323
+}
+click_sizer() { click "$1" $((204 + 51)) $((0 + 12)); }
+# Offline the sizer is the only control that takes the focus: Tab reaches it, Space presses it.
+tab_to_sizer_and_press() { press "$1" Tab space; }
+press_space() { press "$1" space; }
+log "before any table: Show Table, then Hide Table, by click on the host"
+sizer_toggles "$host" by-click click_sizer click_sizer
+log "before any table: Show Table, then Hide Table, by Tab and Space on the client"
+sizer_toggles "$client" by-key tab_to_sizer_and_press press_space
+
 log "host: File > Host a Game... by Ctrl+H, then Yes"
 press "$host" ctrl+h
 dialog=$(find_window "${pid_of[host]}" '^Host a Game$') || exit 1
@@ -93,10 +115,37 @@ wait_until 10 "the host's line in its history" region_changed "$host" "$host_his
 wait_until 10 "the host's line in the client's history" region_changed "$client" "$client_history" "${history[@]}"
 shot chat-from-host
 
+# The choosers open over the window they belong to, not in a corner of the screen.
+centre_inside() { # dialog window
+    local dx dy dw dh wx wy ww wh
+    eval "$(xdotool getwindowgeometry --shell "$1" | sed 's/^/d_/')"
+    dx=$d_X dy=$d_Y dw=$d_WIDTH dh=$d_HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$2" | sed 's/^/w_/')"
+    wx=$w_X wy=$w_Y ww=$w_WIDTH wh=$w_HEIGHT
+    local cx=$((dx + dw / 2)) cy=$((dy + dh / 2))
+    [ "$cx" -ge "$wx" ] && [ "$cx" -le $((wx + ww)) ] && [ "$cy" -ge "$wy" ] && [ "$cy" -le $((wy + wh)) ]
+}
+log "client: the colour chooser, then the sound chooser, each closed with Escape"
+click "$client" $((16 + 27)) $((240 + 12))
+dialog=$(find_window "${pid_of[client]}" '^Select Color$') || exit 1
+sleep 0.5
+shot colour-chooser "$dialog"
+centre_inside "$dialog" "$client" || fail "the colour chooser is not over the window"
+press "$dialog" Escape
+wait_until 10 "the colour chooser to close" window_gone "${pid_of[client]}" '^Select Color$'
+click "$client" $((235 + 30)) $((240 + 12))
+dialog=$(find_window "${pid_of[client]}" '^Open') || exit 1
+sleep 0.5
+shot sound-chooser "$dialog"
+centre_inside "$dialog" "$client" || fail "the sound chooser is not over the window"
+press "$dialog" Escape
+wait_until 10 "the sound chooser to close" window_gone "${pid_of[client]}" '^Open'
+park_mouse
+
 log "Game > Cards > One Deck by F1 on the host"
 press "$host" F1
-wait_until 10 "the host's table to open (width 747)" width_is "$host" 747
-wait_until 10 "the client's table to open (width 747)" width_is "$client" 747
+wait_until 10 "the host's table to open (width 747)" outer_width_is "$host" 747
+wait_until 10 "the client's table to open (width 747)" outer_width_is "$client" 747
 park_mouse
 tables_alike() { same_picture "$(region "$host" th "${table[@]}")" "$(region "$client" tc "${table[@]}")"; }
 wait_until 10 "both card tables to look alike" tables_alike
@@ -196,8 +245,8 @@ wait_until 10 "the client's status line back to offline" offline_again "$client"
 wait_until 10 "the host's status line back to offline" offline_again "$host"
 wait_until 10 "the connection to close" sockets_are "$port" 01 0
 wait_until 10 "the listener to close" sockets_are "$port" 0A 0
-width_is "$host" 747 || fail "the host's window changed its width on disconnect"
-width_is "$client" 747 || fail "the client's window changed its width on disconnect"
+outer_width_is "$host" 747 || fail "the host's window changed its width on disconnect"
+outer_width_is "$client" 747 || fail "the client's window changed its width on disconnect"
 same_picture "$(region "$host" h "${history[@]}")" "$host_history" &&
     fail "the host's chat history was lost on disconnect"
 shot disconnected
@@ -264,6 +313,27 @@ wait "$raw_host" || fail "the bare host's exchange: $(cat "$out/raw-host.out")"
 host_name_lines_are client 1 || fail "the client did not look up its address on ACCEPTED"
 wait_until 10 "the client's status line back to offline" offline_again "$client"
 shot raw-host-done
+press "$client" ctrl+x
+expect_exit client 1 "File > Exit"
+
+# ================================================================ a refused attempt
+
+port=$(free_port)
+log "a client whose attempt is refused: the box says why, and the window is offline again"
+start_player client "$port" 800 20 client-refused
+client=${players[client]}
+park_mouse
+press "$client" ctrl+c
+dialog=$(find_window "${pid_of[client]}" '^Connect To Remote Host$') || exit 1
+type_text "$dialog" 127.0.0.1
+press "$dialog" Return
+box=$(find_window "${pid_of[client]}" '^Quornix$') || exit 1
+sleep 0.3
+shot connection-refused "$box"
+offline_again "$client" || fail "the window is not offline while the refusal is shown"
+press "$box" Return
+wait_until 10 "the error box to close" window_gone "${pid_of[client]}" '^Quornix$'
+offline_again "$client" || fail "the window is not offline after the refused attempt"
 press "$client" ctrl+x
 expect_exit client 1 "File > Exit"
 

@@ -44,7 +44,14 @@ public:
 class ErrorLog : public ErrorDisplay {
 public:
     std::vector<std::string> shown;
-    void showError(const Text& message) override { shown.push_back(message); }
+    std::vector<std::string> reasons; // the line under each message, empty when it has none
+    std::function<void()> onShow;     // runs as the box would open
+    void showError(const Text& message, const Text& reason) override {
+        shown.push_back(message);
+        reasons.push_back(reason);
+        if (onShow)
+            onShow();
+    }
 };
 
 class MuteLog : public MuteSwitch {

@@ -1,0 +1,15 @@
+#pragma once
+
+// What a card is called aloud, for the screen reader: "four of hearts".
+
+#include "cards/deck.h"
+#include "platform/text.h"
+
+namespace pellory {
+
+// The catalogue's suit "Mines" is its own name for the diamonds; a player hears "diamonds", the
+// suit the card shows. An entry that names no card (the catalogue not built yet) gives the empty
+// text.
+Text SpokenCardName(const CatalogueEntry& entry);
+
+} // namespace pellory
