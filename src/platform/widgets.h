@@ -82,8 +82,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showCovering();
+
     QPixmap picture_;
     int number_ = 0;
     bool stretch_ = false;
