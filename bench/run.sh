@@ -16,7 +16,7 @@ printf '| %-58s | %14s | %-10s | %-6s |\n' figure value goal result
 printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..60})" "$(printf -- '-%.0s' {1..16})" \
     "$(printf -- '-%.0s' {1..12})" "$(printf -- '-%.0s' {1..8})"
 QT_QPA_PLATFORM=offscreen quiet "$build/flip_bench"
-quiet "$build/startup_bench" "$build/pellory" --port 5123 -- "$build/empty_window" \
-    -- "$build/empty_window" --text
+quiet "$build/startup_bench" "$build/pellory" --port 5123 -- "$build/empty_window" --text \
+    -- "$build/empty_window"
 QT_QPA_PLATFORM=offscreen quiet "$build/idle_bench"
 QT_QPA_PLATFORM=offscreen quiet "$build/dispatch_bench"

@@ -91,6 +91,7 @@ void Session::StartClient(const Text& address) {
     receiverOf(zSocket1_)->finish();
     zSocket1_->HostName = address;
     zSocket1_->PortName = toText(services_.port);
+    services_.sound->prepare();
     zSocket1_->open();
     role_ = Role::Client;
 }
@@ -103,6 +104,7 @@ void Session::HostClick() {
     }
     if (result != mrOk)
         return;
+    services_.sound->prepare();
     zSocket1_->setListen(true);
     internetAddress_->hostingStarted(services_.port);
     shell_.apply(Transition::Hosting);

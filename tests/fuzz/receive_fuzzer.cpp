@@ -102,7 +102,7 @@ public:
     CheckedTable table;
     SilentSound sound;
     StdRandomSource random;
-    FixedSeed clock;
+    FixedSeed seeds;
 
     void SendToPeer(const Text& message) override {
         require(message == wire::kGood || message == wire::kBad || message == "I192.168.1.20",
