@@ -174,8 +174,9 @@ void TImage::showCovering() {
     // repaints only itself, not the shapes, bevels and window under it (about half of a card
     // flip's cost otherwise). A card is a little narrower than its control, so the control is
     // cut to the picture (a mask); one that takes clicks keeps its whole area for them.
+    // A picture on its own, as a window, has nothing below it to spare.
     QRegion shape;
-    bool opaque = !picture_.isNull() && !picture_.hasAlphaChannel();
+    bool opaque = !isWindow() && !picture_.isNull() && !picture_.hasAlphaChannel();
     if (opaque && !stretch_) {
         const QSize natural = picture_.deviceIndependentSize().toSize();
         if (center_)

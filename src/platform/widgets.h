@@ -61,7 +61,9 @@ private:
 
 // An image control: draws its picture unscaled at its top-left corner (or stretched to the control
 // when stretch is set, or centred when centre is set). A click calls onClick only while the
-// control is shown and enabled.
+// control is shown and enabled; onClick is set before the picture, which then keeps the whole
+// control for clicks. A picture without transparency repaints only itself (what is beside a
+// narrower one is still the table below).
 class TImage : public QWidget {
     Q_OBJECT
 public:
