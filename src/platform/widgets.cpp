@@ -174,6 +174,19 @@ void TImage::showCovering() {
     // repaints only itself, not the shapes, bevels and window under it (about half of a card
     // flip's cost otherwise). A card is a little narrower than its control, so the control is
     // cut to the picture (a mask); one that takes clicks keeps its whole area for them.
+    // The same kind of picture as before (every die and card face is) changes nothing else.
+    const Covering now{picture_.isNull() ? QSize() : picture_.deviceIndependentSize().toSize(),
+                       size(),
+                       picture_.hasAlphaChannel(),
+                       stretch_,
+                       center_,
+                       bool(onClick),
+                       isWindow()};
+    if (now == covering_) {
+        update();
+        return;
+    }
+    covering_ = now;
     // A picture on its own, as a window, has nothing below it to spare.
     QRegion shape;
     bool opaque = !isWindow() && !picture_.isNull() && !picture_.hasAlphaChannel();

@@ -89,6 +89,14 @@ protected:
 private:
     void showCovering();
 
+    // What decides whether the picture covers what is below it, as last looked at.
+    struct Covering {
+        QSize picture, control;
+        bool alpha = false, stretch = false, center = false, clickable = false, window = false;
+        bool operator==(const Covering&) const = default;
+    };
+    Covering covering_{QSize(-2, -2), {}};
+
     QPixmap picture_;
     int number_ = 0;
     bool stretch_ = false;
