@@ -1,10 +1,12 @@
 // Dispatch: 100,000 dice messages that arrived as one text ("D35D12..."), cut apart and handled
 // as a read event's text is, into a real window's ShowDice; beside it the same text through the
-// rules alone into a counting receiver, and a plain loop that only compares the same bytes.
+// rules alone into a counting receiver, and a plain loop that only compares the same bytes. Then
+// the same 100,000 rolls sent by one window to its partner in one send over loopback, as a
+// partner's burst arrives: how many the partner's window shows, and how long it takes.
 
 #include "bench_report.h"
 #include "session/protocol.h"
-#include "support/window_fixture.h"
+#include "support/session_helpers.h"
 
 #include <QApplication>
 
@@ -116,10 +118,35 @@ int main(int argc, char** argv) {
         rulesRatios.push_back(rules / plain);
     }
 
+    // The burst between two connected windows.
+    Table sender{testing::freePort()};
+    Table shower{sender.window->services().port};
+    if (!testing::playTogether(sender, shower))
+        fail("the two windows did not connect");
+    shower->dice().SetUpDiceTable();
+    shower.sound.log.clear();
+    const Stopwatch::time_point sent = Stopwatch::now();
+    sender->session().SendToPeer(text);
+    // Shown once the count stops growing for half a second (within a minute).
+    std::size_t shown = 0;
+    Stopwatch::time_point lastGrowth = Stopwatch::now();
+    while (secondsBetween(lastGrowth, Stopwatch::now()) < 0.5 &&
+           secondsBetween(sent, Stopwatch::now()) < 60) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (shower.sound.log.size() != shown) {
+            shown = shower.sound.log.size();
+            lastGrowth = Stopwatch::now();
+        }
+    }
+    if (!shower.errors.shown.empty() || !sender.errors.shown.empty())
+        fail("a window showed an error during the burst");
+
     row("dispatch: split + dispatch into a window's ShowDice", perSecond(median(windowRates)));
     row("dispatch: split + dispatch into the rules only", perSecond(median(rulesRates)));
     row("dispatch: plain loop comparing the same bytes", perSecond(median(plainRates)));
     row("dispatch ratio: plain loop / window", times(median(windowRatios)));
     row("dispatch ratio: plain loop / rules only", times(median(rulesRatios)));
+    row("burst: 100,000 rolls in one send, shown by the partner", printed("%.0f", shown));
+    row("burst: from the send to the last roll shown", millis(secondsBetween(sent, lastGrowth)));
     return 0;
 }

@@ -1,6 +1,6 @@
-// The start-up yardstick: a Qt Widgets program that shows one empty main window and runs.
-// With --text its window shows one line of text, which makes it set up the fonts as any window
-// that draws text must (a diagnosis, beside the yardstick itself).
+// The start-up yardstick: a Qt Widgets program that shows one main window and runs.
+// With --text (the yardstick) its window shows one line of text, which makes it set up the fonts
+// as any window that draws text must; without, the empty window is a diagnosis.
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,7 @@
 // Flip round trip: a click on "Flip Card" until the card is on both tables, between two real
 // windows on loopback in one process, against the same bytes ("C17", then "GOOD") passed back and
-// forth over blocking loopback sockets. Run side by side in blocks of one deck's worth of flips.
+// forth over blocking loopback sockets by two threads, one per end. Run side by side in blocks of
+// one deck's worth of flips.
 
 #include "bench_report.h"
 #include "blocking_pair.h"
@@ -159,14 +160,15 @@ int main(int argc, char** argv) {
     if (!shown.clean() || !hidden.clean())
         fail("a window showed an error");
 
-    const double ratio = median(oneThreadRatios);
+    // The yardstick is two blocking threads, one per end, as two programs are; one thread
+    // passing the bytes to itself is only a diagnosis.
     const double threaded = median(twoThreadRatios);
     row("flip: two windows, click to card on both tables", micros(median(windowMedians)));
-    row("flip: blocking sockets, one thread, C17/GOOD", micros(median(oneThreadMedians)));
     row("flip: blocking sockets, two threads, C17/GOOD", micros(median(twoThreadMedians)));
-    row("flip ratio: windows / blocking one thread", times(ratio), "<= 2", verdict(ratio <= 2));
-    row("flip ratio: windows / blocking two threads", times(threaded), "<= 2",
-        verdict(threaded <= 2));
+    row("flip ratio: windows / blocking two threads", times(threaded), "<= 1.0",
+        verdict(threaded <= 1.0));
+    row("flip (diagnosis): blocking sockets, one thread", micros(median(oneThreadMedians)));
+    row("flip ratio (diagnosis): windows / blocking one thread", times(median(oneThreadRatios)));
     row("flip (diagnosis): two hidden windows, nothing painted", micros(median(hiddenMedians)));
     row("flip ratio (diagnosis): hidden windows / one thread", times(median(hiddenRatios)));
     return 0;

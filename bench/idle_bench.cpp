@@ -1,19 +1,22 @@
 // Idle: the CPU time two connected windows use while nothing happens and no input box has the
 // focus, measured over ten-second spans of this process's own running event loop. The windows
 // use the program's own services (sound player, name service, clock) as main() sets them up, and
-// connect through the real dialogs. Timer and socket events are counted as well: an idle program
-// should wake for neither.
+// connect through the real dialogs. The host has its port forwarded by a scripted home router,
+// so the forwarding lease runs and is renewed as it would be. Timer and socket events are
+// counted as well: an idle program should wake for neither.
 
 #include "app/desktop_services.h"
 #include "bench_report.h"
 #include "session/connect_dialog.h"
 #include "session/host_dialog.h"
+#include "support/scripted_router.h"
 #include "support/window_fixture.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -35,8 +38,10 @@ struct Player {
     std::ostringstream diagnostics;
     std::unique_ptr<TTest1> window;
 
-    explicit Player(std::uint16_t port) {
+    explicit Player(std::uint16_t port, std::shared_ptr<router::RouterFinder> routers = nullptr) {
         Services services = desktop.services(port);
+        if (routers)
+            services.routers = std::move(routers);
         services.out = &diagnostics;
         services.err = &diagnostics;
         window = std::make_unique<TTest1>(services);
@@ -86,10 +91,14 @@ void runFor(QTimer& timer, int milliseconds) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The settings (forwarding on, sound not muted) start as a new user's.
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
     QApplication app(argc, argv);
 
     const std::uint16_t port = testing::freePort();
-    Player host(port);
+    auto router = std::make_shared<testing::ScriptedFinder>(testing::RouterScript{});
+    Player host(port, router);
     Player client(port);
     testing::whenOpen<TDialogH>([](TDialogH* dialog) { dialog->OKBtn->click(); });
     host.window->controls().SpeedButtonH->click();
@@ -103,6 +112,8 @@ int main(int argc, char** argv) {
                    client.window->StatusText().starts_with("Connected to host at IP ");
         }))
         fail("the two windows did not connect");
+    if (!router->log->waitFor([](testing::RouterLog& log) { return !log.added.empty(); }))
+        fail("the host's port was not forwarded");
 
     if (QWidget* focused = QApplication::focusWidget())
         focused->clearFocus();
@@ -129,12 +140,14 @@ int main(int argc, char** argv) {
     app.removeEventFilter(&wakes);
 
     const double idle = median(cpu);
-    row("idle: CPU of two connected windows over 10 s", secs(idle), "< 0.05 s",
+    row("idle: CPU of two connected windows, lease running, 10 s", secs(idle), "< 0.05 s",
         verdict(idle < 0.05));
-    row("idle: timer events in 10 s", printed("%.0f", median(timerCounts)), "0",
-        verdict(median(timerCounts) == 0));
+    row("idle: timer events in 10 s (none: no timer under 10 s)",
+        printed("%.0f", median(timerCounts)), "0", verdict(median(timerCounts) == 0));
     row("idle: socket events in 10 s", printed("%.0f", median(socketCounts)), "0",
         verdict(median(socketCounts) == 0));
+    row("idle: forwarding requests to the router, whole run",
+        printed("%.0f", static_cast<double>(router->log->adds())));
     for (const auto& entry : wakes.timers)
         row("idle: timer events on a " + entry.first + ", all spans",
             printed("%.0f", static_cast<double>(entry.second)));

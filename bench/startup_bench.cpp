@@ -1,11 +1,13 @@
 // Start-up: from starting a program to its main window appearing on an X server, and its peak
-// resident memory, for the program and for a Qt program with one empty main window, started in
-// turn under one Xvfb. The programs run unchanged: the window's appearance is seen from outside,
-// as the server's map notification of a top-level window.
+// resident memory, for the program and for a Qt program whose main window shows one line of text
+// (every window that draws text pays for setting up the fonts), started in turn under one Xvfb. The
+// programs run unchanged: the window's appearance is seen from outside, as the server's map
+// notification of a top-level window.
 //
 //   startup_bench PROGRAM ARGS... -- YARDSTICK ARGS... [-- DIAGNOSIS ARGS...]
 //
-// The optional third program is measured beside them for a diagnosis, not for a goal.
+// The optional third program (an empty main window) is measured beside them for a diagnosis, not
+// for a goal.
 
 #include "bench_report.h"
 
@@ -160,21 +162,18 @@ int main(int argc, char** argv) {
     const double timeRatio = median(timeRatios);
     const double peakRatio = median(peakRatios);
     row("start-up: pellory, start to main window mapped (Xvfb)", millis(median(programTimes)));
-    row("start-up: empty Qt main window, same", millis(median(yardstickTimes)));
-    row("start-up ratio: pellory / empty window", times(timeRatio), "<= 1.3",
-        verdict(timeRatio <= 1.3));
+    row("start-up: Qt main window with one line of text, same", millis(median(yardstickTimes)));
+    row("start-up ratio: pellory / window with text", times(timeRatio), "<= 1.2",
+        verdict(timeRatio <= 1.2));
     row("peak memory: pellory (ru_maxrss)", mebibytes(median(programPeaks)));
-    row("peak memory: empty Qt main window (ru_maxrss)", mebibytes(median(yardstickPeaks)));
-    row("peak memory ratio: pellory / empty window", times(peakRatio), "<= 1.3",
-        verdict(peakRatio <= 1.3));
+    row("peak memory: window with one line of text (ru_maxrss)", mebibytes(median(yardstickPeaks)));
+    row("peak memory ratio: pellory / window with text", times(peakRatio), "<= 1.2",
+        verdict(peakRatio <= 1.2));
     if (diagnosis) {
-        row("start-up (diagnosis): main window with one line of text", millis(median(textTimes)));
-        row("start-up ratio (diagnosis): pellory / window with text",
-            times(median(textTimeRatios)));
-        row("peak memory (diagnosis): main window with one line of text",
-            mebibytes(median(textPeaks)));
-        row("peak memory ratio (diagnosis): pellory / window with text",
-            times(median(textPeakRatios)));
+        row("start-up (diagnosis): empty Qt main window", millis(median(textTimes)));
+        row("start-up ratio (diagnosis): pellory / empty window", times(median(textTimeRatios)));
+        row("peak memory (diagnosis): empty Qt main window", mebibytes(median(textPeaks)));
+        row("peak memory ratio (diagnosis): pellory / empty window", times(median(textPeakRatios)));
     }
     return 0;
 }

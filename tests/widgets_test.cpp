@@ -137,6 +137,41 @@ INSTANTIATE_TEST_SUITE_P(States, ImageClick,
                                            ClickCase{"released_outside", true, true, false, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A card is narrower than its control and has no transparency: a new card repaints only itself,
+// yet the strip beside it still shows the table below, and a clickable image still takes a click
+// anywhere in its control.
+TEST(Image, AnOpaquePictureNarrowerThanItsControlLeavesTheStripBesideItToTheTable) {
+    QWidget window;
+    window.resize(120, 120);
+    QPalette table = window.palette();
+    table.setColor(QPalette::Window, Qt::green);
+    window.setPalette(table);
+    window.setAutoFillBackground(true);
+    TImage card(&window);
+    place(&card, 10, 10, 76, 97);
+    TImage deck(&window);
+    int clicks = 0;
+    deck.onClick = [&] { ++clicks; };
+    place(&deck, 90, 10, 20, 97);
+    deck.setPicture(solid(Qt::red, {14, 97}));
+    deck.setEnabled(true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    for (QColor face : {QColor(Qt::red), QColor(Qt::blue)}) {
+        card.setPicture(solid(face, {73, 97}));
+        QCoreApplication::processEvents();
+        const QImage shown = window.grab().toImage();
+        EXPECT_EQ(shown.pixelColor(10 + 36, 50), face);
+        EXPECT_EQ(shown.pixelColor(10 + 74, 50), QColor(Qt::green)) << "the strip beside the card";
+    }
+    // Beside the deck's picture, inside its control.
+    const QPoint strip(90 + 17, 50);
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, strip);
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, strip);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST(Image, DrawsAtNaturalSizeFromTheTopLeftOrStretched) {
     TImage image(nullptr);
     image.resize(40, 40);

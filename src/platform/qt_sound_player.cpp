@@ -11,7 +11,6 @@
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QSettings>
-#include <QTimer>
 
 #include <cstring>
 #include <filesystem>
@@ -104,7 +103,6 @@ constexpr int kBufferMs = 100;
 constexpr int kTailMs = 100;
 // Beyond its length, a sound that the output never took counts as over after this long.
 constexpr double kOverdueSeconds = 1.0;
-constexpr int kPrepareAfterMs = 300;
 constexpr int kRestartSpacingMs = 100;
 // The waves the catalogue holds, decoded ahead of their first use.
 constexpr int kCatalogueWaves[] = {1064, 1065, 1066, 1067};
@@ -114,9 +112,8 @@ constexpr int kCatalogueWaves[] = {1064, 1065, 1066, 1067};
 QtSoundPlayer::QtSoundPlayer(const QString& settingsFile) : settingsFile_(settingsFile) {
     muted_ = openSettings(settingsFile_)->value(kMutedKey, false).toBool();
     loader_.setMaxThreadCount(1);
-    // Starting the back end and decoding the waves take a few milliseconds (tens in a debug
-    // build): done once the window is up, they do not delay start-up nor the first sound.
-    QTimer::singleShot(kPrepareAfterMs, this, [this] { hasOutput(); });
+    // The audio back end starts when a session starts (prepare) or at the first sound, not at
+    // start-up: the first window needs none of it.
 }
 
 QtSoundPlayer::~QtSoundPlayer() {

@@ -42,6 +42,8 @@ public:
 
     void playEmbedded(int number) override;
     void playFile(const Text& path) override;
+    // Starts the audio back end (hasOutput) when a session starts rather than at start-up.
+    void prepare() override { hasOutput(); }
 
     // Muted, no request plays anything, the alert included; muting stops what plays. Remembered
     // in the settings at once.
@@ -59,9 +61,9 @@ public:
     SoundOutcome lastOutcome() const { return lastOutcome_; }
     WaveError lastFileError() const { return lastFileError_; }
 
-    // Whether there is an audio output to play on. The first call starts the multimedia back
-    // end and decodes the embedded waves; the player makes it itself shortly after start-up, so
-    // start-up need not wait for it. The stream itself opens at the first sound.
+    // Whether there is an audio output to play on. The first call (when a session starts, or at
+    // the first sound) starts the multimedia back end and decodes the embedded waves; the stream
+    // opens at the first sound.
     bool hasOutput();
 
     // A wave file plays for at most this long, so the decoded sound stays within bounds.

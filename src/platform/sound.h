@@ -13,6 +13,9 @@ public:
     // A wave file by name. Dropped while any sound of the program plays; a file that cannot be
     // found, or is no playable wave, plays the desktop's alert sound instead.
     virtual void playFile(const Text& path) = 0;
+    // Sounds may come soon (a session is starting): a player that starts its output lazily
+    // gets it ready now, so the first sound does not wait for it.
+    virtual void prepare() {}
 };
 
 // The switch behind View > Mute Sounds: off at first, remembered between runs by the player.

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyleOptionButton>
@@ -176,7 +177,7 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
 void TImage::setPicture(const QPixmap& picture) {
     picture_ = picture;
     number_ = 0;
-    update();
+    showCovering();
 }
 
 void TImage::setPictureNumber(int number) {
@@ -202,11 +203,56 @@ void TImage::spokenNameChanged() {
 
 void TImage::setStretch(bool stretch) {
     stretch_ = stretch;
-    update();
+    showCovering();
 }
 
 void TImage::setCenter(bool center) {
     center_ = center;
+    showCovering();
+}
+
+void TImage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    showCovering();
+}
+
+void TImage::showCovering() {
+    // A picture without transparency hides everything below it: marked opaque, a new picture
+    // repaints only itself, not the shapes, bevels and window under it (about half of a card
+    // flip's cost otherwise). A card is a little narrower than its control, so the control is
+    // cut to the picture (a mask); one that takes clicks keeps its whole area for them.
+    // The same kind of picture as before (every die and card face is) changes nothing else.
+    const Covering now{picture_.isNull() ? QSize() : picture_.deviceIndependentSize().toSize(),
+                       size(),
+                       picture_.hasAlphaChannel(),
+                       stretch_,
+                       center_,
+                       bool(onClick),
+                       isWindow()};
+    if (now == covering_) {
+        update();
+        return;
+    }
+    covering_ = now;
+    // A picture on its own, as a window, has nothing below it to spare.
+    QRegion shape;
+    bool opaque = !isWindow() && !picture_.isNull() && !picture_.hasAlphaChannel();
+    if (opaque && !stretch_) {
+        const QSize natural = picture_.deviceIndependentSize().toSize();
+        if (center_)
+            opaque = natural == size();
+        else if (natural.width() < width() || natural.height() < height())
+            shape = QRegion(QRect(QPoint(0, 0), natural.boundedTo(size())));
+    }
+    if (!shape.isEmpty() && onClick)
+        opaque = false;
+    if (!opaque || shape.isEmpty()) {
+        if (!mask().isEmpty())
+            clearMask();
+    } else if (mask() != shape) {
+        setMask(shape);
+    }
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
     update();
 }
 

@@ -61,7 +61,9 @@ private:
 
 // An image control: draws its picture unscaled at its top-left corner (or stretched to the control
 // when stretch is set, or centred when centre is set). A click calls onClick only while the
-// control is shown and enabled.
+// control is shown and enabled; onClick is set before the picture, which then keeps the whole
+// control for clicks. A picture without transparency repaints only itself (what is beside a
+// narrower one is still the table below).
 class TImage : public QWidget {
     Q_OBJECT
 public:
@@ -89,8 +91,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showCovering();
+
+    // What decides whether the picture covers what is below it, as last looked at.
+    struct Covering {
+        QSize picture, control;
+        bool alpha = false, stretch = false, center = false, clickable = false, window = false;
+        bool operator==(const Covering&) const = default;
+    };
+    Covering covering_{QSize(-2, -2), {}};
+
     QPixmap picture_;
     int number_ = 0;
     bool stretch_ = false;

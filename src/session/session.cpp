@@ -102,6 +102,7 @@ void Session::StartClient(const Text& address) {
     zSocket1_->HostName = address;
     zSocket1_->PortName = toText(services_.port);
     acceptedTaken_ = false;
+    services_.sound->prepare();
     zSocket1_->open();
     role_ = Role::Client;
 }
@@ -114,6 +115,7 @@ void Session::HostClick() {
     }
     if (result != mrOk)
         return;
+    services_.sound->prepare();
     zSocket1_->setListen(true);
     internetAddress_->hostingStarted(services_.port);
     shell_.apply(Transition::Hosting);
