@@ -153,15 +153,15 @@ protected:
         ASSERT_TRUE(serverError_.isEmpty()) << serverError_.toStdString();
         writeWave("sounds/short.wav", 0.3);
         writeWave("sounds/long.wav", 2.0);
-        auto truncated = testing::waveBytes(spec(2.0));
+        auto truncated = testing::waveBytes(shape(2.0));
         truncated.resize(truncated.size() / 2); // the header still declares all of it
         writeFile("sounds/truncated.wav", truncated);
         player = std::make_unique<QtSoundPlayer>(settingsFile());
         ASSERT_TRUE(player->hasOutput()) << "no output on the lab's server";
     }
 
-    static testing::WaveSpec spec(double seconds) {
-        testing::WaveSpec s;
+    static testing::WaveShape shape(double seconds) {
+        testing::WaveShape s;
         s.bits = 16;
         s.rate = 11025;
         for (int i = 0; i < static_cast<int>(seconds * s.rate); ++i)
@@ -169,7 +169,7 @@ protected:
         return s;
     }
     void writeWave(const char* name, double seconds) {
-        writeFile(name, testing::waveBytes(spec(seconds)));
+        writeFile(name, testing::waveBytes(shape(seconds)));
     }
     void writeFile(const char* name, const std::vector<std::uint8_t>& bytes) {
         QFile file(dir.filePath(QString::fromLatin1(name)));

@@ -18,7 +18,7 @@ namespace pellory {
 namespace {
 
 using testing::waveBytes;
-using testing::WaveSpec;
+using testing::WaveShape;
 
 std::vector<std::uint8_t> bytes16(std::initializer_list<std::int16_t> samples) {
     std::vector<std::uint8_t> out;
@@ -29,32 +29,32 @@ std::vector<std::uint8_t> bytes16(std::initializer_list<std::int16_t> samples) {
 
 struct GoodCase {
     const char* name;
-    WaveSpec spec;
+    WaveShape shape;
     int channels;
     std::vector<std::int16_t> samples; // as decoded
 };
 
 TEST(WaveReader, DecodesPcmOfEachKind) {
-    WaveSpec eightMono;
+    WaveShape eightMono;
     eightMono.data = {0x80, 0xFF, 0x00, 0x90};
-    WaveSpec sixteenStereo;
+    WaveShape sixteenStereo;
     sixteenStereo.channels = 2;
     sixteenStereo.bits = 16;
     sixteenStereo.rate = 44100;
     sixteenStereo.data = bytes16({1, -1, 32767, -32768});
-    WaveSpec eightStereoOddRate = eightMono;
+    WaveShape eightStereoOddRate = eightMono;
     eightStereoOddRate.channels = 2;
     eightStereoOddRate.rate = 7919;
-    WaveSpec sixteenMonoHalfFrame;
+    WaveShape sixteenMonoHalfFrame;
     sixteenMonoHalfFrame.bits = 16;
     sixteenMonoHalfFrame.rate = 96000;
     sixteenMonoHalfFrame.data = bytes16({300, -300});
     sixteenMonoHalfFrame.data.push_back(0x12); // half a sample at the end: left out
-    WaveSpec withOtherChunks = eightMono;
+    WaveShape withOtherChunks = eightMono;
     withOtherChunks.extraChunkBefore = "LIST";
     withOtherChunks.formatSize = 18; // the extended format header with its zero extra size
-    WaveSpec riffShorterThanFile = eightMono;
-    WaveSpec emptyData = eightMono;
+    WaveShape riffShorterThanFile = eightMono;
+    WaveShape emptyData = eightMono;
     emptyData.data.clear();
 
     const std::vector<GoodCase> cases = {
@@ -67,9 +67,9 @@ TEST(WaveReader, DecodesPcmOfEachKind) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const WaveFile wave = decodeWave(waveBytes(c.spec));
+        const WaveFile wave = decodeWave(waveBytes(c.shape));
         ASSERT_EQ(wave.error, WaveError::None);
-        EXPECT_EQ(wave.sound.rate, static_cast<int>(c.spec.rate));
+        EXPECT_EQ(wave.sound.rate, static_cast<int>(c.shape.rate));
         EXPECT_EQ(wave.sound.channels, c.channels);
         EXPECT_EQ(wave.sound.samples, c.samples);
     }
@@ -94,10 +94,10 @@ struct BadCase {
 };
 
 TEST(WaveReader, RejectsEveryFileThatFailsACheck) {
-    WaveSpec good;
+    WaveShape good;
     good.data = std::vector<std::uint8_t>(1000, 0x80);
     auto with = [&good](auto change) {
-        WaveSpec s = good;
+        WaveShape s = good;
         change(s);
         return waveBytes(s);
     };
@@ -116,39 +116,39 @@ TEST(WaveReader, RejectsEveryFileThatFailsACheck) {
         {"empty", {}, WaveError::NotRiffWave},
         {"only RIFF", {'R', 'I', 'F', 'F'}, WaveError::NotRiffWave},
         {"data cut short, sizes as before", truncated, WaveError::BadChunk},
-        {"data size beyond the file", with([](WaveSpec& s) {
+        {"data size beyond the file", with([](WaveShape& s) {
              s.dataSizeField = 5000;
              s.riffSizeField = 4 + 24 + 8 + 1000;
          }),
          WaveError::BadChunk},
-        {"data size 4 GiB", with([](WaveSpec& s) { s.dataSizeField = 0xFFFFFFFF; }),
+        {"data size 4 GiB", with([](WaveShape& s) { s.dataSizeField = 0xFFFFFFFF; }),
          WaveError::BadChunk},
-        {"RIFF size beyond the file", with([](WaveSpec& s) { s.riffSizeField = 100000; }),
+        {"RIFF size beyond the file", with([](WaveShape& s) { s.riffSizeField = 100000; }),
          WaveError::BadChunk},
-        {"RIFF size 4 GiB", with([](WaveSpec& s) { s.riffSizeField = 0xFFFFFFFF; }),
+        {"RIFF size 4 GiB", with([](WaveShape& s) { s.riffSizeField = 0xFFFFFFFF; }),
          WaveError::BadChunk},
         {"fmt size beyond the file",
-         patched(with([](WaveSpec& s) { s.withData = false; }), 16, 1000), WaveError::BadChunk},
+         patched(with([](WaveShape& s) { s.withData = false; }), 16, 1000), WaveError::BadChunk},
         {"a chunk header cut in half", halfHeader, WaveError::BadChunk},
         {"not WAVE", patched(waveBytes(good), 8, 0x20495641 /* "AVI " */), WaveError::NotRiffWave},
-        {"no fmt chunk", with([](WaveSpec& s) { s.withFormat = false; }), WaveError::NoFormat},
-        {"fmt chunk too short", with([](WaveSpec& s) { s.formatSize = 14; }), WaveError::NoFormat},
-        {"no data chunk", with([](WaveSpec& s) { s.withData = false; }), WaveError::NoData},
-        {"IEEE float", with([](WaveSpec& s) {
+        {"no fmt chunk", with([](WaveShape& s) { s.withFormat = false; }), WaveError::NoFormat},
+        {"fmt chunk too short", with([](WaveShape& s) { s.formatSize = 14; }), WaveError::NoFormat},
+        {"no data chunk", with([](WaveShape& s) { s.withData = false; }), WaveError::NoData},
+        {"IEEE float", with([](WaveShape& s) {
              s.formatTag = 3;
              s.bits = 32;
          }),
          WaveError::NotPcm},
-        {"ADPCM", with([](WaveSpec& s) { s.formatTag = 2; }), WaveError::NotPcm},
-        {"extensible", with([](WaveSpec& s) { s.formatTag = 0xFFFE; }), WaveError::NotPcm},
-        {"24-bit", with([](WaveSpec& s) { s.bits = 24; }), WaveError::UnsupportedPcm},
-        {"three channels", with([](WaveSpec& s) { s.channels = 3; }), WaveError::UnsupportedPcm},
-        {"no channels", with([](WaveSpec& s) { s.channels = 0; }), WaveError::UnsupportedPcm},
-        {"rate 0", with([](WaveSpec& s) { s.rate = 0; }), WaveError::UnsupportedPcm},
-        {"rate 4 GHz", with([](WaveSpec& s) { s.rate = 0xFFFFFFF0; }), WaveError::UnsupportedPcm},
-        {"frame size that does not fit the format", with([](WaveSpec& s) { s.blockAlign = 4; }),
+        {"ADPCM", with([](WaveShape& s) { s.formatTag = 2; }), WaveError::NotPcm},
+        {"extensible", with([](WaveShape& s) { s.formatTag = 0xFFFE; }), WaveError::NotPcm},
+        {"24-bit", with([](WaveShape& s) { s.bits = 24; }), WaveError::UnsupportedPcm},
+        {"three channels", with([](WaveShape& s) { s.channels = 3; }), WaveError::UnsupportedPcm},
+        {"no channels", with([](WaveShape& s) { s.channels = 0; }), WaveError::UnsupportedPcm},
+        {"rate 0", with([](WaveShape& s) { s.rate = 0; }), WaveError::UnsupportedPcm},
+        {"rate 4 GHz", with([](WaveShape& s) { s.rate = 0xFFFFFFF0; }), WaveError::UnsupportedPcm},
+        {"frame size that does not fit the format", with([](WaveShape& s) { s.blockAlign = 4; }),
          WaveError::UnsupportedPcm},
-        {"frame size 0", with([](WaveSpec& s) { s.blockAlign = 0; }), WaveError::UnsupportedPcm},
+        {"frame size 0", with([](WaveShape& s) { s.blockAlign = 0; }), WaveError::UnsupportedPcm},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +157,7 @@ TEST(WaveReader, RejectsEveryFileThatFailsACheck) {
 }
 
 TEST(WaveReader, CapsTheFileSize) {
-    WaveSpec big;
+    WaveShape big;
     big.bits = 16;
     big.data = std::vector<std::uint8_t>(kMaxWaveFileBytes, 0);
     EXPECT_EQ(decodeWave(waveBytes(big)).error, WaveError::TooLarge);
@@ -170,7 +170,7 @@ TEST(WaveReader, CapsTheFileSize) {
     const std::filesystem::path huge = dir.filePath(QStringLiteral("huge.wav")).toStdString();
     {
         std::ofstream out(huge, std::ios::binary);
-        const auto header = waveBytes(WaveSpec{});
+        const auto header = waveBytes(WaveShape{});
         out.write(reinterpret_cast<const char*>(header.data()),
                   static_cast<std::streamsize>(header.size()));
     }
@@ -181,9 +181,9 @@ TEST(WaveReader, CapsTheFileSize) {
 TEST(WaveReader, ReadsFilesAndRefusesWhatIsNoFile) {
     QTemporaryDir dir;
     const std::filesystem::path root = dir.path().toStdString();
-    WaveSpec spec;
-    spec.data = {0x80, 0xC0};
-    const auto bytes = waveBytes(spec);
+    WaveShape shape;
+    shape.data = {0x80, 0xC0};
+    const auto bytes = waveBytes(shape);
     std::ofstream(root / "bell.wav", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));

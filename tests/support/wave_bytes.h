@@ -9,7 +9,7 @@
 
 namespace pellory::testing {
 
-struct WaveSpec {
+struct WaveShape {
     std::uint16_t formatTag = 1; // PCM
     std::uint16_t channels = 1;
     std::uint32_t rate = 22050;
@@ -37,7 +37,7 @@ inline void putTag(std::vector<std::uint8_t>& out, const char* tag) {
         out.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
-inline std::vector<std::uint8_t> waveBytes(const WaveSpec& s) {
+inline std::vector<std::uint8_t> waveBytes(const WaveShape& s) {
     std::vector<std::uint8_t> body;
     putTag(body, "WAVE");
     if (!s.extraChunkBefore.empty()) {
