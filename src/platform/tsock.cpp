@@ -349,27 +349,26 @@ Text TSock::receiveAll() {
     return part;
 }
 
-std::uint32_t TSock::receivedSegmentSize() const {
-    if (descriptor_ < 0)
-        return 0;
+namespace {
+
+// The transport's own account of a connection; all zero where it gives none.
+tcp_info transportInfo(int descriptor) {
     tcp_info info{};
     socklen_t length = sizeof info;
-    if (getsockopt(descriptor_, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
-        return 0;
-    return info.tcpi_rcv_mss;
+    if (descriptor < 0 || getsockopt(descriptor, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return tcp_info{};
+    return info;
+}
+
+} // namespace
+
+std::uint32_t TSock::receivedSegmentSize() const {
+    return transportInfo(descriptor_).tcpi_rcv_mss;
 }
 
 TSock::RoundTrip TSock::roundTrip() const {
-    RoundTrip trip;
-    if (descriptor_ < 0)
-        return trip;
-    tcp_info info{};
-    socklen_t length = sizeof info;
-    if (getsockopt(descriptor_, IPPROTO_TCP, TCP_INFO, &info, &length) == 0) {
-        trip.smoothedUs = info.tcpi_rtt;
-        trip.variationUs = info.tcpi_rttvar;
-    }
-    return trip;
+    const tcp_info info = transportInfo(descriptor_);
+    return {info.tcpi_rtt, info.tcpi_rttvar};
 }
 
 void TSock::close() {
