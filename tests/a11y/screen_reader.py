@@ -66,24 +66,52 @@ def wait_until(seconds, what, condition):
 # ------------------------------------------------------------------ the desktop
 
 
-def start_desktop(work):
-    """A private X server with a window manager, a session bus and the accessibility bus."""
+def start_x(work):
+    """Xvfb and openbox; None when openbox has taken over, else why not (nothing left running)."""
     read_end, write_end = os.pipe()
-    start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24", "-nolisten",
-           "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xvfb_log = open(os.path.join(work, "xvfb.log"), "w+")
+    xvfb = start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24",
+                  "-nolisten", "tcp"], pass_fds=(write_end,), stdout=xvfb_log, stderr=xvfb_log)
     os.close(write_end)
-    display = b""
     with os.fdopen(read_end, "rb") as pipe:
         display = pipe.readline().strip()
     if not display:
-        raise RuntimeError("Xvfb did not start")
+        xvfb.kill()
+        return "Xvfb did not start"
     os.environ["DISPLAY"] = ":" + display.decode()
     log("Xvfb on display " + os.environ["DISPLAY"])
 
     os.environ["XDG_CONFIG_HOME"] = os.path.join(work, "config")
-    start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_until(30, "openbox", lambda: b"window id" in subprocess.run(
-        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True).stdout)
+    openbox = start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                    stderr=subprocess.PIPE)
+    deadline = time.monotonic() + 30
+    # openbox gives up at once when it cannot reach the server: no use waiting then.
+    while time.monotonic() < deadline and openbox.poll() is None:
+        if b"window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                          capture_output=True).stdout:
+            return None
+        time.sleep(0.1)
+    server = "running" if xvfb.poll() is None else "gone"
+    openbox.kill()
+    why = openbox.communicate()[1].decode(errors="replace").strip()
+    xvfb.kill()
+    xvfb.wait()
+    xvfb_log.seek(0)
+    return "openbox did not start on %s (Xvfb %s): %s; Xvfb's log: %s" % (
+        os.environ["DISPLAY"], server, why, xvfb_log.read().strip())
+
+
+def start_desktop(work):
+    """A private X server with a window manager, a session bus and the accessibility bus."""
+    # On a busy machine openbox has once found no server behind a display just announced: a
+    # fresh desktop is tried then, and each failed attempt is told.
+    for attempt in range(3):
+        trouble = start_x(work)
+        if trouble is None:
+            break
+        log("desktop attempt %d: %s" % (attempt + 1, trouble))
+    else:
+        raise RuntimeError(trouble)
 
     # The session bus, private to this run; the accessibility bus is launched on it.
     bus = start(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
