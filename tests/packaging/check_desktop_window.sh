@@ -76,7 +76,17 @@ for attempt in 1 2 3; do
     [ "$attempt" = 3 ] && fail "$trouble"
 done
 
-port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+# Below the range of the local ends of outgoing connections, which could take it meanwhile.
+port="$(python3 -c '
+import random, socket
+for _ in range(200):
+    s = socket.socket()
+    try:
+        s.bind(("0.0.0.0", random.randint(20000, 32767)))
+    except OSError:
+        continue
+    print(s.getsockname()[1])
+    break')"
 (cd "$work" && exec "$program" --port "$port") >"$work/program.log" 2>&1 &
 pid=$!
 pids+=("$pid")

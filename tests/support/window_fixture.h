@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,7 +82,17 @@ public:
 };
 
 // A TCP port nobody listens on right now.
+// A port that is free now, below the kernel's range for the local ends of outgoing connections:
+// a port from that range can be taken by any other connection on the machine before the test
+// listens on it. Random, so that tests running side by side rarely try the same one.
 inline std::uint16_t freePort() {
+    static std::mt19937 pick(std::random_device{}());
+    std::uniform_int_distribution<int> port(20000, 32767);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::AnyIPv4, static_cast<quint16>(port(pick))))
+            return probe.serverPort();
+    }
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
