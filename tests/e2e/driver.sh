@@ -126,21 +126,7 @@ for attempt in 1 2 3; do
 done
 log "openbox manages the windows"
 
-# A port free now, below the kernel's range for the local ends of outgoing connections, which any
-# connection on the machine could take before a player listens; random, so that labs running side
-# by side rarely try the same one.
-free_port() {
-    python3 -c '
-import random, socket
-for _ in range(200):
-    s = socket.socket()
-    try:
-        s.bind(("0.0.0.0", random.randint(20000, 32767)))
-    except OSError:
-        continue
-    print(s.getsockname()[1])
-    break'
-}
+free_port() { python3 "$driver_dir/../support/free_port.py"; }
 
 # Sockets on a port, from the kernel's table: LISTEN is state 0A, ESTABLISHED 01.
 sockets_on_port() { # port state

@@ -14,6 +14,7 @@ two messages in a row without such a pause.
 Exit status 0 when every exchange matched; 1 with the reason on stderr otherwise.
 """
 
+import os
 import re
 import socket
 import sys
@@ -24,14 +25,14 @@ PATIENCE = 20.0  # seconds to wait for the first byte of an expected message
 
 
 def fail(why):
-    print(f"raw_peer: {why}", file=sys.stderr, flush=True)
+    print(f"{os.path.basename(sys.argv[0])}: {why}", file=sys.stderr, flush=True)
     sys.exit(1)
 
 
-def receive_message(sock):
+def receive_message(sock, patience=PATIENCE):
     """Everything that arrives until the line has been quiet for QUIET seconds."""
     data = b""
-    deadline = time.monotonic() + PATIENCE
+    deadline = time.monotonic() + patience
     sock.settimeout(0.1)
     quiet_since = None
     while True:
@@ -48,11 +49,11 @@ def receive_message(sock):
             if data and now - quiet_since >= QUIET:
                 return data
             if not data and now > deadline:
-                fail(f"nothing arrived within {PATIENCE:.0f} s")
+                fail(f"nothing arrived within {patience:.0f} s")
 
 
-def expect(sock, wanted):
-    got = receive_message(sock)
+def expect(sock, wanted, patience=PATIENCE):
+    got = receive_message(sock, patience)
     if got != wanted:
         fail(f"expected exactly {wanted!r}, received {got!r}")
     print(f"received {got.decode('latin-1')}", flush=True)

@@ -76,17 +76,7 @@ for attempt in 1 2 3; do
     [ "$attempt" = 3 ] && fail "$trouble"
 done
 
-# Below the range of the local ends of outgoing connections, which could take it meanwhile.
-port="$(python3 -c '
-import random, socket
-for _ in range(200):
-    s = socket.socket()
-    try:
-        s.bind(("0.0.0.0", random.randint(20000, 32767)))
-    except OSError:
-        continue
-    print(s.getsockname()[1])
-    break')"
+port="$(python3 "$(dirname "${BASH_SOURCE[0]}")/../support/free_port.py")"
 (cd "$work" && exec "$program" --port "$port") >"$work/program.log" 2>&1 &
 pid=$!
 pids+=("$pid")
