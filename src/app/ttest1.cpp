@@ -202,6 +202,8 @@ void TTest1::buildControls() {
     k.Rich1 = new QPlainTextEdit(c);
     place(k.Rich1, 8, 35, 297, 182);
     k.Rich1->setReadOnly(true);
+    // Nothing in it is undone: an undo history would keep every line the bounds let go.
+    k.Rich1->setUndoRedoEnabled(false);
     k.Rich1->setFont(layoutFont(FontFace::ComicSans, 13, true));
     k.Rich1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     k.Rich1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
