@@ -8,9 +8,9 @@
 #include "support/window_fixture.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextEdit>
 
 #include <random>
 
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
     Table table{testing::freePort()};
-    QTextEdit* history = table->controls().Rich1;
+    QPlainTextEdit* history = table->controls().Rich1;
     std::mt19937 generator(11);
     const Text unbroken(kLineBytes, 'w');
     // Full before the figures are taken: each new line then also pushes the oldest out.

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -117,7 +118,8 @@ int main(int argc, char** argv) {
 
     if (QWidget* focused = QApplication::focusWidget())
         focused->clearFocus();
-    if (qobject_cast<QTextEdit*>(QApplication::focusWidget()) != nullptr)
+    if (qobject_cast<QTextEdit*>(QApplication::focusWidget()) != nullptr ||
+        qobject_cast<QPlainTextEdit*>(QApplication::focusWidget()) != nullptr)
         fail("an input box still has the focus");
 
     QTimer timer;

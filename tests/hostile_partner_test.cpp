@@ -13,14 +13,15 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
 #include <linux/sockios.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -490,6 +491,21 @@ long residentMiB() {
     return -1;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// What the heap holds now, in MiB, by the allocator's own count: neither the blocks a sanitizer
+// keeps back after they are freed nor the pages the allocator keeps for reuse are in it.
+long heapInUseMiB() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() >> 20);
+#else
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<long>((heap.uordblks + heap.hblkhd) >> 20);
+#endif
+}
+
 // The modal boxes and dialogs open now, innermost last.
 int modalsOpen() {
     int open = 0;
@@ -629,6 +645,30 @@ INSTANTIATE_TEST_SUITE_P(HostilePartner, ChatFloods,
                                            ChatFlood{"long_lines", std::string(32768, 'w'), 200},
                                            ChatFlood{"one_long_line", std::string(32768, 'o'), 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Lines as separate messages bring them, one after another: each pushes the oldest out of the
+// history, and what it pushed out must not stay behind in memory.
+TEST_F(HostilePartner, LinesThatLeaveTheHistoryLeaveMemoryToo) {
+    auto peer = partner();
+    ASSERT_TRUE(peer);
+    std::string line;
+    for (int i = 0; line.size() < 32768; ++i)
+        line += "word" + std::to_string(i % 97) + ' ';
+    for (int i = 0; i < 8; ++i) // the history full first
+        t->chat().ShowPartnerLine(0, line);
+    QCoreApplication::processEvents();
+    const long before = heapInUseMiB();
+    const int lines = 400; // 12.5 MiB of text, twice that as the history holds it
+    for (int i = 0; i < lines; ++i)
+        t->chat().ShowPartnerLine(0, std::to_string(i) + line);
+    QCoreApplication::processEvents();
+    const long grown = heapInUseMiB() - before;
+    std::cout << lines << " lines of 32 KiB shown, heap " << grown << " MiB more" << std::endl;
+    EXPECT_LT(grown, 10);
+    EXPECT_TRUE(t->controls().Rich1->document()->lastBlock().text().startsWith(
+        QString::number(lines - 1) + QStringLiteral("word0")));
+    expectHealthy(*peer);
+}
 
 TEST_F(HostilePartner, AFloodOfFlipsThatNeverReadsItsAnswersIsSlowedNotStored) {
     auto peer = partner();

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolButton>
 

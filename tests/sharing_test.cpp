@@ -8,6 +8,7 @@
 #include "support/screenshots.h"
 #include "support/session_helpers.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QClipboard>
 #include <QColorDialog>
@@ -17,10 +18,13 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -193,7 +197,7 @@ void chooseFile(QFileDialog* chooser, const QString& path) {
     QTest::mouseClick(open, Qt::LeftButton);
 }
 
-QStringList lastLines(const QTextEdit* view, int count) {
+QStringList lastLines(const QPlainTextEdit* view, int count) {
     QStringList lines;
     for (QTextBlock block = view->document()->lastBlock(); block.isValid() && lines.size() < count;
          block = block.previous())
@@ -209,7 +213,7 @@ QColor lineColour(const QTextBlock& block) {
     return colours.size() == 1 ? QColor(*colours.begin()) : QColor();
 }
 
-std::vector<QColor> lastColours(const QTextEdit* view, int count) {
+std::vector<QColor> lastColours(const QPlainTextEdit* view, int count) {
     std::vector<QColor> colours;
     for (QTextBlock block = view->document()->lastBlock();
          block.isValid() && static_cast<int>(colours.size()) < count; block = block.previous())
@@ -217,7 +221,7 @@ std::vector<QColor> lastColours(const QTextEdit* view, int count) {
     return colours;
 }
 
-bool endsWithLines(const QTextEdit* view, const QStringList& lines) {
+bool endsWithLines(const QPlainTextEdit* view, const QStringList& lines) {
     return lastLines(view, static_cast<int>(lines.size())) == lines;
 }
 
@@ -549,6 +553,55 @@ TEST_F(TwoWindows, ChatHistoryOutlivesTheConnection) {
     EXPECT_EQ(client->controls().Rich1->toPlainText(), QStringLiteral(">> before\nafter"));
     EXPECT_EQ(lastColours(host->controls().Rich1, 2), (std::vector<QColor>{kRed, kBlack}));
     EXPECT_EQ(lastColours(client->controls().Rich1, 2), (std::vector<QColor>{kRed, kBlack}));
+}
+
+// A long line is shown as it is read: the newest line in view, and a run without a space
+// wrapped at the edge of the history, with no stub of a line left after each piece of it.
+TEST_F(RawPartner, ALongRunWrapsAtTheEdgeAndTheNewestLineIsInView) {
+    const auto repeated = [](const std::string& piece) {
+        std::string text;
+        while (text.size() < 32768)
+            text += piece;
+        return text;
+    };
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"wide letters", std::string(32768, 'w')},
+        {"narrow letters", std::string(32768, 'i')},
+        {"mixed letters", repeated("Wail")},
+        {"between words", "hello " + std::string(5000, 'W') + " world"},
+    };
+    QPlainTextEdit* history = host->controls().Rich1;
+    int lines = 0;
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        raw->send("F10" + text);
+        ++lines;
+        const QString expected = toQt(">> " + text);
+        ASSERT_TRUE(waitFor([&] {
+            return history->document()->blockCount() == lines &&
+                   history->document()->lastBlock().text().remove(QChar(0x200B)) == expected;
+        }));
+        QCoreApplication::processEvents();
+
+        const QTextBlock block = history->document()->lastBlock();
+        history->document()->documentLayout()->blockBoundingRect(block); // laid out, if not yet
+        const QTextLayout* layout = block.layout();
+        ASSERT_GT(layout->lineCount(), 2);
+        int wrappedInRun = 0;
+        for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            if (block.text().mid(line.textStart(), line.textLength()).contains(QLatin1Char(' ')))
+                continue; // a line that ends at a space, not inside the run
+            ++wrappedInRun;
+            EXPECT_GE(line.naturalTextWidth(), 0.9 * line.width()) << "line " << i;
+        }
+        EXPECT_GT(wrappedInRun, 0);
+
+        QTextCursor end(block);
+        end.movePosition(QTextCursor::EndOfBlock);
+        EXPECT_TRUE(history->viewport()->rect().contains(history->cursorRect(end)));
+        EXPECT_EQ(history->verticalScrollBar()->value(), history->verticalScrollBar()->maximum());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
@@ -196,9 +197,13 @@ void TTest1::buildControls() {
                                       QStringLiteral("Disconnect"));
     place(k.SpeedButtonD, 72, 0, 25, 25);
 
-    k.Rich1 = new QTextEdit(c);
+    // A plain text view lays out only the lines it shows, so a long line appended to a long
+    // history costs the layout of that line alone; each line still keeps its own colour.
+    k.Rich1 = new QPlainTextEdit(c);
     place(k.Rich1, 8, 35, 297, 182);
     k.Rich1->setReadOnly(true);
+    // Nothing in it is undone: an undo history would keep every line the bounds let go.
+    k.Rich1->setUndoRedoEnabled(false);
     k.Rich1->setFont(layoutFont(FontFace::ComicSans, 13, true));
     k.Rich1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     k.Rich1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -25,7 +25,7 @@
 class QAction;
 class QMenu;
 class QPushButton;
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace pellory {
 
@@ -86,7 +86,7 @@ struct MainControls {
     TSpeedButton* SpeedButtonH = nullptr;
     TSpeedButton* SpeedButtonS = nullptr;
     TSpeedButton* SpeedButtonD = nullptr;
-    QTextEdit* Rich1 = nullptr;
+    QPlainTextEdit* Rich1 = nullptr;
     TPanel* Panel1 = nullptr;
     TChatInput* RichEdit1 = nullptr;
     TStatusBar* StatusBar1 = nullptr;

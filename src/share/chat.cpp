@@ -5,11 +5,15 @@
 #include "share/chat_text.h"
 
 #include <QColorDialog>
+#include <QFontMetricsF>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <unordered_map>
 
 namespace pellory {
 
@@ -35,14 +39,44 @@ Text withCrLf(const QString& plain) {
     return fromQt(text);
 }
 
-void setSelectionColour(QTextEdit* box, std::int32_t colour) {
-    if (box->textColor() != toQColor(colour))
-        box->setTextColor(toQColor(colour));
+// The colour of the selection, or of what is inserted at the caret: the input is a rich text
+// box, the history a plain text view with coloured lines.
+QColor selectionColour(const QTextEdit* box) {
+    return box->textColor();
 }
+QColor selectionColour(const QPlainTextEdit* box) {
+    return box->currentCharFormat().foreground().color();
+}
+void setSelectionColour(QTextEdit* box, const QColor& colour) {
+    box->setTextColor(colour);
+}
+void setSelectionColour(QPlainTextEdit* box, const QColor& colour) {
+    QTextCharFormat format;
+    format.setForeground(colour);
+    box->mergeCurrentCharFormat(format);
+}
+
+template <typename Box> void keepSelectionColour(Box* box, std::int32_t colour) {
+    if (selectionColour(box) != toQColor(colour))
+        setSelectionColour(box, toQColor(colour));
+}
+
+// The width the history gives each wrapped line of text: its view's, within the document's
+// margins. A history not on screen has no width of its own yet.
+double lineWidth(const QPlainTextEdit& history) {
+    if (!history.isVisible())
+        return 0;
+    return history.viewport()->width() - 2 * history.document()->documentMargin();
+}
+
+// A run's pieces stay a little short of the line: the sum of the letters' widths can differ
+// from the width of the shaped run by kerning and rounding, and a piece that overflows would
+// leave a line of one or two letters behind it.
+constexpr double kPieceOfLine = 0.98;
 
 } // namespace
 
-Chat::Chat(QWidget* owner, QTextEdit* history, TChatInput* input, PeerLink& peer)
+Chat::Chat(QWidget* owner, QPlainTextEdit* history, TChatInput* input, PeerLink& peer)
     : owner_(owner), history_(history), input_(input), peer_(peer) {}
 
 void Chat::ShowText(int key) {
@@ -64,12 +98,12 @@ void Chat::ShowPartnerLine(std::int32_t colour, const Text& line) {
 
 void Chat::ShowNote(const Text& line) {
     // The history's selection colour stays what the chat lines made it.
-    const QColor before = history_->textColor();
+    const QColor before = selectionColour(history_);
     appendChatLine(fromQColor(QColor(0x80, 0x80, 0x80)), line);
-    history_->setTextColor(before);
+    setSelectionColour(history_, before);
 }
 
-QString Chat::fitLine(const Text& line) {
+QString Chat::fitLine(const Text& line, const QFontMetricsF& font, double lineWidth) {
     QString shown = toQt(line);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -88,17 +122,41 @@ QString Chat::fitLine(const Text& line) {
         }
     }
     // The text layout wraps a run without a break opportunity in time that grows with the
-    // square of its length; a zero-width space now and then lets it wrap there in passing.
+    // square of its length. A run longer than kUnbrokenRun gets a zero-width space wherever it
+    // would reach the edge of the line, so the layout wraps it there in passing, where it would
+    // have wrapped it itself; a shorter run is shown as it is, to be copied whole.
+    const double piece = lineWidth * kPieceOfLine;
+    std::unordered_map<char16_t, double> widths;
+    const auto widthOf = [&](QChar c) {
+        auto known = widths.find(c.unicode());
+        if (known == widths.end())
+            known = widths.emplace(c.unicode(), font.horizontalAdvance(c)).first;
+        return known->second;
+    };
     QString wrapped;
-    wrapped.reserve(shown.size() + shown.size() / kUnbrokenRun);
-    int run = 0;
-    for (QChar c : shown) {
-        run = c.isSpace() ? 0 : run + 1;
-        if (run > kUnbrokenRun) {
-            wrapped += QChar(0x200B);
-            run = 1;
+    wrapped.reserve(shown.size() + shown.size() / 16);
+    for (qsizetype i = 0; i < shown.size();) {
+        qsizetype end = i;
+        while (end < shown.size() && !shown[end].isSpace())
+            ++end;
+        if (end - i <= kUnbrokenRun) {
+            wrapped += QStringView(shown).sliced(i, end - i + (end < shown.size() ? 1 : 0));
+            i = end + 1;
+            continue;
         }
-        wrapped += c;
+        int count = 0;
+        double width = 0;
+        for (; i < end; ++i) {
+            const double next = piece > 0 ? widthOf(shown[i]) : 0;
+            if (count == kUnbrokenRun || (count > 0 && piece > 0 && width + next > piece)) {
+                wrapped += QChar(0x200B);
+                count = 0;
+                width = 0;
+            }
+            ++count;
+            width += next;
+            wrapped += shown[i];
+        }
     }
     if (cut)
         wrapped += QStringLiteral(" [\u2026]");
@@ -106,24 +164,29 @@ QString Chat::fitLine(const Text& line) {
 }
 
 void Chat::appendChatLine(std::int32_t colour, const Text& line) {
-    const QString shown = fitLine(line);
+    const QString shown = fitLine(line, QFontMetricsF(history_->font()), lineWidth(*history_));
     QTextDocument* document = history_->document();
     QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
+    // One edit: the view hears of it once, with the new line in and the oldest out, and lays out
+    // again only the lines it shows. Edit by edit, it would lay out the line before the new one
+    // and the one that becomes the first as well.
+    // Positions are set, not moved to: a move lays out the block it starts from.
+    cursor.beginEditBlock();
+    cursor.setPosition(document->characterCount() - 1);
     if (!document->isEmpty())
         cursor.insertBlock();
     QTextCharFormat format;
     format.setForeground(toQColor(colour));
     cursor.insertText(shown, format);
-    // The oldest lines go first, so the history's laid-out height stays far below what the text
-    // layout handles without a stall.
+    // The oldest lines go first, so what the history holds stays within its bounds.
     while (document->blockCount() > 1 && (document->blockCount() > kHistoryBlocks ||
                                           document->characterCount() > kHistoryCharacters)) {
-        QTextCursor oldest(document->firstBlock());
-        oldest.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+        QTextCursor oldest(document);
+        oldest.setPosition(document->firstBlock().next().position(), QTextCursor::KeepAnchor);
         oldest.removeSelectedText();
     }
-    history_->setTextColor(toQColor(colour));
+    cursor.endEditBlock();
+    setSelectionColour(history_, toQColor(colour));
     history_->verticalScrollBar()->setValue(history_->verticalScrollBar()->maximum());
 }
 
@@ -137,12 +200,12 @@ void Chat::ColorButtonClick() {
     }
     if (chooser.exec() == QDialog::Accepted)
         chatColour_ = fromQColor(chooser.currentColor());
-    setSelectionColour(input_, chatColour_);
-    setSelectionColour(history_, chatColour_);
+    keepSelectionColour(input_, chatColour_);
+    keepSelectionColour(history_, chatColour_);
 }
 
 void Chat::RichEdit1Change() {
-    setSelectionColour(input_, chatColour_);
+    keepSelectionColour(input_, chatColour_);
 }
 
 } // namespace pellory

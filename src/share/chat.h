@@ -9,7 +9,8 @@
 
 #include <cstdint>
 
-class QTextEdit;
+class QFontMetricsF;
+class QPlainTextEdit;
 class QWidget;
 
 namespace pellory {
@@ -19,7 +20,7 @@ class TChatInput;
 class Chat {
 public:
     // owner: the window over which the colour chooser opens. history is Rich1, input RichEdit1.
-    Chat(QWidget* owner, QTextEdit* history, TChatInput* input, PeerLink& peer);
+    Chat(QWidget* owner, QPlainTextEdit* history, TChatInput* input, PeerLink& peer);
 
     void ShowText(int key);
     void ShowPartnerLine(std::int32_t colour, const Text& line);
@@ -36,17 +37,20 @@ public:
     static constexpr qsizetype kLineBreaks = 200;
     static constexpr int kHistoryBlocks = 1000;
     static constexpr int kHistoryCharacters = 200000;
-    // The longest run shown without a place to wrap.
+    // The longest run without a space that is shown as it is.
     static constexpr int kUnbrokenRun = 1000;
 
-    // A line as the history shows it: line breaks as they are typed, within the bounds.
-    static QString fitLine(const Text& line);
+    // A line as the history shows it: line breaks as they are typed, within the bounds. A longer
+    // run gets a place to wrap (a zero-width space) wherever it would reach past lineWidth pixels
+    // in the history's font, and at the latest after kUnbrokenRun characters; a lineWidth of 0
+    // or less leaves only the latter.
+    static QString fitLine(const Text& line, const QFontMetricsF& font, double lineWidth);
 
 private:
     void appendChatLine(std::int32_t colour, const Text& line);
 
     QWidget* owner_;
-    QTextEdit* history_;
+    QPlainTextEdit* history_;
     TChatInput* input_;
     PeerLink& peer_;
     std::int32_t chatColour_ = 0; // the colour chooser's current colour
