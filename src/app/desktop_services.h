@@ -1,12 +1,13 @@
 #pragma once
 
-// The real services the program runs with: sound on Qt Multimedia, the standard generator and
-// entropy, the POSIX name services, the desktop's URL handler and the home router.
+// The real services the program runs with: sound on Qt Multimedia (loaded with the first session or
+// sound), the standard generator and entropy, the POSIX name services, the desktop's URL handler
+// and the home router.
 
 #include "app/ttest1.h"
+#include "platform/deferred_sound_player.h"
 #include "platform/desktop.h"
 #include "platform/name_service.h"
-#include "platform/qt_sound_player.h"
 #include "router/system_routers.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 namespace pellory {
 
 struct DesktopServices {
-    QtSoundPlayer sound;
+    DeferredSoundPlayer sound{DeferredSoundPlayer::programModulePaths()};
     StdRandomSource random;
     EntropySeedSource seeds;
     PosixNameService names;
