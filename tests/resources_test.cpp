@@ -243,9 +243,13 @@ TEST(Catalogue, DrawsEveryPictureAgainAtTwiceItsSize) {
 
 TEST(Icon, ComesInEveryThemeSizeDrawnAtThatSize) {
     const QIcon icon = res::icon(1068);
-    const QImage largest = icon.pixmap(QSize(256, 256)).toImage();
+    const QImage largest(QStringLiteral(":/pellory/icon-256.png"));
+    // The window carries the sizes a window offers on X11; the theme alone carries 256.
+    EXPECT_FALSE(icon.availableSizes().contains(QSize(256, 256)));
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+        if (size < 256) {
+            EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+        }
         const QImage image(QStringLiteral(":/pellory/icon-%1.png").arg(size));
         ASSERT_EQ(image.size(), QSize(size, size)) << size;
         int opaque = 0;

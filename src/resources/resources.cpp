@@ -1,5 +1,6 @@
 #include "resources.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPixmapCache>
@@ -46,11 +47,22 @@ QUrl waveUrl(int number) {
 QIcon icon(int number) {
     if (!contains(number) || kindOf(number) != Kind::Icon)
         return {};
-    QIcon icon(pathOf(number));
-    // The 32 x 32 of the catalogue first; the theme's own 32 would only stand beside it.
-    for (int size : {16, 22, 24, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/pellory/icon-%1.png").arg(size), QSize(size, size));
-    return icon;
+    // Decoded once: the application and its main window both carry it.
+    static QIcon* decoded = nullptr;
+    if (decoded == nullptr) {
+        decoded = new QIcon(pathOf(number));
+        // The 32 x 32 of the catalogue first; the theme's own 32 would only stand beside it.
+        // Nothing larger than 128: a window on X11 offers no larger icon, and a desktop that
+        // wants one takes the theme's.
+        for (int size : {16, 22, 24, 48, 64, 128})
+            decoded->addFile(QStringLiteral(":/pellory/icon-%1.png").arg(size), QSize(size, size));
+        // Its pictures go with the application, before the window system they were made for.
+        qAddPostRoutine([] {
+            delete decoded;
+            decoded = nullptr;
+        });
+    }
+    return *decoded;
 }
 
 QPixmap glyph(const QString& name) {

@@ -25,7 +25,7 @@ qreal screenPixelRatio();
 QPixmap bitmap(int number);
 QPixmap bitmap(int number, qreal devicePixelRatio);
 QUrl waveUrl(int number); // qrc URL of an embedded wave
-// The embedded icon, with the icon theme's sizes drawn beside it.
+// The embedded icon, with the icon theme's sizes up to 128 drawn beside it.
 QIcon icon(int number);
 
 // Glyphs of the main window's buttons and pictures of the dialogs. Names:
