@@ -1,12 +1,10 @@
 #include "deferred_sound_player.h"
 
+#include "program_modules.h"
 #include "sound_policy.h"
 #include "sound_settings.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 
 #include <iostream>
 
@@ -20,24 +18,17 @@ DeferredSoundPlayer::DeferredSoundPlayer(QStringList modulePaths, const QString&
 DeferredSoundPlayer::~DeferredSoundPlayer() = default;
 
 QStringList DeferredSoundPlayer::programModulePaths() {
-    const QDir here(QCoreApplication::applicationDirPath());
-    const QString name = QStringLiteral(PELLORY_SOUND_MODULE_NAME);
-    return {QDir::cleanPath(here.filePath(QStringLiteral(PELLORY_SOUND_MODULE_DIR) + u'/' + name)),
-            here.filePath(name)};
+    return pellory::programModulePaths(QStringLiteral("pellory-sound.so"));
 }
 
 SoundEngine* DeferredSoundPlayer::engine() {
     if (engine_ || failed_)
         return engine_.get();
-    QString why = QStringLiteral("no place to look for it");
-    for (const QString& path : modulePaths_) {
-        QLibrary module(path);
-        const auto create = reinterpret_cast<CreateSoundEngine>(module.resolve(kCreateSoundEngine));
-        if (create != nullptr) {
-            engine_.reset(create(settingsFile_));
-            return engine_.get();
-        }
-        why = module.errorString();
+    QString why;
+    if (auto create = reinterpret_cast<CreateSoundEngine>(
+            moduleFunction(modulePaths_, kCreateSoundEngine, &why))) {
+        engine_.reset(create(settingsFile_));
+        return engine_.get();
     }
     failed_ = true;
     std::cerr << "pellory: the sound engine could not be loaded (" << why.toStdString()

@@ -5,8 +5,8 @@
 // when a session starts (prepare) or at the first sound. Start-up neither loads nor sets up any
 // of it. Until then the mute switch is kept here, in the same settings the engine reads.
 //
-// The module is looked for only at the places given, never on the library search path or in the
-// working folder. Where it cannot be loaded the program is silent, as without an audio output:
+// The module is looked for only at the places given (see program_modules.h). Where it cannot be
+// loaded the program is silent, as without an audio output:
 // one line on standard error says so, and a missing sound file rings the desktop's bell.
 
 #include "sound_engine.h"
@@ -33,8 +33,7 @@ public:
     // Whether the engine has been loaded and made.
     bool loaded() const { return engine_ != nullptr; }
 
-    // Where the program's engine is: where the install rules put it, relative to the program,
-    // then beside the program, as in the build tree.
+    // Where the program's engine is (see program_modules.h).
     static QStringList programModulePaths();
 
 private:

@@ -3,15 +3,16 @@
 # the metadata and the manual page through their own validators, the icons' sizes, the installed
 # program's answers; then builds the Debian package from it and checks its contents and control
 # fields. The package is only looked at, never installed.
-#   check_packaging.sh BUILD_DIR SOURCE_DIR APP_ID CMAKE CPACK SOUND_MODULE
-# SOUND_MODULE is where the sound engine's module installs, relative to the prefix.
+#   check_packaging.sh BUILD_DIR SOURCE_DIR APP_ID CMAKE CPACK MODULE...
+# Each MODULE is where one of the program's modules installs, relative to the prefix.
 set -uo pipefail
 build="$1"
 source="$2"
 id="$3"
 cmake="$4"
 cpack="$5"
-sound_module="$6"
+shift 5
+modules=("$@")
 
 prefix="$(mktemp -d "${TMPDIR:-/tmp}/pellory-install.XXXXXX")"
 trap 'rm -rf "$prefix"' EXIT
@@ -30,7 +31,7 @@ done
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: install" >&2; exit 1; }
 
 sizes=(16 22 24 32 48 64 128 256)
-expected=(bin/pellory "$sound_module" "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
+expected=(bin/pellory "${modules[@]}" "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
     share/man/man6/pellory.6 "share/icons/hicolor/scalable/apps/$id.svg")
 for size in "${sizes[@]}"; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
@@ -40,11 +41,15 @@ installed_list="$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)"
 [ "$installed_list" = "$expected_list" ] ||
     fail "installed files differ from the expected ones:$(diff <(echo "$expected_list") <(echo "$installed_list"))"
 
-# The sound engine, which the program loads from beside itself: a module that offers its maker.
-module="$prefix/$sound_module"
-file -b "$module" | grep -qF "ELF 64-bit LSB shared object" || fail "sound module: $(file -b "$module")"
-nm -D --defined-only "$module" 2>/dev/null | grep -qw pellory_create_sound_engine ||
-    fail "the sound module does not offer its engine"
+# The modules the program loads when first needed, each offering one function of ours and
+# nothing else.
+for module in "${modules[@]}"; do
+    file -b "$prefix/$module" | grep -qF "ELF 64-bit LSB shared object" ||
+        fail "$module: $(file -b "$prefix/$module")"
+    offered="$(nm -D --defined-only "$prefix/$module" 2>/dev/null | awk '$2 == "T" {print $3}')"
+    [[ "$offered" == pellory_* ]] && [ "$(echo "$offered" | wc -l)" = 1 ] ||
+        fail "$module offers: $offered"
+done
 
 # The launcher.
 desktop="$prefix/share/applications/$id.desktop"

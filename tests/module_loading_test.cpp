@@ -1,12 +1,16 @@
-// The program's sound player loads its engine, and Qt Multimedia with it, only when sounds may
-// come: start-up and the mute switch leave the process without any of it. Sound itself is tested
-// by sound_test and the sound lab; this program does not link the engine.
+// The parts of the program that come as modules load only when needed: the sound engine, and Qt
+// Multimedia with it, when sounds may come, so that start-up and the mute switch leave the process
+// without any of it; the routers' libraries when a router is first looked for. Sound itself is
+// tested by sound_test and the sound lab, the routers by the router lab; this test program links
+// neither.
 
 #include "platform/deferred_sound_player.h"
 #include "platform/sound_settings.h"
+#include "router/router_finder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -49,22 +53,16 @@ protected:
         qputenv("PULSE_SERVER", dir.filePath(QStringLiteral("no-server")).toLocal8Bit());
     }
     QString settingsFile() const { return dir.filePath(QStringLiteral("pellory.ini")); }
-    static QString builtModule() {
-        return QDir(qEnvironmentVariable("PELLORY_BUILD_DIR"))
-            .filePath(QStringLiteral("pellory-sound.so"));
-    }
 
     QTemporaryDir dir;
 };
 
 TEST_F(SoundLoading, LoadsTheEngineWhenASessionStartsAndNotBefore) {
-    ASSERT_TRUE(QFile::exists(builtModule())) << builtModule().toStdString();
     ASSERT_FALSE(mapped("libQt6Multimedia")) << "this test program must not link the engine";
     CapturedErrors errors;
     {
-        // A place where it is not comes first, as the installed place does in the build tree.
-        DeferredSoundPlayer player(
-            {dir.filePath(QStringLiteral("lib/pellory-sound.so")), builtModule()}, settingsFile());
+        // Where the program looks: beside the test program is beside the program.
+        DeferredSoundPlayer player(DeferredSoundPlayer::programModulePaths(), settingsFile());
         EXPECT_FALSE(player.muted());
         // Muted, a sound is no reason to load the engine, and the switch is kept without it.
         player.setMuted(true);
@@ -113,6 +111,38 @@ TEST_F(SoundLoading, WithoutItsEngineIsSilentAndSaysSoOnce) {
     player.setMuted(true);
     EXPECT_TRUE(player.muted());
     EXPECT_TRUE(readMuted(settingsFile()));
+}
+
+// Looking for a router with the real module would ask the network this test runs on: only its
+// absence is tried here.
+TEST(RouterLoading, WithoutItsModuleNoRouterAnswersAndItSaysSoOnce) {
+    CapturedErrors errors;
+    QTemporaryDir dir;
+    router::ModuleRouterFinder finder({dir.filePath(QStringLiteral("pellory-router.so"))});
+    // This computer's address needs no module.
+    (void)finder.localAddress();
+    EXPECT_FALSE(mapped("libminiupnpc"));
+    EXPECT_EQ(errors.lines(), 0);
+    EXPECT_EQ(finder.find(), nullptr);
+    EXPECT_EQ(finder.find(), nullptr);
+    EXPECT_FALSE(mapped("libminiupnpc"));
+    EXPECT_EQ(errors.lines(), 1) << errors.text();
+    EXPECT_NE(errors.text().find("router module could not be loaded"), std::string::npos)
+        << errors.text();
+}
+
+// The test programs lie beside the program in the build tree, so they look where it looks.
+TEST(ModuleLoading, TheProgramFindsItsModulesBesideItInTheBuildTree) {
+    for (const QStringList& paths : {DeferredSoundPlayer::programModulePaths(),
+                                     router::ModuleRouterFinder::programModulePaths()}) {
+        ASSERT_EQ(paths.size(), 2);
+        SCOPED_TRACE(paths.join(u' ').toStdString());
+        // First where the install rules put it, which is not in the build tree.
+        EXPECT_FALSE(QFile::exists(paths[0]));
+        EXPECT_TRUE(paths[0].contains(QStringLiteral("/lib")));
+        EXPECT_TRUE(QFile::exists(paths[1]));
+        EXPECT_EQ(QFileInfo(paths[1]).dir(), QDir(qEnvironmentVariable("PELLORY_BUILD_DIR")));
+    }
 }
 
 } // namespace
