@@ -5,8 +5,15 @@
 // neither.
 
 #include "platform/deferred_sound_player.h"
+#include "platform/program_style.h"
 #include "platform/sound_settings.h"
+#include "resources/resources.h"
 #include "router/router_finder.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QToolButton>
 
 #include <QDir>
 #include <QFile>
@@ -111,6 +118,35 @@ TEST_F(SoundLoading, WithoutItsEngineIsSilentAndSaysSoOnce) {
     player.setMuted(true);
     EXPECT_TRUE(player.muted());
     EXPECT_TRUE(readMuted(settingsFile()));
+}
+
+// The first window's pictures are read by their own formats' readers, and the menu bar's
+// overflow icon is made when drawn: of Qt's image plugins only the icon's reader is loaded.
+TEST(ImagePlugins, TheFirstWindowLoadsOnlyTheIconsReader) {
+    ASSERT_FALSE(mapped("libqgif")) << "something before this test read a picture";
+    auto* style = new ProgramStyle;
+    QApplication::setStyle(style);
+    {
+        QMainWindow window;
+        window.setWindowIcon(resources::icon(1068));
+        window.menuBar()->addMenu(QStringLiteral("&File"));
+        EXPECT_FALSE(resources::glyph(QStringLiteral("connect")).isNull());
+        EXPECT_FALSE(resources::bitmap(1052).isNull());
+        EXPECT_EQ(resources::icon(1068).availableSizes().size(), 7);
+        EXPECT_FALSE(mapped("libqgif"));
+        EXPECT_FALSE(mapped("libqjpeg"));
+        EXPECT_TRUE(mapped("libqico"));
+
+        // Drawn, the overflow icon is the desktop style's own.
+        const auto buttons = window.menuBar()->findChildren<QToolButton*>();
+        ASSERT_EQ(buttons.size(), 1);
+        const QIcon overflow = buttons.front()->icon();
+        const QIcon own =
+            style->baseStyle()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+        ASSERT_FALSE(overflow.isNull());
+        EXPECT_EQ(overflow.pixmap(16, 16).toImage(), own.pixmap(16, 16).toImage());
+    }
+    QApplication::setStyle(QStringLiteral("fusion"));
 }
 
 // Looking for a router with the real module would ask the network this test runs on: only its

@@ -3,9 +3,21 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPixmapCache>
 
 namespace pellory::resources {
+namespace {
+
+// Read by the reader of the format the file is in. Left to guess, Qt first asks every image
+// plugin whether it reads that format, which loads them all, and the JPEG library with them.
+QImage readPicture(const QString& path, const char* format) {
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+} // namespace
 
 int scaleFor(qreal devicePixelRatio) {
     return devicePixelRatio > 1 ? 2 : 1;
@@ -31,7 +43,7 @@ QPixmap bitmap(int number, qreal devicePixelRatio) {
         const QString path = scale == 1
                                  ? pathOf(number)
                                  : QStringLiteral(":/pellory/%1@%2x.bmp").arg(number).arg(scale);
-        picture = QPixmap(path, "BMP");
+        picture = QPixmap::fromImage(readPicture(path, "bmp"));
         picture.setDevicePixelRatio(scale);
         QPixmapCache::insert(key, picture);
     }
@@ -50,12 +62,14 @@ QIcon icon(int number) {
     // Decoded once: the application and its main window both carry it.
     static QIcon* decoded = nullptr;
     if (decoded == nullptr) {
-        decoded = new QIcon(pathOf(number));
+        decoded = new QIcon;
         // The 32 x 32 of the catalogue first; the theme's own 32 would only stand beside it.
         // Nothing larger than 128: a window on X11 offers no larger icon, and a desktop that
         // wants one takes the theme's.
+        decoded->addPixmap(QPixmap::fromImage(readPicture(pathOf(number), "ico")));
         for (int size : {16, 22, 24, 48, 64, 128})
-            decoded->addFile(QStringLiteral(":/pellory/icon-%1.png").arg(size), QSize(size, size));
+            decoded->addPixmap(QPixmap::fromImage(
+                readPicture(QStringLiteral(":/pellory/icon-%1.png").arg(size), "png")));
         // Its pictures go with the application, before the window system they were made for.
         qAddPostRoutine([] {
             delete decoded;
@@ -76,7 +90,7 @@ QPixmap glyph(const QString& name, qreal devicePixelRatio) {
                              : QStringLiteral(":/pellory/glyph-%1@%2x.png").arg(name).arg(scale);
     if (name.isEmpty() || !QFile::exists(path))
         return {};
-    QPixmap picture(path, "PNG");
+    QPixmap picture = QPixmap::fromImage(readPicture(path, "png"));
     picture.setDevicePixelRatio(scale);
     return picture;
 }
