@@ -120,9 +120,9 @@ TEST_F(SoundLoading, WithoutItsEngineIsSilentAndSaysSoOnce) {
     EXPECT_TRUE(readMuted(settingsFile()));
 }
 
-// The first window's pictures are read by their own formats' readers, and the menu bar's
-// overflow icon is made when drawn: of Qt's image plugins only the icon's reader is loaded.
-TEST(ImagePlugins, TheFirstWindowLoadsOnlyTheIconsReader) {
+// The first window's pictures are read by their own formats' readers, the window icon comes
+// decoded, and the menu bar's overflow icon is made when drawn: no image plugin is loaded.
+TEST(ImagePlugins, TheFirstWindowLoadsNone) {
     ASSERT_FALSE(mapped("libqgif")) << "something before this test read a picture";
     auto* style = new ProgramStyle;
     QApplication::setStyle(style);
@@ -133,9 +133,8 @@ TEST(ImagePlugins, TheFirstWindowLoadsOnlyTheIconsReader) {
         EXPECT_FALSE(resources::glyph(QStringLiteral("connect")).isNull());
         EXPECT_FALSE(resources::bitmap(1052).isNull());
         EXPECT_EQ(resources::icon(1068).availableSizes().size(), 7);
-        EXPECT_FALSE(mapped("libqgif"));
-        EXPECT_FALSE(mapped("libqjpeg"));
-        EXPECT_TRUE(mapped("libqico"));
+        for (const char* plugin : {"libqgif", "libqjpeg", "libqico"})
+            EXPECT_FALSE(mapped(plugin)) << plugin;
 
         // Drawn, the overflow icon is the desktop style's own.
         const auto buttons = window.menuBar()->findChildren<QToolButton*>();

@@ -271,6 +271,25 @@ TEST(Icon, ComesInEveryThemeSizeDrawnAtThatSize) {
     }
 }
 
+// The window's icon comes decoded ahead; each of its pictures is the file it was decoded from, as
+// Qt's own readers read that file.
+TEST(Icon, IsTheCataloguesFilesPixelForPixel) {
+    const QIcon icon = res::icon(1068);
+    const QList<QSize> sizes = icon.availableSizes();
+    ASSERT_EQ(sizes.size(), 7);
+    EXPECT_EQ(sizes.front(), QSize(32, 32)) << "the catalogue's own 32 comes first";
+    for (const QSize& size : sizes) {
+        const QString file = size == QSize(32, 32)
+                                 ? res::pathOf(1068)
+                                 : QStringLiteral(":/pellory/icon-%1.png").arg(size.width());
+        const QImage expected = QImage(file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(expected.isNull()) << file.toStdString();
+        EXPECT_EQ(icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  expected)
+            << file.toStdString();
+    }
+}
+
 TEST(Catalogue, RejectsNumbersOutsideIt) {
     for (int number : {-1, 0, 999, 1063, 1069, 2000}) {
         EXPECT_FALSE(res::contains(number)) << number;

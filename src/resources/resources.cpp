@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPixmapCache>
+#include <QResource>
+#include <QtEndian>
 
 namespace pellory::resources {
 namespace {
@@ -59,24 +61,41 @@ QUrl waveUrl(int number) {
 QIcon icon(int number) {
     if (!contains(number) || kindOf(number) != Kind::Icon)
         return {};
-    // Decoded once: the application and its main window both carry it.
-    static QIcon* decoded = nullptr;
-    if (decoded == nullptr) {
-        decoded = new QIcon;
-        // The 32 x 32 of the catalogue first; the theme's own 32 would only stand beside it.
-        // Nothing larger than 128: a window on X11 offers no larger icon, and a desktop that
-        // wants one takes the theme's.
-        decoded->addPixmap(QPixmap::fromImage(readPicture(pathOf(number), "ico")));
-        for (int size : {16, 22, 24, 48, 64, 128})
-            decoded->addPixmap(QPixmap::fromImage(
-                readPicture(QStringLiteral(":/pellory/icon-%1.png").arg(size), "png")));
+    // Made once: the application and its main window both carry it.
+    static QIcon* made = nullptr;
+    if (made == nullptr) {
+        made = new QIcon;
+        // The catalogue's 32 x 32 first, then the theme's sizes up to 128 (a window on X11
+        // offers no larger icon, and a desktop that wants one takes the theme's), decoded at
+        // build time: see artgen's writeDecoded.
+        const QResource decoded(QStringLiteral(":/pellory/window-icon.argb"));
+        const QByteArray bytes =
+            decoded.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char*>(decoded.data()),
+                                          static_cast<qsizetype>(decoded.size()))
+                : decoded.uncompressedData();
+        qsizetype at = 0;
+        while (at + 8 <= bytes.size()) {
+            const int width = static_cast<int>(qFromLittleEndian<quint32>(bytes.constData() + at));
+            const int height =
+                static_cast<int>(qFromLittleEndian<quint32>(bytes.constData() + at + 4));
+            const qsizetype length = static_cast<qsizetype>(width) * height * 4;
+            at += 8;
+            if (width <= 0 || height <= 0 || at + length > bytes.size())
+                break;
+            // Wrapped, not decoded; the pixmap takes its own copy.
+            const QImage pixels(reinterpret_cast<const uchar*>(bytes.constData() + at), width,
+                                height, width * 4, QImage::Format_ARGB32_Premultiplied);
+            made->addPixmap(QPixmap::fromImage(pixels));
+            at += length;
+        }
         // Its pictures go with the application, before the window system they were made for.
         qAddPostRoutine([] {
-            delete decoded;
-            decoded = nullptr;
+            delete made;
+            made = nullptr;
         });
     }
-    return *decoded;
+    return *made;
 }
 
 QPixmap glyph(const QString& name) {
