@@ -243,9 +243,13 @@ TEST(Catalogue, DrawsEveryPictureAgainAtTwiceItsSize) {
 
 TEST(Icon, ComesInEveryThemeSizeDrawnAtThatSize) {
     const QIcon icon = res::icon(1068);
-    const QImage largest = icon.pixmap(QSize(256, 256)).toImage();
+    const QImage largest(QStringLiteral(":/pellory/icon-256.png"));
+    // The window carries the sizes a window offers on X11; the theme alone carries 256.
+    EXPECT_FALSE(icon.availableSizes().contains(QSize(256, 256)));
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+        if (size < 256) {
+            EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+        }
         const QImage image(QStringLiteral(":/pellory/icon-%1.png").arg(size));
         ASSERT_EQ(image.size(), QSize(size, size)) << size;
         int opaque = 0;
@@ -264,6 +268,25 @@ TEST(Icon, ComesInEveryThemeSizeDrawnAtThatSize) {
                       shrunk.convertToFormat(QImage::Format_ARGB32))
                 << size;
         }
+    }
+}
+
+// The window's icon comes decoded ahead; each of its pictures is the file it was decoded from, as
+// Qt's own readers read that file.
+TEST(Icon, IsTheCataloguesFilesPixelForPixel) {
+    const QIcon icon = res::icon(1068);
+    const QList<QSize> sizes = icon.availableSizes();
+    ASSERT_EQ(sizes.size(), 7);
+    EXPECT_EQ(sizes.front(), QSize(32, 32)) << "the catalogue's own 32 comes first";
+    for (const QSize& size : sizes) {
+        const QString file = size == QSize(32, 32)
+                                 ? res::pathOf(1068)
+                                 : QStringLiteral(":/pellory/icon-%1.png").arg(size.width());
+        const QImage expected = QImage(file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(expected.isNull()) << file.toStdString();
+        EXPECT_EQ(icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  expected)
+            << file.toStdString();
     }
 }
 

@@ -1,20 +1,21 @@
 #pragma once
 
-// The real services the program runs with: sound on Qt Multimedia, the standard generator and
-// entropy, the POSIX name services, the desktop's URL handler and the home router.
+// The real services the program runs with: sound on Qt Multimedia (loaded with the first session or
+// sound), the standard generator and entropy, the POSIX name services, the desktop's URL handler
+// and the home router (its libraries loaded when it is first looked for).
 
 #include "app/ttest1.h"
+#include "platform/deferred_sound_player.h"
 #include "platform/desktop.h"
 #include "platform/name_service.h"
-#include "platform/qt_sound_player.h"
-#include "router/system_routers.h"
+#include "router/router_finder.h"
 
 #include <cstdint>
 
 namespace pellory {
 
 struct DesktopServices {
-    QtSoundPlayer sound;
+    DeferredSoundPlayer sound{DeferredSoundPlayer::programModulePaths()};
     StdRandomSource random;
     EntropySeedSource seeds;
     PosixNameService names;
@@ -29,7 +30,8 @@ struct DesktopServices {
         services.names = &names;
         services.urls = &urls;
         services.port = port;
-        services.routers = std::make_shared<router::SystemRouterFinder>();
+        services.routers = std::make_shared<router::ModuleRouterFinder>(
+            router::ModuleRouterFinder::programModulePaths());
         return services;
     }
 };

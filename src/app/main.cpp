@@ -4,6 +4,7 @@
 #include "app/desktop_services.h"
 #include "app/ttest1.h"
 #include "platform/error_display.h"
+#include "platform/program_style.h"
 #include "resources/resources.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     const std::uint16_t port = std::get<std::uint16_t>(parsed);
 
     QApplication app(argc, argv);
+    QApplication::setStyle(new ProgramStyle);
     MessageBoxErrorDisplay errors;
     try {
         QApplication::setWindowIcon(resources::icon(1068));

@@ -1,7 +1,8 @@
 #include "qt_sound_player.h"
 
-#include "resources/resources.h"
+#include "resources/catalogue.h"
 #include "sound_mixer.h"
+#include "sound_settings.h"
 
 #include <QApplication>
 #include <QAudioDevice>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QMediaDevices>
-#include <QSettings>
 
 #include <cstring>
 #include <filesystem>
@@ -76,14 +76,6 @@ private:
 
 namespace {
 
-const QString kMutedKey = QStringLiteral("sound/muted");
-
-std::unique_ptr<QSettings> openSettings(const QString& file) {
-    if (file.isEmpty())
-        return std::make_unique<QSettings>(QStringLiteral("Pellory"), QStringLiteral("Pellory"));
-    return std::make_unique<QSettings>(file, QSettings::IniFormat);
-}
-
 // The audio back end explains on standard error why it found no server; the player says it
 // itself, once, in one line, so those lines are held back while the back end starts.
 QtMessageHandler previousHandler = nullptr;
@@ -110,7 +102,7 @@ constexpr int kCatalogueWaves[] = {1064, 1065, 1066, 1067};
 } // namespace
 
 QtSoundPlayer::QtSoundPlayer(const QString& settingsFile) : settingsFile_(settingsFile) {
-    muted_ = openSettings(settingsFile_)->value(kMutedKey, false).toBool();
+    muted_ = readMuted(settingsFile_);
     loader_.setMaxThreadCount(1);
     // The audio back end starts when a session starts (prepare) or at the first sound, not at
     // start-up: the first window needs none of it.
@@ -130,9 +122,7 @@ void QtSoundPlayer::setMuted(bool muted) {
     if (muted == muted_)
         return;
     muted_ = muted;
-    auto settings = openSettings(settingsFile_);
-    settings->setValue(kMutedKey, muted);
-    settings->sync();
+    writeMuted(settingsFile_, muted);
     if (muted) {
         stopOurs();
         if (stream_)

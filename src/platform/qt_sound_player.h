@@ -13,7 +13,7 @@
 //
 // A mute switch silences every sound; it is kept in the user's settings between runs.
 
-#include "sound.h"
+#include "sound_engine.h"
 #include "sound_policy.h"
 #include "wave_reader.h"
 
@@ -33,10 +33,9 @@ namespace pellory {
 
 class SoundStream;
 
-class QtSoundPlayer final : public QObject, public SoundPlayer, public MuteSwitch {
+class QtSoundPlayer final : public QObject, public SoundEngine {
 public:
-    // `settingsFile` holds the mute switch: an INI file by that name, or, when empty, the user's
-    // settings of the program, QSettings("Pellory", "Pellory").
+    // `settingsFile` holds the mute switch (see sound_settings.h).
     explicit QtSoundPlayer(const QString& settingsFile = QString());
     ~QtSoundPlayer() override;
 

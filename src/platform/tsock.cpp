@@ -3,12 +3,10 @@
 #include "error.h"
 #include "socket_failures.h"
 
-#include <QHostAddress>
-#include <QHostInfo>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QTcpServer>
 #include <QTimer>
+#include <QUrl>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -120,20 +118,99 @@ private:
 
 } // namespace
 
-// Qt's listener, except that each accepted descriptor goes to the socket component instead of
-// becoming a QTcpSocket.
-class TSock::Listener : public QTcpServer {
+// The listening socket: every request it accepts goes to the socket component as a descriptor.
+class TSock::Listener : public QObject {
 public:
-    explicit Listener(TSock& owner) : QTcpServer(&owner), owner_(owner) {}
+    Listener(TSock& owner, int descriptor)
+        : QObject(&owner), owner_(owner), descriptor_(descriptor),
+          notifier_(new QSocketNotifier(descriptor, QSocketNotifier::Read, this)) {
+        connect(notifier_, &QSocketNotifier::activated, this, [this] { acceptWaiting(); });
+    }
+    ~Listener() override { close(); }
 
-protected:
-    void incomingConnection(qintptr descriptor) override {
-        owner_.incoming(static_cast<int>(descriptor));
+    void close() {
+        if (descriptor_ < 0)
+            return;
+        notifier_->setEnabled(false);
+        ::close(std::exchange(descriptor_, -1));
     }
 
 private:
+    void acceptWaiting() {
+        while (descriptor_ >= 0) {
+            const int accepted = ::accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (accepted >= 0) {
+                owner_.incoming(accepted);
+                continue;
+            }
+            // A request whose sender gave up before it was taken is simply gone.
+            if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO)
+                continue;
+            // Out of descriptors or worse: stop taking requests rather than spin on them.
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                notifier_->setEnabled(false);
+            return;
+        }
+    }
+
     TSock& owner_;
+    int descriptor_;
+    QSocketNotifier* notifier_;
 };
+
+namespace {
+
+// The first IPv4 address of a host name, asked for as Qt's own look-up asks: the name in its
+// ASCII form (an international name as punycode), addresses of the kinds this machine has.
+std::optional<std::uint32_t> lookUpIPv4(const Text& name) {
+    const QByteArray ascii = QUrl::toAce(toQt(name));
+    if (ascii.isEmpty())
+        return std::nullopt;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* found = nullptr;
+    int result = getaddrinfo(ascii.constData(), nullptr, &hints, &found);
+    if (result == EAI_BADFLAGS) {
+        hints.ai_flags = 0;
+        result = getaddrinfo(ascii.constData(), nullptr, &hints, &found);
+    }
+    if (result != 0)
+        return std::nullopt;
+    std::optional<std::uint32_t> address;
+    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+        if (entry->ai_family == AF_INET) {
+            address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr;
+            break;
+        }
+    }
+    freeaddrinfo(found);
+    return address;
+}
+
+// Listens on every local IPv4 address; -1 with errno set on failure.
+int listenOn(std::uint16_t port, int backlog) {
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (descriptor < 0)
+        return -1;
+    // A port whose last connections are still winding down can be listened on again at once.
+    const int on = 1;
+    setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+        ::listen(descriptor, backlog) != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        errno = error;
+        return -1;
+    }
+    return descriptor;
+}
+
+} // namespace
 
 TSock::TSock(QObject* parent) : QObject(parent), answerTimer_(new QTimer(this)) {
     answerTimer_->setSingleShot(true);
@@ -162,13 +239,7 @@ void TSock::open() {
         if (inet_aton(HostName.c_str(), &parsed) != 0)
             address = parsed.s_addr;
     } else {
-        const QHostInfo info = QHostInfo::fromName(toQt(HostName));
-        for (const QHostAddress& candidate : info.addresses()) {
-            if (candidate.protocol() == QAbstractSocket::IPv4Protocol) {
-                address = htonl(candidate.toIPv4Address());
-                break;
-            }
-        }
+        address = lookUpIPv4(HostName);
         if (!address)
             throw PlatformError(kLookupFailed);
     }
@@ -258,18 +329,15 @@ void TSock::setListen(bool on) {
     const std::optional<std::uint16_t> port = portNumber(PortName);
     if (!port)
         throw bindFailure(BindTrouble::Other, 0);
-    auto* server = new Listener(*this);
-    server->setListenBacklogSize(5);
-    if (!server->listen(QHostAddress::AnyIPv4, *port)) {
-        const QAbstractSocket::SocketError error = server->serverError();
-        delete server;
-        if (error == QAbstractSocket::SocketAccessError)
+    const int descriptor = listenOn(*port, 5);
+    if (descriptor < 0) {
+        if (errno == EACCES)
             throw bindFailure(BindTrouble::NeedsAdministrator, *port);
-        if (error == QAbstractSocket::AddressInUseError)
+        if (errno == EADDRINUSE)
             throw bindFailure(BindTrouble::PortInUse, *port);
         throw PlatformError(kListenFailed);
     }
-    server_ = server;
+    server_ = new Listener(*this, descriptor);
     state_ = State::Listening;
     ++generation_;
 }

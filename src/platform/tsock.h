@@ -104,8 +104,8 @@ public:
 private:
     // The connection is a POSIX socket driven by Qt's socket notifiers rather than a QTcpSocket:
     // QTcpSocket reports an orderly close and a reset alike (RemoteHostClosedError), and only an
-    // orderly close may raise OnDisconnect. The listener is a QTcpServer that hands over the
-    // descriptors it accepts.
+    // orderly close may raise OnDisconnect. The listener is a POSIX socket too, which hands over
+    // the descriptors it accepts; the program needs nothing of Qt Network.
     enum class State { Closed, Connecting, Connected, Listening };
     class Listener;
 

@@ -1,43 +1,25 @@
 #include "resources.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPixmapCache>
+#include <QResource>
+#include <QtEndian>
 
 namespace pellory::resources {
 namespace {
 
-QString suffixOf(Kind kind) {
-    switch (kind) {
-    case Kind::Bitmap:
-        return QStringLiteral("bmp");
-    case Kind::Wave:
-        return QStringLiteral("wav");
-    case Kind::Icon:
-        return QStringLiteral("ico");
-    }
-    return {};
+// Read by the reader of the format the file is in. Left to guess, Qt first asks every image
+// plugin whether it reads that format, which loads them all, and the JPEG library with them.
+QImage readPicture(const QString& path, const char* format) {
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 } // namespace
-
-bool contains(int number) {
-    return (number >= 1000 && number <= 1062) || (number >= 1064 && number <= 1068);
-}
-
-Kind kindOf(int number) {
-    if (number >= 1064 && number <= 1067)
-        return Kind::Wave;
-    if (number == 1068)
-        return Kind::Icon;
-    return Kind::Bitmap;
-}
-
-QString pathOf(int number) {
-    if (!contains(number))
-        return {};
-    return QStringLiteral(":/pellory/%1.%2").arg(number).arg(suffixOf(kindOf(number)));
-}
 
 int scaleFor(qreal devicePixelRatio) {
     return devicePixelRatio > 1 ? 2 : 1;
@@ -63,7 +45,7 @@ QPixmap bitmap(int number, qreal devicePixelRatio) {
         const QString path = scale == 1
                                  ? pathOf(number)
                                  : QStringLiteral(":/pellory/%1@%2x.bmp").arg(number).arg(scale);
-        picture = QPixmap(path, "BMP");
+        picture = QPixmap::fromImage(readPicture(path, "bmp"));
         picture.setDevicePixelRatio(scale);
         QPixmapCache::insert(key, picture);
     }
@@ -79,11 +61,41 @@ QUrl waveUrl(int number) {
 QIcon icon(int number) {
     if (!contains(number) || kindOf(number) != Kind::Icon)
         return {};
-    QIcon icon(pathOf(number));
-    // The 32 x 32 of the catalogue first; the theme's own 32 would only stand beside it.
-    for (int size : {16, 22, 24, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/pellory/icon-%1.png").arg(size), QSize(size, size));
-    return icon;
+    // Made once: the application and its main window both carry it.
+    static QIcon* made = nullptr;
+    if (made == nullptr) {
+        made = new QIcon;
+        // The catalogue's 32 x 32 first, then the theme's sizes up to 128 (a window on X11
+        // offers no larger icon, and a desktop that wants one takes the theme's), decoded at
+        // build time: see artgen's writeDecoded.
+        const QResource decoded(QStringLiteral(":/pellory/window-icon.argb"));
+        const QByteArray bytes =
+            decoded.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char*>(decoded.data()),
+                                          static_cast<qsizetype>(decoded.size()))
+                : decoded.uncompressedData();
+        qsizetype at = 0;
+        while (at + 8 <= bytes.size()) {
+            const int width = static_cast<int>(qFromLittleEndian<quint32>(bytes.constData() + at));
+            const int height =
+                static_cast<int>(qFromLittleEndian<quint32>(bytes.constData() + at + 4));
+            const qsizetype length = static_cast<qsizetype>(width) * height * 4;
+            at += 8;
+            if (width <= 0 || height <= 0 || at + length > bytes.size())
+                break;
+            // Wrapped, not decoded; the pixmap takes its own copy.
+            const QImage pixels(reinterpret_cast<const uchar*>(bytes.constData() + at), width,
+                                height, width * 4, QImage::Format_ARGB32_Premultiplied);
+            made->addPixmap(QPixmap::fromImage(pixels));
+            at += length;
+        }
+        // Its pictures go with the application, before the window system they were made for.
+        qAddPostRoutine([] {
+            delete made;
+            made = nullptr;
+        });
+    }
+    return *made;
 }
 
 QPixmap glyph(const QString& name) {
@@ -97,7 +109,7 @@ QPixmap glyph(const QString& name, qreal devicePixelRatio) {
                              : QStringLiteral(":/pellory/glyph-%1@%2x.png").arg(name).arg(scale);
     if (name.isEmpty() || !QFile::exists(path))
         return {};
-    QPixmap picture(path, "PNG");
+    QPixmap picture = QPixmap::fromImage(readPicture(path, "png"));
     picture.setDevicePixelRatio(scale);
     return picture;
 }

@@ -6,20 +6,14 @@
 // size for dense screens; a picture for a device pixel ratio above 1 is the 2x drawing, carrying
 // ratio 2, so it covers the same logical pixels and is drawn without being stretched at 200 %.
 
+#include "catalogue.h"
+
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
 #include <QUrl>
 
 namespace pellory::resources {
-
-enum class Kind { Bitmap, Wave, Icon };
-
-// The resource path of a numbered item (":/pellory/1000.bmp", ":/pellory/1064.wav",
-// ":/pellory/1068.ico"), or an empty string for a number the catalogue does not hold.
-QString pathOf(int number);
-bool contains(int number);
-Kind kindOf(int number); // only for numbers the catalogue holds
 
 // The scale a picture is drawn at for a device pixel ratio: 1, or 2 for any ratio above 1 (at
 // 150 % the 2x drawing shrunk looks better than the 1x one stretched).
@@ -31,7 +25,7 @@ qreal screenPixelRatio();
 QPixmap bitmap(int number);
 QPixmap bitmap(int number, qreal devicePixelRatio);
 QUrl waveUrl(int number); // qrc URL of an embedded wave
-// The embedded icon, with the icon theme's sizes drawn beside it.
+// The embedded icon, with the icon theme's sizes up to 128 drawn beside it.
 QIcon icon(int number);
 
 // Glyphs of the main window's buttons and pictures of the dialogs. Names:

@@ -80,10 +80,4 @@ std::string localIPv4() {
     return firstInterfaceAddress();
 }
 
-std::unique_ptr<Router> SystemRouterFinder::find() {
-    if (auto upnp = findUpnpRouter(2000))
-        return upnp;
-    return findNatpmpRouter(2500);
-}
-
 } // namespace pellory::router

@@ -3,13 +3,16 @@
 # the metadata and the manual page through their own validators, the icons' sizes, the installed
 # program's answers; then builds the Debian package from it and checks its contents and control
 # fields. The package is only looked at, never installed.
-#   check_packaging.sh BUILD_DIR SOURCE_DIR APP_ID CMAKE CPACK
+#   check_packaging.sh BUILD_DIR SOURCE_DIR APP_ID CMAKE CPACK MODULE...
+# Each MODULE is where one of the program's modules installs, relative to the prefix.
 set -uo pipefail
 build="$1"
 source="$2"
 id="$3"
 cmake="$4"
 cpack="$5"
+shift 5
+modules=("$@")
 
 prefix="$(mktemp -d "${TMPDIR:-/tmp}/pellory-install.XXXXXX")"
 trap 'rm -rf "$prefix"' EXIT
@@ -21,14 +24,14 @@ fail() {
 need() {
     command -v "$1" >/dev/null || { echo "FAIL: $1 is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 }
-for tool in desktop-file-validate appstreamcli man dpkg-deb dpkg-shlibdeps file rsvg-convert compare; do
+for tool in desktop-file-validate appstreamcli man dpkg-deb dpkg-shlibdeps file rsvg-convert compare nm; do
     need "$tool"
 done
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: install" >&2; exit 1; }
 
 sizes=(16 22 24 32 48 64 128 256)
-expected=(bin/pellory "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
+expected=(bin/pellory "${modules[@]}" "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
     share/man/man6/pellory.6 "share/icons/hicolor/scalable/apps/$id.svg")
 for size in "${sizes[@]}"; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
@@ -37,6 +40,16 @@ expected_list="$(printf '%s\n' "${expected[@]}" | sort)"
 installed_list="$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)"
 [ "$installed_list" = "$expected_list" ] ||
     fail "installed files differ from the expected ones:$(diff <(echo "$expected_list") <(echo "$installed_list"))"
+
+# The modules the program loads when first needed, each offering one function of ours and
+# nothing else.
+for module in "${modules[@]}"; do
+    file -b "$prefix/$module" | grep -qF "ELF 64-bit LSB shared object" ||
+        fail "$module: $(file -b "$prefix/$module")"
+    offered="$(nm -D --defined-only "$prefix/$module" 2>/dev/null | awk '$2 == "T" {print $3}')"
+    [[ "$offered" == pellory_* ]] && [ "$(echo "$offered" | wc -l)" = 1 ] ||
+        fail "$module offers: $offered"
+done
 
 # The launcher.
 desktop="$prefix/share/applications/$id.desktop"
@@ -122,7 +135,7 @@ field() { printf '%s\n' "$control" | sed -n "s/^$1: //p"; }
 [[ "$(field Maintainer)" == *"<"*"@"*">" ]] || fail "Maintainer: $(field Maintainer)"
 [ -n "$(field Description)" ] || fail "no Description"
 depends="$(field Depends)"
-for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6multimedia6 libc6 libstdc++6; do
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libc6 libstdc++6; do
     # Computed by dpkg-shlibdeps, so each comes with the least version the program needs.
     [[ ", $depends" == *", $library (>= "[0-9]* ]] || fail "Depends lacks $library: $depends"
 done

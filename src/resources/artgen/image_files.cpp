@@ -156,4 +156,17 @@ bool writeIcon(const QString& path, const QImage& image, const Palette& palette)
     return writeAll(path, file);
 }
 
+bool writeDecoded(const QString& path, const QList<QImage>& images) {
+    QByteArray file;
+    for (const QImage& image : images) {
+        const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        put32(file, static_cast<quint32>(pixels.width()));
+        put32(file, static_cast<quint32>(pixels.height()));
+        for (int y = 0; y < pixels.height(); ++y)
+            file.append(reinterpret_cast<const char*>(pixels.constScanLine(y)),
+                        static_cast<qsizetype>(pixels.width()) * 4);
+    }
+    return writeAll(path, file);
+}
+
 } // namespace artgen

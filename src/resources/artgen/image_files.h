@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QVector>
 
@@ -28,5 +29,10 @@ bool writeBitmap(const QString& path, const QImage& image, const Palette& palett
 // Writes a one-image icon of 16 colours: the colour bits from `image` mapped to `palette`, and the
 // AND mask set where `image` is less than half opaque.
 bool writeIcon(const QString& path, const QImage& image, const Palette& palette);
+
+// Pictures as the program shows them, decoded ahead: for each, its width and height (32 bits,
+// little-endian) and then its pixels as premultiplied ARGB32 words of this machine, row by row.
+// The program wraps them without decoding anything (window_icon.h).
+bool writeDecoded(const QString& path, const QList<QImage>& images);
 
 } // namespace artgen

@@ -121,6 +121,17 @@ bool writeAll(const QDir& dir) {
         if (!artgen::handshakeIcon(size).save(path, "PNG"))
             return fail(path);
     }
+    // The window's icon, decoded ahead from the files above as Qt's readers decode them: the
+    // catalogue's 32 x 32 first, then the theme's sizes up to 128.
+    QList<QImage> window{QImage(ico, "ICO")};
+    for (int size : {16, 22, 24, 48, 64, 128})
+        window.append(QImage(dir.filePath(QStringLiteral("icon-%1.png").arg(size)), "PNG"));
+    const QString decoded = dir.filePath(QStringLiteral("window-icon.argb"));
+    for (const QImage& image : window)
+        if (image.isNull())
+            return fail(decoded);
+    if (!artgen::writeDecoded(decoded, window))
+        return fail(decoded);
     QFile svg(dir.filePath(QStringLiteral("icon.svg")));
     const QByteArray outline = artgen::handshakeSvg();
     if (!svg.open(QIODevice::WriteOnly | QIODevice::Truncate) ||

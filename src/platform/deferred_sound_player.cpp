@@ -1,0 +1,79 @@
+#include "deferred_sound_player.h"
+
+#include "program_modules.h"
+#include "sound_policy.h"
+#include "sound_settings.h"
+
+#include <QApplication>
+
+#include <iostream>
+
+namespace pellory {
+
+DeferredSoundPlayer::DeferredSoundPlayer(QStringList modulePaths, const QString& settingsFile)
+    : modulePaths_(std::move(modulePaths)), settingsFile_(settingsFile),
+      muted_(readMuted(settingsFile)) {}
+
+// The module stays loaded: the engine's code, and Qt's threads it started, outlive this object.
+DeferredSoundPlayer::~DeferredSoundPlayer() = default;
+
+QStringList DeferredSoundPlayer::programModulePaths() {
+    return pellory::programModulePaths(QStringLiteral("pellory-sound.so"));
+}
+
+SoundEngine* DeferredSoundPlayer::engine() {
+    if (engine_ || failed_)
+        return engine_.get();
+    QString why;
+    if (auto create = reinterpret_cast<CreateSoundEngine>(
+            moduleFunction(modulePaths_, kCreateSoundEngine, &why))) {
+        engine_.reset(create(settingsFile_));
+        return engine_.get();
+    }
+    failed_ = true;
+    std::cerr << "pellory: the sound engine could not be loaded (" << why.toStdString()
+              << "); the program's sounds are off" << std::endl;
+    return nullptr;
+}
+
+void DeferredSoundPlayer::prepare() {
+    if (SoundEngine* e = engine())
+        e->prepare();
+}
+
+void DeferredSoundPlayer::playEmbedded(int number) {
+    if (muted())
+        return; // muted, the engine would do nothing either: no need to load it for that
+    if (SoundEngine* e = engine())
+        e->playEmbedded(number);
+}
+
+void DeferredSoundPlayer::playFile(const Text& path) {
+    if (muted())
+        return;
+    if (SoundEngine* e = engine()) {
+        e->playFile(path);
+        return;
+    }
+    // Silent as without an output: nothing of ours plays, and a file that cannot be found rings
+    // the desktop's bell instead of the alert.
+    if (!SoundPolicy::fileFound(std::filesystem::path(toQt(path).toStdU16String())))
+        QApplication::beep();
+}
+
+void DeferredSoundPlayer::setMuted(bool muted) {
+    if (engine_) {
+        engine_->setMuted(muted);
+        return;
+    }
+    if (muted == muted_)
+        return;
+    muted_ = muted;
+    writeMuted(settingsFile_, muted);
+}
+
+bool DeferredSoundPlayer::muted() const {
+    return engine_ ? engine_->muted() : muted_;
+}
+
+} // namespace pellory
