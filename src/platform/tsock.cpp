@@ -436,7 +436,7 @@ std::uint32_t TSock::receivedSegmentSize() const {
 
 TSock::RoundTrip TSock::roundTrip() const {
     const tcp_info info = transportInfo(descriptor_);
-    return {info.tcpi_rtt, info.tcpi_rttvar};
+    return {info.tcpi_rtt, info.tcpi_rttvar, info.tcpi_rto};
 }
 
 void TSock::close() {

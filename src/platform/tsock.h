@@ -77,11 +77,12 @@ public:
     // OnRead.
     Text receiveAll();
 
-    // The transport's smoothed round trip and its variation, in microseconds; 0 where it has no
-    // measure yet.
+    // The transport's smoothed round trip, its variation and its own retransmission time-out,
+    // in microseconds; 0 where it has no measure yet.
     struct RoundTrip {
         std::uint32_t smoothedUs = 0;
         std::uint32_t variationUs = 0;
+        std::uint32_t retransmissionUs = 0;
     };
     RoundTrip roundTrip() const;
     // The largest segment the transport has received from the partner so far (its estimate of

@@ -20,12 +20,17 @@ Receiver::Receiver(TSock& socket, Dispatch dispatch)
 }
 
 int Receiver::waitMilliseconds() const {
-    // A lost segment comes again after about one retransmission time-out (never below 200 ms
-    // on Linux, srtt + 4 * rttvar above it), and then takes half a round trip to get here.
+    // A lost segment comes again after the partner's retransmission time-out, and then takes
+    // half a round trip or more to get here. The path is the same both ways, so this end's own
+    // time-out stands for the partner's (Linux: srtt plus the larger of 4 * rttvar and 200 ms;
+    // srtt alone is far too little with little variation). A smoothed round trip on top covers
+    // the way here and the jitter of the two trips.
     const TSock::RoundTrip trip = socket_.roundTrip();
     const int smoothed = static_cast<int>(trip.smoothedUs / 1000);
     const int variation = static_cast<int>(trip.variationUs / 1000);
-    const int retransmission = std::max(kShortestWaitMs, smoothed + 4 * variation);
+    const int retransmission = trip.retransmissionUs > 0
+                                   ? static_cast<int>(trip.retransmissionUs / 1000)
+                                   : smoothed + std::max(kShortestWaitMs, 4 * variation);
     return std::clamp(retransmission + smoothed, kShortestWaitMs, kLongestWaitMs);
 }
 
