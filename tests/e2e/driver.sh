@@ -67,46 +67,6 @@ watchdog=$!
 
 # ---------------------------------------------------------------- the X server and ports
 
-# Xvfb picks a free display itself and tells us which, so parallel runs never share one. The
-# window manager has taken over once it names its check window on the root window; its settings
-# are the stock ones, not a user's. Frames, focus and outer widths exist only with one.
-# start_desktop ATTEMPT: 0 when both run; otherwise says why and leaves nothing running.
-start_desktop() {
-    local attempt=$1 xvfb wm
-    : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" \
-        >"$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    track "$xvfb"
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    if [ ! -s "$work/display" ]; then
-        desktop_trouble="Xvfb did not start: $(cat "$work/xvfb.log")"
-        kill "$xvfb" 2>/dev/null
-        return 1
-    fi
-    DISPLAY=":$(head -n1 "$work/display")"
-    export DISPLAY
-    log "Xvfb on display $DISPLAY (attempt $attempt)"
-    XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    wm=$!
-    track "$wm"
-    for _ in $(seq 300); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        # openbox gives up at once when it cannot reach the server: no use waiting then.
-        kill -0 "$wm" 2>/dev/null || break
-        sleep 0.1
-    done
-    local server=gone
-    kill -0 "$xvfb" 2>/dev/null && server=running
-    desktop_trouble="openbox did not start on $DISPLAY (Xvfb $server): $(cat "$work/openbox.log")"
-    desktop_trouble+=$'\n'"Xvfb's log: $(cat "$work/xvfb.log")"
-    kill "$wm" "$xvfb" 2>/dev/null
-    wait "$wm" "$xvfb" 2>/dev/null
-    return 1
-}
 export QT_QPA_PLATFORM=xcb
 # In a sanitized build, leaks of the system libraries behind the X11 plugin are not ours: use
 # the project's list of them when the caller (scripts/test.sh, say) has not given one.
@@ -115,16 +75,10 @@ case "${LSAN_OPTIONS:-}" in
 *) export LSAN_OPTIONS="suppressions=$driver_dir/../../scripts/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" ;;
 esac
 unset QT_QPA_PLATFORMTHEME
-# On a busy machine openbox has once found no server behind a display that Xvfb had just
-# announced. That is the lab's trouble, not the program's: a fresh private desktop is tried before
-# the lab gives up, and each failed attempt is told in full so that the cause shows in the log.
-desktop_trouble=""
-for attempt in 1 2 3; do
-    start_desktop "$attempt" && break
-    log "$desktop_trouble"
-    [ "$attempt" = 3 ] && fail "$desktop_trouble"
-done
-log "openbox manages the windows"
+# shellcheck source-path=SCRIPTDIR source=../support/private_desktop.sh
+source "$driver_dir/../support/private_desktop.sh"
+start_private_desktop 1600x1000x24 || fail "$desktop_trouble"
+log "Xvfb on display $DISPLAY; openbox manages the windows"
 
 free_port() { python3 "$driver_dir/../support/free_port.py"; }
 

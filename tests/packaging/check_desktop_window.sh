@@ -38,43 +38,12 @@ wait_until() { # seconds command...
     done
 }
 
-# Xvfb picks a free display and says which, so parallel runs never share one. On a busy machine
-# openbox has once found no server behind a display just announced: a fresh desktop is tried then,
-# and each failed attempt says whether Xvfb still ran.
-start_desktop() {
-    local xvfb wm
-    : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    pids+=("$xvfb")
-    wait_until 10 test -s "$work/display" || {
-        trouble="Xvfb did not start: $(cat "$work/xvfb.log")"
-        return 1
-    }
-    export DISPLAY=":$(head -n1 "$work/display")"
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    wm=$!
-    pids+=("$wm")
-    local deadline=$((SECONDS + 10))
-    # openbox gives up at once when it cannot reach the server: no use waiting then.
-    while kill -0 "$wm" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        sleep 0.1
-    done
-    local server=gone
-    kill -0 "$xvfb" 2>/dev/null && server=running
-    trouble="openbox did not start on $DISPLAY (Xvfb $server): $(cat "$work/openbox.log") $(cat "$work/xvfb.log")"
-    kill "$wm" "$xvfb" 2>/dev/null
-    return 1
-}
+track() { pids+=("$1"); }
+# shellcheck source-path=SCRIPTDIR source=../support/private_desktop.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/private_desktop.sh"
+start_private_desktop 1280x800x24 || fail "$desktop_trouble"
 export QT_QPA_PLATFORM=xcb
 unset QT_QPA_PLATFORMTHEME WAYLAND_DISPLAY
-trouble=""
-for attempt in 1 2 3; do
-    start_desktop && break
-    echo "desktop attempt $attempt: $trouble" >&2
-    [ "$attempt" = 3 ] && fail "$trouble"
-done
 
 port="$(python3 "$(dirname "${BASH_SOURCE[0]}")/../support/free_port.py")"
 (cd "$work" && exec "$program" --port "$port") >"$work/program.log" 2>&1 &
