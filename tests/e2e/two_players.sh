@@ -125,21 +125,20 @@ centre_inside() { # dialog window
     local cx=$((dx + dw / 2)) cy=$((dy + dh / 2))
     [ "$cx" -ge "$wx" ] && [ "$cx" -le $((wx + ww)) ] && [ "$cy" -ge "$wy" ] && [ "$cy" -le $((wy + wh)) ]
 }
+# A chooser opened by the client's button at X, Y: over the window, and closed with Escape.
+chooser_over_window() { # what ("colour chooser") title-pattern x y
+    local dialog
+    click "$client" "$3" "$4"
+    dialog=$(find_window "${pid_of[client]}" "$2") || exit 1
+    sleep 0.5
+    shot "${1// /-}" "$dialog"
+    centre_inside "$dialog" "$client" || fail "the $1 is not over the window"
+    press "$dialog" Escape
+    wait_until 10 "the $1 to close" window_gone "${pid_of[client]}" "$2"
+}
 log "client: the colour chooser, then the sound chooser, each closed with Escape"
-click "$client" $((16 + 27)) $((240 + 12))
-dialog=$(find_window "${pid_of[client]}" '^Select Color$') || exit 1
-sleep 0.5
-shot colour-chooser "$dialog"
-centre_inside "$dialog" "$client" || fail "the colour chooser is not over the window"
-press "$dialog" Escape
-wait_until 10 "the colour chooser to close" window_gone "${pid_of[client]}" '^Select Color$'
-click "$client" $((235 + 30)) $((240 + 12))
-dialog=$(find_window "${pid_of[client]}" '^Open') || exit 1
-sleep 0.5
-shot sound-chooser "$dialog"
-centre_inside "$dialog" "$client" || fail "the sound chooser is not over the window"
-press "$dialog" Escape
-wait_until 10 "the sound chooser to close" window_gone "${pid_of[client]}" '^Open'
+chooser_over_window "colour chooser" '^Select Color$' $((16 + 27)) $((240 + 12))
+chooser_over_window "sound chooser" '^Open' $((235 + 30)) $((240 + 12))
 park_mouse
 
 log "Game > Cards > One Deck by F1 on the host"
