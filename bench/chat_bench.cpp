@@ -38,7 +38,7 @@ Text words(std::mt19937& generator) {
 // Seconds from the call until the window has handled every event it made (layout, paint).
 double appendOnce(Table& table, const Text& line) {
     const Stopwatch::time_point start = Stopwatch::now();
-    table->chat().ShowPartnerLine(0x000080, line);
+    table->chat().showPartnerLine(0x000080, line);
     QCoreApplication::processEvents();
     return secondsBetween(start, Stopwatch::now());
 }
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
     Table table{testing::freePort()};
-    QPlainTextEdit* history = table->controls().Rich1;
+    QPlainTextEdit* history = table->controls().chatHistory;
     std::mt19937 generator(11);
     const Text unbroken(kLineBytes, 'w');
     // Full before the figures are taken: each new line then also pushes the oldest out.

@@ -1,5 +1,5 @@
 // Dispatch: 100,000 dice messages that arrived as one text ("D35D12..."), cut apart and handled
-// as a read event's text is, into a real window's ShowDice; beside it the same text through the
+// as a read event's text is, into a real window's showDice; beside it the same text through the
 // rules alone into a counting receiver, and a plain loop that only compares the same bytes. Then
 // the same 100,000 rolls sent by one window to its partner in one send over loopback, as a
 // partner's burst arrives: how many the partner's window shows, and how long it takes.
@@ -35,24 +35,24 @@ class CountingTarget : public wire::DispatchTarget {
 public:
     long rolls = 0;
     long pipSum = 0;
-    void SendToPeer(const Text&) override {}
-    void ShowTransmissionLost() override {}
-    void ConfirmOwnCard() override {}
-    Text ClientHostName() override { return {}; }
-    void EnterConnectedAsClient(const Text&) override {}
-    Text GetLocalAddress() override { return {}; }
-    void StartCardTable(std::int32_t) override {}
-    void SetUpDiceTable() override {}
-    void ShuffleFromPartner() override {}
-    void ShowPartnerCard(const Text&) override {}
-    void ShowDice(const Text& first, const Text& second) override {
+    void send(const Text&) override {}
+    void showTransmissionLost() override {}
+    void confirmOwnCard() override {}
+    Text clientHostName() override { return {}; }
+    void enterConnectedAsClient(const Text&) override {}
+    Text localAddress() override { return {}; }
+    void startCardTable(std::int32_t) override {}
+    void setUpDiceTable() override {}
+    void shuffleFromPartner() override {}
+    void showPartnerCard(const Text&) override {}
+    void showDice(const Text& first, const Text& second) override {
         ++rolls;
         pipSum += toInt(first) + toInt(second);
     }
-    void ShowPartnerLine(std::int32_t, const Text&) override {}
-    void PlayReceivedSound(const Text&) override {}
-    void EnterConnectedAsHost(const Text&) override {}
-    void ShowIncomingUrl(const Text&) override {}
+    void showPartnerLine(std::int32_t, const Text&) override {}
+    void playReceivedSound(const Text&) override {}
+    void enterConnectedAsHost(const Text&) override {}
+    void showIncomingUrl(const Text&) override {}
 };
 
 // The floor: walks the text three bytes at a time and checks each is a dice message.
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
 
     const Text text = coalescedDice();
     Table table{testing::freePort()};
-    table->dice().SetUpDiceTable();
+    table->dice().setUpDiceTable();
 
     long expectedPips = 0;
     if (plainLoop(text, expectedPips) != kMessages)
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     const int runs = repeats(7);
     std::vector<double> windowRates, rulesRates, plainRates, windowRatios, rulesRatios;
     for (int run = 0; run < runs; ++run) {
-        // The window, as HandDataAvailable handles one read's text.
+        // The window, as onReadable handles one read's text.
         table.sound.log.clear();
         Stopwatch::time_point start = Stopwatch::now();
         for (std::string_view message : wire::splitMessages(text))
@@ -123,10 +123,10 @@ int main(int argc, char** argv) {
     Table shower{sender.window->services().port};
     if (!testing::playTogether(sender, shower))
         fail("the two windows did not connect");
-    shower->dice().SetUpDiceTable();
+    shower->dice().setUpDiceTable();
     shower.sound.log.clear();
     const Stopwatch::time_point sent = Stopwatch::now();
-    sender->session().SendToPeer(text);
+    sender->session().send(text);
     // Shown once the count stops growing for half a second (within a minute).
     std::size_t shown = 0;
     Stopwatch::time_point lastGrowth = Stopwatch::now();

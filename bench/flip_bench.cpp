@@ -24,29 +24,29 @@ constexpr int kFlips = 1000;
 constexpr int kFlipsPerDeck = 50; // shuffled before the deck can run out
 
 long dealtCount(const DeckState& cards) {
-    return std::count_if(cards.DealtCards.begin(), cards.DealtCards.end(),
+    return std::count_if(cards.dealtCards.begin(), cards.dealtCards.end(),
                          [](std::int32_t slot) { return slot != 0; });
 }
 
 bool dealt(const DeckState& cards, std::int32_t n) {
-    return std::find(cards.DealtCards.begin(), cards.DealtCards.end(), n) != cards.DealtCards.end();
+    return std::find(cards.dealtCards.begin(), cards.dealtCards.end(), n) != cards.dealtCards.end();
 }
 
 // One flip from flipper; returns the seconds from the click until the flipper's record holds the
 // card, which the partner has shown and recorded before it answered.
 double flipOnce(Table& flipper, Table& partner) {
     const long before = dealtCount(flipper->cards().state());
-    if (!flipper->controls().FlipButton->isEnabled())
+    if (!flipper->controls().flipButton->isEnabled())
         fail("Flip Card is disabled");
     const Stopwatch::time_point start = Stopwatch::now();
-    flipper->controls().FlipButton->click();
+    flipper->controls().flipButton->click();
     while (dealtCount(flipper->cards().state()) == before)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const Stopwatch::time_point end = Stopwatch::now();
-    const std::int32_t card = toInt(flipper->cards().state().PendingCard);
+    const std::int32_t card = toInt(flipper->cards().state().pendingCard);
     if (!dealt(flipper->cards().state(), card) || !dealt(partner->cards().state(), card) ||
-        !flipper->controls().CardUp->isVisibleTo(flipper.window.get()) ||
-        !partner->controls().CardUp->isVisibleTo(partner.window.get()))
+        !flipper->controls().faceUpCard->isVisibleTo(flipper.window.get()) ||
+        !partner->controls().faceUpCard->isVisibleTo(partner.window.get()))
         fail("the card is not on both tables");
     return secondsBetween(start, end);
 }
@@ -99,14 +99,14 @@ struct Players {
     explicit Players(bool shown) : host(testing::freePort(), shown), client(port(), shown) {
         if (!testing::playTogether(host, client))
             fail("the two windows did not connect");
-        host->controls().OneDeck1->trigger();
-        if (!testing::waitFor([&] { return client->cards().state().CardMode == 1; }))
+        host->controls().oneDeckAction->trigger();
+        if (!testing::waitFor([&] { return client->cards().state().mode == 1; }))
             fail("the partner did not take up the one-deck table");
     }
     std::uint16_t port() const { return host.window->services().port; }
     void shuffle() {
         for (Table* table : {&host, &client}) {
-            (*table)->cards().ResetDeck();
+            (*table)->cards().resetDeck();
             table->sound.log.clear();
         }
     }

@@ -37,7 +37,7 @@ constexpr int kIdleMilliseconds = 10000;
 struct Player {
     DesktopServices desktop;
     std::ostringstream diagnostics;
-    std::unique_ptr<TTest1> window;
+    std::unique_ptr<MainWindow> window;
 
     explicit Player(std::uint16_t port, std::shared_ptr<router::RouterFinder> routers = nullptr) {
         Services services = desktop.services(port);
@@ -45,7 +45,7 @@ struct Player {
             services.routers = std::move(routers);
         services.out = &diagnostics;
         services.err = &diagnostics;
-        window = std::make_unique<TTest1>(services);
+        window = std::make_unique<MainWindow>(services);
         window->show();
     }
 };
@@ -101,16 +101,16 @@ int main(int argc, char** argv) {
     auto router = std::make_shared<testing::ScriptedFinder>(testing::RouterScript{});
     Player host(port, router);
     Player client(port);
-    testing::whenOpen<TDialogH>([](TDialogH* dialog) { dialog->OKBtn->click(); });
-    host.window->controls().SpeedButtonH->click();
-    testing::whenOpen<TDialog1>([](TDialog1* dialog) {
-        QTest::keyClicks(dialog->Edit1, QStringLiteral("127.0.0.1"));
-        dialog->ConnectButton->click();
+    testing::whenOpen<HostDialog>([](HostDialog* dialog) { dialog->okButton->click(); });
+    host.window->controls().hostButton->click();
+    testing::whenOpen<ConnectDialog>([](ConnectDialog* dialog) {
+        QTest::keyClicks(dialog->addressEdit, QStringLiteral("127.0.0.1"));
+        dialog->connectButton->click();
     });
-    client.window->controls().SpeedButtonC->click();
+    client.window->controls().connectButton->click();
     if (!testing::waitFor([&] {
-            return host.window->StatusText().starts_with("Hosting client from IP ") &&
-                   client.window->StatusText().starts_with("Connected to host at IP ");
+            return host.window->statusText().starts_with("Hosting client from IP ") &&
+                   client.window->statusText().starts_with("Connected to host at IP ");
         }))
         fail("the two windows did not connect");
     if (!router->log->waitFor([](testing::RouterLog& log) { return !log.added.empty(); }))

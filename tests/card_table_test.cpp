@@ -42,7 +42,7 @@ long heard(const Table& table, const std::string& sound) {
 }
 
 int storedCards(const Table& table) {
-    const auto& record = table.window->cards().state().DealtCards;
+    const auto& record = table.window->cards().state().dealtCards;
     return static_cast<int>(
         std::count_if(record.begin(), record.end(), [](int s) { return s != 0; }));
 }
@@ -87,27 +87,29 @@ struct TableState {
     bool operator==(const TableState&) const = default;
 
     static TableState of(const Table& table) {
-        const TTest1& w = *table.window;
+        const MainWindow& w = *table.window;
         TableState s{};
         std::size_t i = 0;
-        for (const TImage* p : {w.controls().Deck, w.controls().CardUp, w.controls().Deck1,
-                                w.controls().Deck2, w.controls().CardUp1, w.controls().CardUp2})
+        for (const PictureControl* p :
+             {w.controls().deck, w.controls().faceUpCard, w.controls().ownPile,
+              w.controls().partnerPile, w.controls().ownCard, w.controls().partnerCard})
             s.pictures[i++] = {p->pictureNumber(), shown(p), p->isEnabled()};
-        s.flipShown = shown(w.controls().FlipButton);
-        s.flipEnabled = w.controls().FlipButton->isEnabled();
-        s.shuffleShown = shown(w.controls().ShuffleButton);
-        s.shuffleEnabled = w.controls().ShuffleButton->isEnabled();
-        s.dealt = w.cards().state().DealtCards;
-        s.mode = w.cards().state().CardMode;
-        s.owner = w.cards().state().FlipOwner;
-        s.pending = w.cards().state().PendingCard;
+        s.flipShown = shown(w.controls().flipButton);
+        s.flipEnabled = w.controls().flipButton->isEnabled();
+        s.shuffleShown = shown(w.controls().shuffleButton);
+        s.shuffleEnabled = w.controls().shuffleButton->isEnabled();
+        s.dealt = w.cards().state().dealtCards;
+        s.mode = w.cards().state().mode;
+        s.owner = w.cards().state().flipOwner;
+        s.pending = w.cards().state().pendingCard;
         s.sounds = table.sound.log;
         return s;
     }
 };
 
 void PrintTo(const TableState& s, std::ostream* out) {
-    const char* names[] = {"Deck", "CardUp", "Deck1", "Deck2", "CardUp1", "CardUp2"};
+    const char* names[] = {"Deck",        "FaceUpCard", "OwnPile",
+                           "PartnerPile", "OwnCard",    "PartnerCard"};
     for (std::size_t i = 0; i < s.pictures.size(); ++i)
         *out << names[i] << '(' << s.pictures[i].number << (s.pictures[i].shown ? " shown" : "")
              << (s.pictures[i].enabled ? " enabled" : "") << ") ";
@@ -123,29 +125,29 @@ void PrintTo(const TableState& s, std::ostream* out) {
 
 // A table at the start of a deal in this mode (0 lays out like the split deck).
 void expectNewDeal(const Table& table, int mode, bool buttonsShown) {
-    const TTest1& w = *table.window;
+    const MainWindow& w = *table.window;
     EXPECT_EQ(storedCards(table), 0);
-    EXPECT_FALSE(shown(w.controls().CardUp));
-    EXPECT_FALSE(shown(w.controls().CardUp1));
-    EXPECT_FALSE(shown(w.controls().CardUp2));
+    EXPECT_FALSE(shown(w.controls().faceUpCard));
+    EXPECT_FALSE(shown(w.controls().ownCard));
+    EXPECT_FALSE(shown(w.controls().partnerCard));
     const bool oneDeck = mode == 1;
-    EXPECT_EQ(shown(w.controls().Deck), oneDeck);
-    EXPECT_EQ(w.controls().Deck->isEnabled(), oneDeck);
+    EXPECT_EQ(shown(w.controls().deck), oneDeck);
+    EXPECT_EQ(w.controls().deck->isEnabled(), oneDeck);
     if (oneDeck) {
-        EXPECT_EQ(w.controls().Deck->pictureNumber(), 1056);
+        EXPECT_EQ(w.controls().deck->pictureNumber(), 1056);
     }
-    for (const TImage* pile : {w.controls().Deck1, w.controls().Deck2}) {
+    for (const PictureControl* pile : {w.controls().ownPile, w.controls().partnerPile}) {
         EXPECT_EQ(shown(pile), !oneDeck);
         EXPECT_EQ(pile->isEnabled(), !oneDeck);
         if (!oneDeck) {
             EXPECT_EQ(pile->pictureNumber(), 1054);
         }
     }
-    EXPECT_TRUE(w.controls().FlipButton->isEnabled());
-    EXPECT_EQ(shown(w.controls().FlipButton), buttonsShown);
-    EXPECT_EQ(shown(w.controls().ShuffleButton), buttonsShown);
+    EXPECT_TRUE(w.controls().flipButton->isEnabled());
+    EXPECT_EQ(shown(w.controls().flipButton), buttonsShown);
+    EXPECT_EQ(shown(w.controls().shuffleButton), buttonsShown);
     if (buttonsShown) {
-        EXPECT_TRUE(w.controls().ShuffleButton->isEnabled());
+        EXPECT_TRUE(w.controls().shuffleButton->isEnabled());
     }
 }
 
@@ -171,13 +173,13 @@ protected:
 
     // Chooses the mode on one side and waits until the other has set it up.
     bool choose(Side chooser, int mode) {
-        TTest1& w = *at(chooser).window;
-        (mode == 1 ? w.controls().OneDeck1 : w.controls().SplitDeck1)->trigger();
-        const TTest1& other = *at(opposite(chooser)).window;
+        MainWindow& w = *at(chooser).window;
+        (mode == 1 ? w.controls().oneDeckAction : w.controls().splitDeckAction)->trigger();
+        const MainWindow& other = *at(opposite(chooser)).window;
         return waitFor([&] {
-            return other.cards().state().CardMode == mode && shown(other.controls().FlipButton) &&
-                   storedCards(at(opposite(chooser))) == 0 && !shown(other.controls().CardUp) &&
-                   !shown(other.controls().CardUp1) && !shown(other.controls().CardUp2);
+            return other.cards().state().mode == mode && shown(other.controls().flipButton) &&
+                   storedCards(at(opposite(chooser))) == 0 && !shown(other.controls().faceUpCard) &&
+                   !shown(other.controls().ownCard) && !shown(other.controls().partnerCard);
         });
     }
 
@@ -188,9 +190,9 @@ protected:
         const long mineBefore = heard(mine, kCardSoundHeard);
         const long theirsBefore = heard(theirs, kCardSoundHeard);
         if (by == By::Stack)
-            QTest::mouseClick(mine->controls().Deck, Qt::LeftButton);
+            QTest::mouseClick(mine->controls().deck, Qt::LeftButton);
         else
-            mine->controls().FlipButton->click();
+            mine->controls().flipButton->click();
         return waitFor(
             [&] {
                 return heard(mine, kCardSoundHeard) == mineBefore + 1 &&
@@ -204,9 +206,9 @@ protected:
         Table& theirs = at(opposite(shuffler));
         const long before = heard(theirs, kShuffleSoundHeard);
         if (by == By::Menu)
-            at(shuffler)->controls().ShuffleCards1->trigger();
+            at(shuffler)->controls().shuffleAction->trigger();
         else
-            at(shuffler)->controls().ShuffleButton->click();
+            at(shuffler)->controls().shuffleButton->click();
         return waitFor([&] { return heard(theirs, kShuffleSoundHeard) == before + 1; });
     }
 
@@ -258,64 +260,66 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
         Table& theirs = at(opposite(flipper));
         if (c.mode == 2) {
             // Whose turn it is shows only in the two flip buttons.
-            ASSERT_TRUE(mine->controls().FlipButton->isEnabled());
-            EXPECT_EQ(theirs->controls().FlipButton->isEnabled(), k == 1);
+            ASSERT_TRUE(mine->controls().flipButton->isEnabled());
+            EXPECT_EQ(theirs->controls().flipButton->isEnabled(), k == 1);
         }
         ASSERT_TRUE(flip(flipper, by)) << "no exchange from the " << nameOf(flipper);
-        const Text card = mine->cards().state().PendingCard;
+        const Text card = mine->cards().state().pendingCard;
         cards.push_back(card);
         const bool endOfDeck = k == 52;
 
         // The flipper's face and the partner's face of the same card.
-        TImage* myFace = c.mode == 1 ? mine->controls().CardUp : mine->controls().CardUp1;
-        TImage* theirFace = c.mode == 1 ? theirs->controls().CardUp : theirs->controls().CardUp2;
+        PictureControl* myFace =
+            c.mode == 1 ? mine->controls().faceUpCard : mine->controls().ownCard;
+        PictureControl* theirFace =
+            c.mode == 1 ? theirs->controls().faceUpCard : theirs->controls().partnerCard;
         EXPECT_TRUE(shown(myFace) && shown(theirFace));
         EXPECT_EQ(myFace->pictureNumber(), faceOf(card));
         EXPECT_EQ(theirFace->pictureNumber(), faceOf(card));
 
         for (Table* t : {&mine, &theirs}) {
-            const TTest1& w = *t->window;
+            const MainWindow& w = *t->window;
             EXPECT_EQ(storedCards(*t), std::min(k, 51));
             if (!endOfDeck) {
-                EXPECT_EQ(w.cards().state().DealtCards[static_cast<std::size_t>(k - 1)],
+                EXPECT_EQ(w.cards().state().dealtCards[static_cast<std::size_t>(k - 1)],
                           toInt(card));
             }
             EXPECT_EQ(heard(*t, kCardSoundHeard), k);
             if (c.mode == 1) {
-                EXPECT_EQ(shown(w.controls().Deck), !endOfDeck);
-                EXPECT_EQ(w.controls().Deck->isEnabled(), !endOfDeck);
-                EXPECT_EQ(w.controls().Deck->pictureNumber(), stackPictureAfter(std::min(k, 51)));
-                EXPECT_EQ(w.controls().FlipButton->isEnabled(), !endOfDeck);
+                EXPECT_EQ(shown(w.controls().deck), !endOfDeck);
+                EXPECT_EQ(w.controls().deck->isEnabled(), !endOfDeck);
+                EXPECT_EQ(w.controls().deck->pictureNumber(), stackPictureAfter(std::min(k, 51)));
+                EXPECT_EQ(w.controls().flipButton->isEnabled(), !endOfDeck);
             }
         }
 
         if (c.mode == 2) {
             // The turn passes, except that the end of the deck stops both.
-            EXPECT_FALSE(mine->controls().FlipButton->isEnabled());
-            EXPECT_EQ(theirs->controls().FlipButton->isEnabled(), !endOfDeck);
+            EXPECT_FALSE(mine->controls().flipButton->isEnabled());
+            EXPECT_EQ(theirs->controls().flipButton->isEnabled(), !endOfDeck);
             // Each face-up place keeps its player's last card.
             if (k >= 2) {
-                EXPECT_EQ(mine->controls().CardUp2->pictureNumber(),
+                EXPECT_EQ(mine->controls().partnerCard->pictureNumber(),
                           faceOf(cards[cards.size() - 2]));
-                EXPECT_EQ(theirs->controls().CardUp1->pictureNumber(),
+                EXPECT_EQ(theirs->controls().ownCard->pictureNumber(),
                           faceOf(cards[cards.size() - 2]));
             }
-            // The 51st card takes the flipper's own pile away: Deck1 here, Deck2 there.
-            EXPECT_EQ(shown(mine->controls().Deck1), k < 51);
-            EXPECT_EQ(shown(theirs->controls().Deck2), k < 51);
-            EXPECT_EQ(shown(mine->controls().Deck2), !endOfDeck);
-            EXPECT_EQ(shown(theirs->controls().Deck1), !endOfDeck);
+            // The 51st card takes the flipper's own pile away: ownPile here, partnerPile there.
+            EXPECT_EQ(shown(mine->controls().ownPile), k < 51);
+            EXPECT_EQ(shown(theirs->controls().partnerPile), k < 51);
+            EXPECT_EQ(shown(mine->controls().partnerPile), !endOfDeck);
+            EXPECT_EQ(shown(theirs->controls().ownPile), !endOfDeck);
             for (Table* t : {&mine, &theirs}) {
-                EXPECT_EQ((*t)->controls().Deck1->pictureNumber(), 1054);
-                EXPECT_EQ((*t)->controls().Deck2->pictureNumber(), 1054);
-                EXPECT_FALSE(shown((*t)->controls().Deck));
-                EXPECT_FALSE(shown((*t)->controls().CardUp));
+                EXPECT_EQ((*t)->controls().ownPile->pictureNumber(), 1054);
+                EXPECT_EQ((*t)->controls().partnerPile->pictureNumber(), 1054);
+                EXPECT_FALSE(shown((*t)->controls().deck));
+                EXPECT_FALSE(shown((*t)->controls().faceUpCard));
             }
             if (k == 1) {
                 // Out of turn, neither the disabled button nor the piles flip.
-                mine->controls().FlipButton->click();
-                QTest::mouseClick(mine->controls().Deck1, Qt::LeftButton);
-                QTest::mouseClick(mine->controls().Deck2, Qt::LeftButton);
+                mine->controls().flipButton->click();
+                QTest::mouseClick(mine->controls().ownPile, Qt::LeftButton);
+                QTest::mouseClick(mine->controls().partnerPile, Qt::LeftButton);
                 QTest::qWait(100);
                 EXPECT_EQ(heard(mine, kCardSoundHeard), 1);
                 EXPECT_EQ(heard(theirs, kCardSoundHeard), 1);
@@ -331,7 +335,7 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
     }
 
     // Both records hold the same 51 cards in the same order, and the 52nd is the one missing.
-    EXPECT_EQ(host->cards().state().DealtCards, client->cards().state().DealtCards);
+    EXPECT_EQ(host->cards().state().dealtCards, client->cards().state().dealtCards);
     const std::set<int> all = [&] {
         std::set<int> numbers;
         for (const auto& card : cards)
@@ -341,15 +345,15 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
     EXPECT_EQ(all.size(), 52u);
     EXPECT_EQ(*all.begin(), 1);
     EXPECT_EQ(*all.rbegin(), 52);
-    EXPECT_FALSE(IsCardDealt(host->cards().state(), toInt(cards.back())));
+    EXPECT_FALSE(isCardDealt(host->cards().state(), toInt(cards.back())));
     for (Side s : {Side::Host, Side::Client}) {
         SCOPED_TRACE(nameOf(s));
-        const TTest1& w = *at(s).window;
-        EXPECT_FALSE(shown(w.controls().Deck) || shown(w.controls().Deck1) ||
-                     shown(w.controls().Deck2));
-        EXPECT_FALSE(w.controls().FlipButton->isEnabled());
-        EXPECT_TRUE(shown(w.controls().FlipButton) && shown(w.controls().ShuffleButton) &&
-                    w.controls().ShuffleButton->isEnabled());
+        const MainWindow& w = *at(s).window;
+        EXPECT_FALSE(shown(w.controls().deck) || shown(w.controls().ownPile) ||
+                     shown(w.controls().partnerPile));
+        EXPECT_FALSE(w.controls().flipButton->isEnabled());
+        EXPECT_TRUE(shown(w.controls().flipButton) && shown(w.controls().shuffleButton) &&
+                    w.controls().shuffleButton->isEnabled());
     }
 
     // Only a shuffle brings the cards back.
@@ -360,7 +364,7 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
     }
     ASSERT_TRUE(flip(c.shuffler, By::Button));
     EXPECT_EQ(storedCards(host), 1);
-    EXPECT_EQ(host->cards().state().DealtCards, client->cards().state().DealtCards);
+    EXPECT_EQ(host->cards().state().dealtCards, client->cards().state().dealtCards);
     expectNoErrors();
 }
 
@@ -389,29 +393,29 @@ class ChoosingAMode : public TwoTablesWith<ModeCase> {};
 TEST_P(ChoosingAMode, SetsUpBothTablesAndChoosingItAgainStartsANewDeal) {
     const auto [mode, chooser] = GetParam();
     // Start from the dice table with both windows narrowed.
-    at(opposite(chooser))->controls().Dice1->trigger();
-    ASSERT_TRUE(waitFor([&] { return shown(at(chooser)->controls().Dicey1); }));
+    at(opposite(chooser))->controls().diceAction->trigger();
+    ASSERT_TRUE(waitFor([&] { return shown(at(chooser)->controls().firstDie); }));
     for (Side s : {Side::Host, Side::Client}) {
-        at(s)->controls().SizerButton->click();
+        at(s)->controls().tableToggle->click();
         ASSERT_EQ(at(s)->outerWidth(), 323);
     }
 
     ASSERT_TRUE(choose(chooser, mode));
     for (Side s : {Side::Host, Side::Client}) {
         SCOPED_TRACE(nameOf(s));
-        const TTest1& w = *at(s).window;
-        EXPECT_EQ(w.cards().state().CardMode, mode);
+        const MainWindow& w = *at(s).window;
+        EXPECT_EQ(w.cards().state().mode, mode);
         EXPECT_EQ(w.outerWidth(), 747);
-        EXPECT_EQ(w.controls().SizerButton->text(), QStringLiteral("Hide Table "));
-        EXPECT_FALSE(shown(w.controls().Dicey1) || shown(w.controls().Dicey2) ||
-                     shown(w.controls().RollButton));
-        EXPECT_FALSE(w.controls().RollButton->isEnabled());
+        EXPECT_EQ(w.controls().tableToggle->text(), QStringLiteral("Hide Table "));
+        EXPECT_FALSE(shown(w.controls().firstDie) || shown(w.controls().secondDie) ||
+                     shown(w.controls().rollButton));
+        EXPECT_FALSE(w.controls().rollButton->isEnabled());
         expectNewDeal(at(s), mode, true);
         // The own pile is at the bottom right, the partner's at the top left.
         if (mode == 2) {
-            EXPECT_EQ(w.controls().Deck1->geometry(), QRect(600, 136, 76, 97));
+            EXPECT_EQ(w.controls().ownPile->geometry(), QRect(600, 136, 76, 97));
         } else
-            EXPECT_EQ(w.controls().Deck->geometry(), QRect(424, 96, 81, 97));
+            EXPECT_EQ(w.controls().deck->geometry(), QRect(424, 96, 81, 97));
     }
 
     // Far enough into the deal for the stack to have grown thinner.
@@ -420,17 +424,17 @@ TEST_P(ChoosingAMode, SetsUpBothTablesAndChoosingItAgainStartsANewDeal) {
         ASSERT_TRUE(flip(flipper, By::Button)) << "card " << k;
         flipper = opposite(flipper);
     }
-    const std::int32_t firstDealFirstCard = host->cards().state().DealtCards[0];
+    const std::int32_t firstDealFirstCard = host->cards().state().dealtCards[0];
 
     // The same mode again, from the other side: a new deal on both, the generators seeded again.
     ASSERT_TRUE(choose(opposite(chooser), mode));
     for (Side s : {Side::Host, Side::Client}) {
         SCOPED_TRACE(std::string("chosen again, ") + nameOf(s));
-        EXPECT_EQ(at(s)->cards().state().CardMode, mode);
+        EXPECT_EQ(at(s)->cards().state().mode, mode);
         expectNewDeal(at(s), mode, true);
     }
     ASSERT_TRUE(flip(chooser, By::Button));
-    EXPECT_EQ(host->cards().state().DealtCards[0], firstDealFirstCard);
+    EXPECT_EQ(host->cards().state().dealtCards[0], firstDealFirstCard);
     expectNoErrors();
 }
 
@@ -467,44 +471,45 @@ TEST_P(Shuffling, StartsANewDealOnBothTables) {
             ASSERT_TRUE(flip(flipper, By::Button));
     }
     if (diceShown) {
-        at(opposite(shuffler))->controls().Dice1->trigger();
-        ASSERT_TRUE(waitFor([&] { return shown(at(shuffler)->controls().Dicey1); }));
+        at(opposite(shuffler))->controls().diceAction->trigger();
+        ASSERT_TRUE(waitFor([&] { return shown(at(shuffler)->controls().firstDie); }));
     }
-    const Text pending = host->cards().state().PendingCard;
+    const Text pending = host->cards().state().pendingCard;
 
     ASSERT_TRUE(shuffle(shuffler, by));
     // Flip Card and Shuffle belong to the card table's set-up, which a shuffle is not.
     const bool buttonsShown = mode != 0 && !diceShown;
     for (Side s : {Side::Host, Side::Client}) {
         SCOPED_TRACE(nameOf(s));
-        const TTest1& w = *at(s).window;
+        const MainWindow& w = *at(s).window;
         EXPECT_EQ(at(s).sound.log.back(), kShuffleSoundHeard);
         EXPECT_EQ(heard(at(s), kShuffleSoundHeard), 1);
-        EXPECT_EQ(w.cards().state().CardMode, mode);
+        EXPECT_EQ(w.cards().state().mode, mode);
         expectNewDeal(at(s), mode, buttonsShown);
-        EXPECT_EQ(shown(w.controls().Dicey1), diceShown);
-        EXPECT_EQ(shown(w.controls().Dicey2), diceShown);
+        EXPECT_EQ(shown(w.controls().firstDie), diceShown);
+        EXPECT_EQ(shown(w.controls().secondDie), diceShown);
         // The deck pictures lie over the dice.
-        for (const TImage* pile : {w.controls().Deck, w.controls().Deck1, w.controls().Deck2}) {
+        for (const PictureControl* pile :
+             {w.controls().deck, w.controls().ownPile, w.controls().partnerPile}) {
             if (shown(pile)) {
                 EXPECT_EQ(pile->parentWidget()->childAt(pile->geometry().center()), pile);
             }
         }
     }
-    EXPECT_EQ(host->cards().state().PendingCard, pending);
+    EXPECT_EQ(host->cards().state().pendingCard, pending);
 
     if (mode == 1) {
         // The stack flips, even over the dice.
         ASSERT_TRUE(flip(opposite(shuffler), By::Stack));
         for (Side s : {Side::Host, Side::Client}) {
-            const TTest1& w = *at(s).window;
-            EXPECT_TRUE(shown(w.controls().CardUp));
-            EXPECT_EQ(w.controls().CardUp->parentWidget()->childAt(
-                          w.controls().CardUp->geometry().topLeft() + QPoint(10, 10)),
-                      w.controls().CardUp);
+            const MainWindow& w = *at(s).window;
+            EXPECT_TRUE(shown(w.controls().faceUpCard));
+            EXPECT_EQ(w.controls().faceUpCard->parentWidget()->childAt(
+                          w.controls().faceUpCard->geometry().topLeft() + QPoint(10, 10)),
+                      w.controls().faceUpCard);
         }
         EXPECT_EQ(storedCards(host), 1);
-        EXPECT_EQ(host->cards().state().DealtCards, client->cards().state().DealtCards);
+        EXPECT_EQ(host->cards().state().dealtCards, client->cards().state().dealtCards);
     }
     expectNoErrors();
 }
@@ -549,7 +554,7 @@ protected:
 
     void startCards(int mode) {
         peer->send(mode == 1 ? "START_CARDS1" : "START_CARDS2");
-        ASSERT_TRUE(waitFor([&] { return host->cards().state().CardMode == mode; }));
+        ASSERT_TRUE(waitFor([&] { return host->cards().state().mode == mode; }));
     }
 };
 
@@ -614,8 +619,8 @@ TEST_P(RawPartnerRefuses, TheFlipperIsToldAndShowsNothing) {
     startCards(GetParam());
     const TableState before = TableState::of(host);
 
-    host->controls().FlipButton->click();
-    const Text offered = host->cards().state().PendingCard;
+    host->controls().flipButton->click();
+    const Text offered = host->cards().state().pendingCard;
     ASSERT_TRUE(peer->waitForReceived("C" + offered));
     peer->take();
     // Nothing is shown before the partner's answer.
@@ -639,12 +644,12 @@ TEST_P(RawPartnerRefuses, TheFlipperIsToldAndShowsNothing) {
     EXPECT_EQ(peer->received(), "");
 
     // The next flip goes through as usual.
-    host->controls().FlipButton->click();
-    const Text next = host->cards().state().PendingCard;
+    host->controls().flipButton->click();
+    const Text next = host->cards().state().pendingCard;
     ASSERT_TRUE(peer->waitForReceived("C" + next));
     peer->send("GOOD");
     ASSERT_TRUE(waitFor([&] { return storedCards(host) == 1; }));
-    EXPECT_EQ(host->cards().state().DealtCards[0], toInt(next));
+    EXPECT_EQ(host->cards().state().dealtCards[0], toInt(next));
 }
 
 INSTANTIATE_TEST_SUITE_P(CardTable, RawPartnerRefuses, ::testing::Values(1, 2),
@@ -689,15 +694,16 @@ protected:
 
 TEST_P(Crossing, ASecondFlipBeforeTheFirstGoodRecordsTheSecondCardTwice) {
     const int mode = GetParam();
-    (mode == 1 ? flipper->controls().OneDeck1 : flipper->controls().SplitDeck1)->trigger();
+    (mode == 1 ? flipper->controls().oneDeckAction : flipper->controls().splitDeckAction)
+        ->trigger();
     ASSERT_TRUE(waitFor([&] { return !toFlipper->received().empty(); }));
     relay(*toFlipper, toPartner);
-    ASSERT_TRUE(waitFor([&] { return partner->cards().state().CardMode == mode; }));
+    ASSERT_TRUE(waitFor([&] { return partner->cards().state().mode == mode; }));
 
-    flipper->controls().FlipButton->click();
-    const Text first = flipper->cards().state().PendingCard;
-    flipper->controls().FlipButton->click();
-    const Text second = flipper->cards().state().PendingCard;
+    flipper->controls().flipButton->click();
+    const Text first = flipper->cards().state().pendingCard;
+    flipper->controls().flipButton->click();
+    const Text second = flipper->cards().state().pendingCard;
     ASSERT_NE(first, second) << "the fixed clock gives two equal draws: choose another";
     ASSERT_TRUE(toFlipper->waitForReceived("C" + first + "C" + second));
     relay(*toFlipper, toPartner);
@@ -715,18 +721,18 @@ TEST_P(Crossing, ASecondFlipBeforeTheFirstGoodRecordsTheSecondCardTwice) {
     const std::array<std::int32_t, 3> partnerRecord = {a, b, 0};
     const std::array<std::int32_t, 3> flipperRecord = {b, b, 0};
     EXPECT_TRUE(std::equal(partnerRecord.begin(), partnerRecord.end(),
-                           partner->cards().state().DealtCards.begin()));
+                           partner->cards().state().dealtCards.begin()));
     EXPECT_TRUE(std::equal(flipperRecord.begin(), flipperRecord.end(),
-                           flipper->cards().state().DealtCards.begin()));
+                           flipper->cards().state().dealtCards.begin()));
+    EXPECT_EQ((mode == 1 ? partner->controls().faceUpCard : partner->controls().partnerCard)
+                  ->pictureNumber(),
+              faceOf(second));
     EXPECT_EQ(
-        (mode == 1 ? partner->controls().CardUp : partner->controls().CardUp2)->pictureNumber(),
-        faceOf(second));
-    EXPECT_EQ(
-        (mode == 1 ? flipper->controls().CardUp : flipper->controls().CardUp1)->pictureNumber(),
+        (mode == 1 ? flipper->controls().faceUpCard : flipper->controls().ownCard)->pictureNumber(),
         faceOf(second));
     if (mode == 2) {
-        EXPECT_FALSE(flipper->controls().FlipButton->isEnabled());
-        EXPECT_TRUE(partner->controls().FlipButton->isEnabled());
+        EXPECT_FALSE(flipper->controls().flipButton->isEnabled());
+        EXPECT_TRUE(partner->controls().flipButton->isEnabled());
     }
     EXPECT_EQ(flipper.errors.shown, std::vector<std::string>{});
     EXPECT_EQ(partner.errors.shown, std::vector<std::string>{});

@@ -1,11 +1,11 @@
 // The program's dialogs, driven as a person would: real clicks on the real buttons and keys typed
 // into whatever has the focus, while exec() runs.
 
-#include "app/about_box.h"
+#include "app/about_dialog.h"
 #include "platform/modal_result.h"
 #include "session/connect_dialog.h"
 #include "session/host_dialog.h"
-#include "session/ip_info_dialog.h"
+#include "session/local_address_dialog.h"
 #include "share/url_dialogs.h"
 #include "support/modal.h"
 #include "support/screenshots.h"
@@ -36,27 +36,27 @@ using testing::pressButton;
 using testing::pressKey;
 using testing::typeText;
 
-using Factory = std::function<std::unique_ptr<TForm>()>;
+using Factory = std::function<std::unique_ptr<FixedDialog>()>;
 
 // The incoming address and the local address are filled in by the window before exec().
-std::unique_ptr<TForm> makeIncomingUrl() {
-    auto dialog = std::make_unique<TURLdialog>();
-    dialog->Edit1->setText(QStringLiteral("http://example.org/page?a=1"));
+std::unique_ptr<FixedDialog> makeIncomingUrl() {
+    auto dialog = std::make_unique<IncomingUrlDialog>();
+    dialog->addressEdit->setText(QStringLiteral("http://example.org/page?a=1"));
     return dialog;
 }
 
-std::unique_ptr<TForm> makeIpInfo() {
-    auto dialog = std::make_unique<TIP_About1>();
-    dialog->Edit1->setText(QStringLiteral("192.168.1.20"));
+std::unique_ptr<FixedDialog> makeIpInfo() {
+    auto dialog = std::make_unique<LocalAddressDialog>();
+    dialog->addressEdit->setText(QStringLiteral("192.168.1.20"));
     return dialog;
 }
 
-const Factory connectDialog = [] { return std::make_unique<TDialog1>(); };
-const Factory hostDialog = [] { return std::make_unique<TDialogH>(); };
+const Factory connectDialog = [] { return std::make_unique<ConnectDialog>(); };
+const Factory hostDialog = [] { return std::make_unique<HostDialog>(); };
 const Factory ipInfoDialog = makeIpInfo;
-const Factory sendUrlDialog = [] { return std::make_unique<TSendURLdialog>(); };
+const Factory sendUrlDialog = [] { return std::make_unique<SendUrlDialog>(); };
 const Factory incomingUrlDialog = makeIncomingUrl;
-const Factory aboutBox = [] { return std::make_unique<TAboutBox>(); };
+const Factory aboutBox = [] { return std::make_unique<AboutDialog>(); };
 
 // One thing a person does to an open dialog.
 struct Step {
@@ -102,7 +102,7 @@ void perform(QWidget* dialog, const Step& step) {
 }
 
 // Performs the steps in order; every step but the last must leave the dialog open.
-void performAll(TForm& dialog, const std::vector<Step>& steps) {
+void performAll(FixedDialog& dialog, const std::vector<Step>& steps) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         perform(&dialog, steps[i]);
         QCoreApplication::processEvents();
@@ -133,63 +133,64 @@ const std::vector<LayoutCase> layoutCases = {
      connectDialog,
      "Connect To Remote Host",
      {364, 157},
-     {{"ConnectButton", "Connect"}, {"PasteButton", "Paste"}, {"CancelBtn", "Cancel"}},
-     {{"Label1", "Enter the IP Address of the remote host:"}},
-     "ConnectButton",
-     "Edit1",
+     {{"connectButton", "Connect"}, {"pasteButton", "Paste"}, {"cancelButton", "Cancel"}},
+     {{"promptLabel", "Enter the IP Address of the remote host:"}},
+     "connectButton",
+     "addressEdit",
      // Connect is disabled at open, so Tab passes it by.
-     {"CancelBtn", "PasteButton", "Edit1"}},
+     {"cancelButton", "pasteButton", "addressEdit"}},
     {"host",
      hostDialog,
      "Host a Game",
      {315, 135},
-     {{"OKBtn", "Yes"}, {"CancelBtn", "No"}},
-     {{"Label1", "Are you sure you want to host"}, {"Label2", "a new session on your computer?"}},
-     "OKBtn",
-     "OKBtn",
-     {"CancelBtn", "OKBtn"}},
+     {{"okButton", "Yes"}, {"cancelButton", "No"}},
+     {{"promptLabel", "Are you sure you want to host"},
+      {"secondLabel", "a new session on your computer?"}},
+     "okButton",
+     "okButton",
+     {"cancelButton", "okButton"}},
     {"ip-info",
      ipInfoDialog,
      "Local IP Info",
      {298, 132},
-     {{"OKButton", "Close"}, {"CopyButton", "Copy"}},
-     {{"Label1", "Your Locall IP address is:"}},
-     "OKButton",
-     "Edit1",
-     {"OKButton", "CopyButton", "Edit1"}},
+     {{"okButton", "Close"}, {"copyButton", "Copy"}},
+     {{"promptLabel", "Your Locall IP address is:"}},
+     "okButton",
+     "addressEdit",
+     {"okButton", "copyButton", "addressEdit"}},
     {"send-url",
      sendUrlDialog,
      "Send URL to remote",
      {479, 177},
-     {{"SendButton", "Send"}, {"PasteButton", "Paste"}, {"CancelBtn", "Cancel"}},
-     {{"Label1", "Enter the URL to send to remote user:"},
-      {"Label2", "W"},
-      {"Label3", "W"},
-      {"Label4", "W"}},
-     "SendButton",
-     "Edit1",
-     {"SendButton", "CancelBtn", "PasteButton", "Edit1"}},
+     {{"sendButton", "Send"}, {"pasteButton", "Paste"}, {"cancelButton", "Cancel"}},
+     {{"promptLabel", "Enter the URL to send to remote user:"},
+      {"secondLabel", "W"},
+      {"thirdLabel", "W"},
+      {"fourthLabel", "W"}},
+     "sendButton",
+     "addressEdit",
+     {"sendButton", "cancelButton", "pasteButton", "addressEdit"}},
     {"incoming-url",
      incomingUrlDialog,
      "Incoming URL",
      {452, 165},
-     {{"LaunchButton", "Launch"}, {"Button1", "Copy"}, {"CloseButton", "Close"}},
-     {{"Label1", "Remote user has sent you the following URL:"},
-      {"Label2", "W"},
-      {"Label3", "W"},
-      {"Label4", "W"}},
-     "LaunchButton",
-     "Edit1",
-     {"Button1", "LaunchButton", "CloseButton", "Edit1"}},
+     {{"launchButton", "Launch"}, {"copyButton", "Copy"}, {"closeButton", "Close"}},
+     {{"promptLabel", "Remote user has sent you the following URL:"},
+      {"secondLabel", "W"},
+      {"thirdLabel", "W"},
+      {"fourthLabel", "W"}},
+     "launchButton",
+     "addressEdit",
+     {"copyButton", "launchButton", "closeButton", "addressEdit"}},
     {"about",
      aboutBox,
      "About Pellory",
      {298, 232},
-     {{"OKButton", "OK"}},
-     {{"Comments", "~ Pellory ~"}, {"Label1", "Version:  2.11"}},
-     "OKButton",
-     "OKButton",
-     {"OKButton"}},
+     {{"okButton", "OK"}},
+     {{"comments", "~ Pellory ~"}, {"promptLabel", "Version:  2.11"}},
+     "okButton",
+     "okButton",
+     {"okButton"}},
 };
 
 void PrintTo(const LayoutCase& row, std::ostream* out) {
@@ -231,7 +232,7 @@ TEST_P(DialogLayout, OpensWithTheFocusWhereThePlayerTypesAndTabsInOrder) {
     const LayoutCase& row = GetParam();
     auto dialog = row.make();
     std::vector<std::string> visited;
-    execWith<TForm>(*dialog, [&](TForm& open) {
+    execWith<FixedDialog>(*dialog, [&](FixedDialog& open) {
         EXPECT_EQ(QApplication::focusWidget(),
                   open.findChild<QWidget*>(QString::fromLatin1(row.firstFocus)));
         for (std::size_t i = 0; i < row.tabOrder.size(); ++i) {
@@ -249,7 +250,7 @@ TEST_P(DialogLayout, OpensWithTheFocusWhereThePlayerTypesAndTabsInOrder) {
 TEST_P(DialogLayout, KeepsItsTextsWholeWithTheInstalledFonts) {
     const LayoutCase& row = GetParam();
     auto dialog = row.make();
-    execWith<TForm>(*dialog, [&](TForm& open) {
+    execWith<FixedDialog>(*dialog, [&](FixedDialog& open) {
         const QRect client = open.rect();
         for (auto* label : open.findChildren<QLabel*>()) {
             const QString name = label->objectName();
@@ -294,42 +295,42 @@ struct ResultCase {
 };
 
 const std::vector<ResultCase> resultCases = {
-    {"connect_after_typing", connectDialog, {type("10.0.0.7"), click("ConnectButton")}, mrOk},
+    {"connect_after_typing", connectDialog, {type("10.0.0.7"), click("connectButton")}, mrOk},
     {"connect_enter_after_typing", connectDialog, {type("x"), key(Qt::Key_Return)}, mrOk},
     {"connect_enter_ignored_while_disabled",
      connectDialog,
-     {key(Qt::Key_Return), click("CancelBtn")},
+     {key(Qt::Key_Return), click("cancelButton")},
      mrCancel},
     {"connect_click_ignored_while_disabled",
      connectDialog,
-     {click("ConnectButton"), key(Qt::Key_Escape)},
+     {click("connectButton"), key(Qt::Key_Escape)},
      mrCancel},
-    {"connect_cancel", connectDialog, {type("10.0.0.7"), click("CancelBtn")}, mrCancel},
+    {"connect_cancel", connectDialog, {type("10.0.0.7"), click("cancelButton")}, mrCancel},
     {"connect_escape", connectDialog, {type("10.0.0.7"), key(Qt::Key_Escape)}, mrCancel},
     {"connect_close_box", connectDialog, {type("10.0.0.7"), closeBox()}, mrCancel},
 
-    {"host_yes", hostDialog, {click("OKBtn")}, mrOk},
-    {"host_no", hostDialog, {click("CancelBtn")}, mrCancel},
+    {"host_yes", hostDialog, {click("okButton")}, mrOk},
+    {"host_no", hostDialog, {click("cancelButton")}, mrCancel},
     {"host_enter", hostDialog, {key(Qt::Key_Return)}, mrOk},
     {"host_escape", hostDialog, {key(Qt::Key_Escape)}, mrCancel},
     {"host_close_box", hostDialog, {closeBox()}, mrCancel},
 
-    {"ip_close", ipInfoDialog, {click("OKButton")}, mrOk},
-    {"ip_copy", ipInfoDialog, {click("CopyButton")}, mrYes},
+    {"ip_close", ipInfoDialog, {click("okButton")}, mrOk},
+    {"ip_copy", ipInfoDialog, {click("copyButton")}, mrYes},
     {"ip_enter_closes", ipInfoDialog, {key(Qt::Key_Return)}, mrOk},
-    {"ip_escape_does_nothing", ipInfoDialog, {key(Qt::Key_Escape), click("CopyButton")}, mrYes},
+    {"ip_escape_does_nothing", ipInfoDialog, {key(Qt::Key_Escape), click("copyButton")}, mrYes},
     {"ip_close_box_is_neither", ipInfoDialog, {closeBox()}, mrCancel},
 
-    {"send_url_send", sendUrlDialog, {click("SendButton")}, mrOk},
+    {"send_url_send", sendUrlDialog, {click("sendButton")}, mrOk},
     {"send_url_enter", sendUrlDialog, {key(Qt::Key_Return)}, mrOk},
-    {"send_url_paste_stays_open", sendUrlDialog, {click("PasteButton"), click("SendButton")}, mrOk},
-    {"send_url_cancel", sendUrlDialog, {click("CancelBtn")}, mrCancel},
+    {"send_url_paste_stays_open", sendUrlDialog, {click("pasteButton"), click("sendButton")}, mrOk},
+    {"send_url_cancel", sendUrlDialog, {click("cancelButton")}, mrCancel},
     {"send_url_escape", sendUrlDialog, {key(Qt::Key_Escape)}, mrCancel},
     {"send_url_close_box", sendUrlDialog, {closeBox()}, mrCancel},
 
-    {"incoming_launch", incomingUrlDialog, {click("LaunchButton")}, mrOk},
-    {"incoming_copy", incomingUrlDialog, {click("Button1")}, mrYes},
-    {"incoming_close", incomingUrlDialog, {click("CloseButton")}, mrCancel},
+    {"incoming_launch", incomingUrlDialog, {click("launchButton")}, mrOk},
+    {"incoming_copy", incomingUrlDialog, {click("copyButton")}, mrYes},
+    {"incoming_close", incomingUrlDialog, {click("closeButton")}, mrCancel},
     {"incoming_enter_in_field_launches", incomingUrlDialog, {key(Qt::Key_Return)}, mrOk},
     {"incoming_enter_after_editing", incomingUrlDialog, {type("a.b"), key(Qt::Key_Return)}, mrOk},
     {"incoming_enter_on_focused_copy",
@@ -343,9 +344,9 @@ const std::vector<ResultCase> resultCases = {
     {"incoming_escape", incomingUrlDialog, {key(Qt::Key_Escape)}, mrCancel},
     {"incoming_close_box", incomingUrlDialog, {closeBox()}, mrCancel},
 
-    {"about_ok", aboutBox, {click("OKButton")}, mrOk},
+    {"about_ok", aboutBox, {click("okButton")}, mrOk},
     {"about_enter", aboutBox, {key(Qt::Key_Return)}, mrOk},
-    {"about_escape_does_nothing", aboutBox, {key(Qt::Key_Escape), click("OKButton")}, mrOk},
+    {"about_escape_does_nothing", aboutBox, {key(Qt::Key_Escape), click("okButton")}, mrOk},
     {"about_close_box", aboutBox, {closeBox()}, mrCancel},
 };
 
@@ -358,8 +359,8 @@ class DialogResult : public ::testing::TestWithParam<ResultCase> {};
 TEST_P(DialogResult, ClosesWithTheResultOfWhatThePlayerPressed) {
     const ResultCase& row = GetParam();
     auto dialog = row.make();
-    const int result = execWith<TForm>(
-        *dialog, [&](TForm& open) { performAll(open, row.steps); }, 5000);
+    const int result = execWith<FixedDialog>(
+        *dialog, [&](FixedDialog& open) { performAll(open, row.steps); }, 5000);
     EXPECT_EQ(result, row.result);
 }
 
@@ -413,42 +414,42 @@ void PrintTo(const PasteCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class PasteButton : public ::testing::TestWithParam<PasteCase> {};
+class pasteButton : public ::testing::TestWithParam<PasteCase> {};
 
-TEST_P(PasteButton, PutsTheClipboardTextInPlaceOfTheSelection) {
+TEST_P(pasteButton, PutsTheClipboardTextInPlaceOfTheSelection) {
     const PasteCase& row = GetParam();
     QGuiApplication::clipboard()->setText(QString::fromUtf8(row.clipboard));
     auto dialog = row.make();
     QString text;
-    execWith<TForm>(*dialog, [&](TForm& open) {
+    execWith<FixedDialog>(*dialog, [&](FixedDialog& open) {
         performAll(open, row.before);
-        pressButton(&open, QStringLiteral("PasteButton"));
+        pressButton(&open, QStringLiteral("pasteButton"));
         EXPECT_TRUE(open.isVisible());
-        text = open.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text();
+        text = open.findChild<QLineEdit*>(QStringLiteral("addressEdit"))->text();
         open.done(mrNone);
     });
     EXPECT_EQ(text, QString::fromUtf8(row.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(ConnectAndSendUrl, PasteButton, ::testing::ValuesIn(pasteCases),
+INSTANTIATE_TEST_SUITE_P(ConnectAndSendUrl, pasteButton, ::testing::ValuesIn(pasteCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // The Connect dialog's button.
 
 TEST(ConnectDialog, ConnectIsDisabledUntilTheAddressChangesAndThenStaysEnabled) {
-    TDialog1 dialog;
+    ConnectDialog dialog;
     QString address;
-    const int result = execWith<TDialog1>(dialog, [&](TDialog1& open) {
-        EXPECT_FALSE(open.ConnectButton->isEnabled());
+    const int result = execWith<ConnectDialog>(dialog, [&](ConnectDialog& open) {
+        EXPECT_FALSE(open.connectButton->isEnabled());
         typeText(&open, QStringLiteral("1"));
-        EXPECT_TRUE(open.ConnectButton->isEnabled());
+        EXPECT_TRUE(open.connectButton->isEnabled());
         pressKey(&open, Qt::Key_Backspace);
-        EXPECT_EQ(open.Edit1->text(), QString());
-        EXPECT_TRUE(open.ConnectButton->isEnabled()) << "emptying the field is a change too";
+        EXPECT_EQ(open.addressEdit->text(), QString());
+        EXPECT_TRUE(open.connectButton->isEnabled()) << "emptying the field is a change too";
         typeText(&open, QStringLiteral(" host.example "));
-        pressButton(&open, QStringLiteral("ConnectButton"));
-        address = open.Edit1->text();
+        pressButton(&open, QStringLiteral("connectButton"));
+        address = open.addressEdit->text();
     });
     EXPECT_EQ(result, mrOk);
     EXPECT_EQ(address, QStringLiteral(" host.example "));
@@ -456,67 +457,67 @@ TEST(ConnectDialog, ConnectIsDisabledUntilTheAddressChangesAndThenStaysEnabled) 
 
 TEST(ConnectDialog, PasteEnablesConnect) {
     QGuiApplication::clipboard()->setText(QStringLiteral("10.0.0.9"));
-    TDialog1 dialog;
-    const int result = execWith<TDialog1>(dialog, [&](TDialog1& open) {
-        EXPECT_FALSE(open.ConnectButton->isEnabled());
-        pressButton(&open, QStringLiteral("PasteButton"));
-        EXPECT_TRUE(open.ConnectButton->isEnabled());
+    ConnectDialog dialog;
+    const int result = execWith<ConnectDialog>(dialog, [&](ConnectDialog& open) {
+        EXPECT_FALSE(open.connectButton->isEnabled());
+        pressButton(&open, QStringLiteral("pasteButton"));
+        EXPECT_TRUE(open.connectButton->isEnabled());
         // Paste took the focus; Enter now would press Paste, so the player clicks Connect.
-        pressButton(&open, QStringLiteral("ConnectButton"));
+        pressButton(&open, QStringLiteral("connectButton"));
     });
     EXPECT_EQ(result, mrOk);
-    EXPECT_EQ(dialog.Edit1->text(), QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(dialog.addressEdit->text(), QStringLiteral("10.0.0.9"));
 }
 
 // ---------------------------------------------------------------------------------------------
 // The address fields the dialogs open with.
 
 TEST(SendUrlDialog, OpensWithHttpWhollySelectedInTheFocusedField) {
-    TSendURLdialog dialog;
-    execWith<TSendURLdialog>(dialog, [](TSendURLdialog& open) {
-        EXPECT_EQ(QApplication::focusWidget(), open.Edit1);
-        EXPECT_EQ(open.Edit1->text(), QStringLiteral("http://"));
-        EXPECT_EQ(open.Edit1->selectedText(), QStringLiteral("http://"));
+    SendUrlDialog dialog;
+    execWith<SendUrlDialog>(dialog, [](SendUrlDialog& open) {
+        EXPECT_EQ(QApplication::focusWidget(), open.addressEdit);
+        EXPECT_EQ(open.addressEdit->text(), QStringLiteral("http://"));
+        EXPECT_EQ(open.addressEdit->selectedText(), QStringLiteral("http://"));
         // Typing replaces the selection, as the selection promises.
         typeText(&open, QStringLiteral("ftp"));
-        EXPECT_EQ(open.Edit1->text(), QStringLiteral("ftp"));
+        EXPECT_EQ(open.addressEdit->text(), QStringLiteral("ftp"));
         open.done(mrNone);
     });
 }
 
 TEST(IncomingUrlDialog, OpensWithTheAddressWhollySelectedAndEditable) {
-    TURLdialog dialog;
-    dialog.Edit1->setText(QStringLiteral("http://example.org/x"));
-    const int result = execWith<TURLdialog>(dialog, [](TURLdialog& open) {
-        EXPECT_EQ(QApplication::focusWidget(), open.Edit1);
-        EXPECT_EQ(open.Edit1->selectedText(), QStringLiteral("http://example.org/x"));
+    IncomingUrlDialog dialog;
+    dialog.addressEdit->setText(QStringLiteral("http://example.org/x"));
+    const int result = execWith<IncomingUrlDialog>(dialog, [](IncomingUrlDialog& open) {
+        EXPECT_EQ(QApplication::focusWidget(), open.addressEdit);
+        EXPECT_EQ(open.addressEdit->selectedText(), QStringLiteral("http://example.org/x"));
         pressKey(&open, Qt::Key_End);
         typeText(&open, QStringLiteral("yz"));
-        EXPECT_EQ(open.Edit1->text(), QStringLiteral("http://example.org/xyz"));
+        EXPECT_EQ(open.addressEdit->text(), QStringLiteral("http://example.org/xyz"));
         pressKey(&open, Qt::Key_Return);
     });
     EXPECT_EQ(result, mrOk);
 }
 
 TEST(IpInfoDialog, OpensWithTheAddressWhollySelectedAndReadOnly) {
-    TIP_About1 dialog;
-    dialog.Edit1->setText(QStringLiteral("10.1.2.3"));
-    execWith<TIP_About1>(dialog, [](TIP_About1& open) {
-        EXPECT_EQ(QApplication::focusWidget(), open.Edit1);
-        EXPECT_EQ(open.Edit1->selectedText(), QStringLiteral("10.1.2.3"));
+    LocalAddressDialog dialog;
+    dialog.addressEdit->setText(QStringLiteral("10.1.2.3"));
+    execWith<LocalAddressDialog>(dialog, [](LocalAddressDialog& open) {
+        EXPECT_EQ(QApplication::focusWidget(), open.addressEdit);
+        EXPECT_EQ(open.addressEdit->selectedText(), QStringLiteral("10.1.2.3"));
         typeText(&open, QStringLiteral("9"));
         pressKey(&open, Qt::Key_Backspace);
-        EXPECT_EQ(open.Edit1->text(), QStringLiteral("10.1.2.3"));
+        EXPECT_EQ(open.addressEdit->text(), QStringLiteral("10.1.2.3"));
         open.done(mrNone);
     });
 }
 
 TEST(IpInfoDialog, TheFieldCoversThePanelCaption) {
-    TIP_About1 dialog;
-    EXPECT_EQ(dialog.Panel1->caption(), QStringLiteral("Panel1"));
-    const QImage withCaption = dialog.Panel1->grab().toImage();
-    dialog.Panel1->setCaption(QString());
-    EXPECT_EQ(dialog.Panel1->grab().toImage(), withCaption) << "a part of the caption shows";
+    LocalAddressDialog dialog;
+    EXPECT_EQ(dialog.panel->caption(), QStringLiteral("Panel1"));
+    const QImage withCaption = dialog.panel->grab().toImage();
+    dialog.panel->setCaption(QString());
+    EXPECT_EQ(dialog.panel->grab().toImage(), withCaption) << "a part of the caption shows";
 }
 
 // The window copies the field's selected text after Copy has closed the dialog, so the click that
@@ -530,19 +531,19 @@ struct CopyCase {
 };
 
 const std::vector<CopyCase> copyCases = {
-    {"ip_untouched", ipInfoDialog, {}, "CopyButton", "192.168.1.20"},
+    {"ip_untouched", ipInfoDialog, {}, "copyButton", "192.168.1.20"},
     {"ip_part_selected_backwards",
      ipInfoDialog,
      {key(Qt::Key_End), shiftKey(Qt::Key_Left), shiftKey(Qt::Key_Left)},
-     "CopyButton",
+     "copyButton",
      "20"},
-    {"ip_nothing_selected", ipInfoDialog, {key(Qt::Key_End)}, "CopyButton", ""},
-    {"incoming_untouched", incomingUrlDialog, {}, "Button1", "http://example.org/page?a=1"},
+    {"ip_nothing_selected", ipInfoDialog, {key(Qt::Key_End)}, "copyButton", ""},
+    {"incoming_untouched", incomingUrlDialog, {}, "copyButton", "http://example.org/page?a=1"},
     {"incoming_part_selected",
      incomingUrlDialog,
      {key(Qt::Key_Home), shiftKey(Qt::Key_Right), shiftKey(Qt::Key_Right), shiftKey(Qt::Key_Right),
       shiftKey(Qt::Key_Right)},
-     "Button1",
+     "copyButton",
      "http"},
 };
 
@@ -550,31 +551,31 @@ void PrintTo(const CopyCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class CopyButton : public ::testing::TestWithParam<CopyCase> {};
+class copyButton : public ::testing::TestWithParam<CopyCase> {};
 
-TEST_P(CopyButton, LeavesTheSelectionForTheWindowToCopy) {
+TEST_P(copyButton, LeavesTheSelectionForTheWindowToCopy) {
     const CopyCase& row = GetParam();
     auto dialog = row.make();
-    const int result = execWith<TForm>(*dialog, [&](TForm& open) {
+    const int result = execWith<FixedDialog>(*dialog, [&](FixedDialog& open) {
         performAll(open, row.select);
         pressButton(&open, QString::fromLatin1(row.copyButton));
     });
     EXPECT_EQ(result, mrYes);
-    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->selectedText(),
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("addressEdit"))->selectedText(),
               QString::fromUtf8(row.selected));
 }
 
-INSTANTIATE_TEST_SUITE_P(IpInfoAndIncomingUrl, CopyButton, ::testing::ValuesIn(copyCases),
+INSTANTIATE_TEST_SUITE_P(IpInfoAndIncomingUrl, copyButton, ::testing::ValuesIn(copyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AboutBox, ShowsTheCardBackStretchedToTheIcon) {
-    TAboutBox box;
-    EXPECT_EQ(box.ProgramIcon->pictureNumber(), 1052);
-    ASSERT_FALSE(box.ProgramIcon->picture().isNull());
-    EXPECT_EQ(box.ProgramIcon->size(), QSize(73, 89));
+    AboutDialog box;
+    EXPECT_EQ(box.programIcon->pictureNumber(), 1052);
+    ASSERT_FALSE(box.programIcon->picture().isNull());
+    EXPECT_EQ(box.programIcon->size(), QSize(73, 89));
     // Stretched: the picture covers the whole image, corners included, scaled as a whole.
-    const QImage shown = box.ProgramIcon->grab().toImage();
-    const QImage card = box.ProgramIcon->picture().toImage().scaled(73, 89, Qt::IgnoreAspectRatio,
+    const QImage shown = box.programIcon->grab().toImage();
+    const QImage card = box.programIcon->picture().toImage().scaled(73, 89, Qt::IgnoreAspectRatio,
                                                                     Qt::SmoothTransformation);
     for (const QPoint at : {QPoint(0, 0), QPoint(72, 88), QPoint(36, 44), QPoint(10, 80)}) {
         const QColor a = shown.pixelColor(at);

@@ -45,13 +45,13 @@ class ShowDiceTable : public ::testing::TestWithParam<ShowDiceCase> {};
 TEST_P(ShowDiceTable, ShowsTheFacesInRangeAndPlaysOnceBothConverted) {
     const auto& c = GetParam();
     RecordingView view;
-    view.at(E::Dicey1) = {1060, true, false};
-    view.at(E::Dicey2) = {1062, true, false};
+    view.at(E::FirstDie) = {1060, true, false};
+    view.at(E::SecondDie) = {1062, true, false};
     SoundLog sound;
 
     std::optional<std::string> error;
     try {
-        ShowDice(view, sound, c.first, c.second);
+        showDice(view, sound, c.first, c.second);
     } catch (const PlatformError& e) {
         error = e.what();
     }
@@ -61,8 +61,8 @@ TEST_P(ShowDiceTable, ShowsTheFacesInRangeAndPlaysOnceBothConverted) {
     } else {
         EXPECT_EQ(error, std::nullopt);
     }
-    EXPECT_EQ(view[E::Dicey1], (ElementState{c.dicey1, true, false}));
-    EXPECT_EQ(view[E::Dicey2], (ElementState{c.dicey2, true, false}));
+    EXPECT_EQ(view[E::FirstDie], (ElementState{c.dicey1, true, false}));
+    EXPECT_EQ(view[E::SecondDie], (ElementState{c.dicey2, true, false}));
     EXPECT_EQ(sound.embedded, c.sound ? std::vector<int>{1064} : std::vector<int>{});
     EXPECT_TRUE(sound.files.empty());
     for (const auto& call : view.calls)
@@ -80,16 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ShowDiceCase{"1", "x", 1057, 1062, false,
                                    "'x' is not a valid integer value"}));
 
-TEST(ShowDice, ChangesHiddenDiceAndStillPlays) {
+TEST(showDice, ChangesHiddenDiceAndStillPlays) {
     RecordingView view;
     SoundLog sound;
-    ShowDice(view, sound, "2", "4");
-    EXPECT_EQ(view[E::Dicey1], (ElementState{1058, false, false}));
-    EXPECT_EQ(view[E::Dicey2], (ElementState{1060, false, false}));
+    showDice(view, sound, "2", "4");
+    EXPECT_EQ(view[E::FirstDie], (ElementState{1058, false, false}));
+    EXPECT_EQ(view[E::SecondDie], (ElementState{1060, false, false}));
     EXPECT_EQ(sound.embedded, std::vector<int>{1064});
 }
 
-TEST(RollDie, MapsEachDrawOntoAFace) {
+TEST(rollDie, MapsEachDrawOntoAFace) {
     struct Row {
         std::int32_t draw;
         const char* face;
@@ -97,16 +97,16 @@ TEST(RollDie, MapsEachDrawOntoAFace) {
     const std::vector<Row> rows = {{0, "1"}, {5, "6"}, {6, "1"}, {11, "6"}, {2147483647, "2"}};
     for (const auto& row : rows) {
         ScriptedRandom random{row.draw};
-        EXPECT_EQ(RollDie(random), row.face) << "draw " << row.draw;
+        EXPECT_EQ(rollDie(random), row.face) << "draw " << row.draw;
     }
 }
 
-TEST(RollDie, ManyRollsOfOneSeedCoverEveryFaceAndNothingElse) {
+TEST(rollDie, ManyRollsOfOneSeedCoverEveryFaceAndNothingElse) {
     StdRandomSource random;
     random.seed(987654);
     std::map<Text, int> counts;
     for (int i = 0; i < 6000; ++i)
-        ++counts[RollDie(random)];
+        ++counts[rollDie(random)];
     for (const char* face : {"1", "2", "3", "4", "5", "6"})
         EXPECT_TRUE(counts.contains(face)) << "face " << face << " never rolled";
     // Six faces seen and six kinds of text rolled: nothing outside 1..6.
@@ -117,22 +117,22 @@ TEST(RollDie, ManyRollsOfOneSeedCoverEveryFaceAndNothingElse) {
     again.seed(987654);
     random.seed(987654);
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(RollDie(random), RollDie(again));
+        EXPECT_EQ(rollDie(random), rollDie(again));
 }
 
-TEST(SetUpDiceTable, TakesTheCardTableAwayAndShowsBothDiceOnOne) {
+TEST(setUpDiceTable, TakesTheCardTableAwayAndShowsBothDiceOnOne) {
     RecordingView view;
     // A card table mid-deal, and dice left on faces from an earlier roll.
-    for (auto element : {E::Deck, E::CardUp, E::Deck1, E::Deck2, E::CardUp1, E::CardUp2,
-                         E::FlipButton, E::ShuffleButton})
+    for (auto element : {E::Deck, E::FaceUpCard, E::OwnPile, E::PartnerPile, E::OwnCard,
+                         E::PartnerCard, E::FlipButton, E::ShuffleButton})
         view.at(element) = {std::nullopt, true, true};
-    view.at(E::CardUp) = {1020, true, true};
-    view.at(E::Dicey1) = {1062, false, false};
-    view.at(E::Dicey2) = {1059, false, false};
+    view.at(E::FaceUpCard) = {1020, true, true};
+    view.at(E::FirstDie) = {1062, false, false};
+    view.at(E::SecondDie) = {1059, false, false};
     ScriptedRandom random;
     FixedSeed seeds(5550001);
 
-    SetUpDiceTable(view, random, seeds);
+    setUpDiceTable(view, random, seeds);
 
     EXPECT_EQ(random.seeds, std::vector<std::uint32_t>{5550001});
     EXPECT_EQ(random.drawsTaken(), 0u);
@@ -140,41 +140,41 @@ TEST(SetUpDiceTable, TakesTheCardTableAwayAndShowsBothDiceOnOne) {
 
     const std::vector<Call> expected = [] {
         std::vector<Call> calls = {
-            {Kind::Shown, E::FlipButton, 0},    {Kind::Enabled, E::FlipButton, 0},
-            {Kind::Shown, E::ShuffleButton, 0}, {Kind::Enabled, E::ShuffleButton, 0},
-            {Kind::Shown, E::Deck, 0},          {Kind::Shown, E::Deck1, 0},
-            {Kind::Shown, E::Deck2, 0},         {Kind::Enabled, E::Deck, 0},
-            {Kind::Shown, E::CardUp, 0},        {Kind::Shown, E::CardUp1, 0},
-            {Kind::Shown, E::CardUp2, 0},       {Kind::Shown, E::Dicey1, 1},
-            {Kind::Shown, E::Dicey2, 1},        {Kind::Enabled, E::RollButton, 1},
-            {Kind::Shown, E::RollButton, 1},    {Kind::Picture, E::Dicey1, 1057},
-            {Kind::Picture, E::Dicey2, 1057},
+            {Kind::Shown, E::FlipButton, 0},     {Kind::Enabled, E::FlipButton, 0},
+            {Kind::Shown, E::ShuffleButton, 0},  {Kind::Enabled, E::ShuffleButton, 0},
+            {Kind::Shown, E::Deck, 0},           {Kind::Shown, E::OwnPile, 0},
+            {Kind::Shown, E::PartnerPile, 0},    {Kind::Enabled, E::Deck, 0},
+            {Kind::Shown, E::FaceUpCard, 0},     {Kind::Shown, E::OwnCard, 0},
+            {Kind::Shown, E::PartnerCard, 0},    {Kind::Shown, E::FirstDie, 1},
+            {Kind::Shown, E::SecondDie, 1},      {Kind::Enabled, E::RollButton, 1},
+            {Kind::Shown, E::RollButton, 1},     {Kind::Picture, E::FirstDie, 1057},
+            {Kind::Picture, E::SecondDie, 1057},
         };
         std::sort(calls.begin(), calls.end());
         return calls;
     }();
     EXPECT_EQ(view.sortedCalls(), expected);
-    EXPECT_EQ(view[E::Dicey1], (ElementState{1057, true, false}));
-    EXPECT_EQ(view[E::Dicey2], (ElementState{1057, true, false}));
+    EXPECT_EQ(view[E::FirstDie], (ElementState{1057, true, false}));
+    EXPECT_EQ(view[E::SecondDie], (ElementState{1057, true, false}));
     EXPECT_EQ(view[E::RollButton], (ElementState{std::nullopt, true, true}));
-    EXPECT_EQ(view[E::CardUp].picture, 1020);
+    EXPECT_EQ(view[E::FaceUpCard].picture, 1020);
     // The piles are only hidden; their enabled state is left as it was.
-    EXPECT_TRUE(view[E::Deck1].enabled);
+    EXPECT_TRUE(view[E::OwnPile].enabled);
 }
 
-TEST(SetUpDiceTable, SettingUpAgainAfterRollsResetsBothFaces) {
+TEST(setUpDiceTable, SettingUpAgainAfterRollsResetsBothFaces) {
     RecordingView view;
     SoundLog sound;
     ScriptedRandom random;
     FixedSeed seeds;
-    SetUpDiceTable(view, random, seeds);
-    ShowDice(view, sound, "5", "3");
-    ASSERT_EQ(view[E::Dicey1].picture, 1061);
+    setUpDiceTable(view, random, seeds);
+    showDice(view, sound, "5", "3");
+    ASSERT_EQ(view[E::FirstDie].picture, 1061);
 
-    SetUpDiceTable(view, random, seeds);
+    setUpDiceTable(view, random, seeds);
 
-    EXPECT_EQ(view[E::Dicey1].picture, 1057);
-    EXPECT_EQ(view[E::Dicey2].picture, 1057);
+    EXPECT_EQ(view[E::FirstDie].picture, 1057);
+    EXPECT_EQ(view[E::SecondDie].picture, 1057);
     EXPECT_EQ(random.seeds.size(), 2u);
     EXPECT_EQ(sound.embedded, std::vector<int>{1064});
 }

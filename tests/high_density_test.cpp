@@ -79,28 +79,28 @@ protected:
     void SetUp() override {
         client.seeds.value += 977;
         ASSERT_TRUE(playTogether(host, client));
-        host->controls().OneDeck1->trigger();
-        ASSERT_TRUE(waitFor([&] { return client->cards().state().CardMode == 1; }));
-        host->controls().FlipButton->click();
+        host->controls().oneDeckAction->trigger();
+        ASSERT_TRUE(waitFor([&] { return client->cards().state().mode == 1; }));
+        host->controls().flipButton->click();
         ASSERT_TRUE(waitFor([&] {
-            return host->controls().CardUp->isVisible() &&
-                   host->controls().CardUp->pictureNumber() != 0;
+            return host->controls().faceUpCard->isVisible() &&
+                   host->controls().faceUpCard->pictureNumber() != 0;
         }));
     }
 };
 
 TEST_F(DenseScreen, CardsAndGlyphsAreThe2xDrawingsPixelForPixel) {
     ASSERT_EQ(ratio, 2.0) << "run with QT_SCALE_FACTOR=2";
-    TTest1& w = *host.window;
+    MainWindow& w = *host.window;
     const QImage shot = w.grab().toImage();
     ASSERT_EQ(shot.size(), w.size() * 2);
 
     struct Shown {
-        const TImage* image;
+        const PictureControl* image;
         int number;
     };
-    for (const Shown& s : {Shown{w.controls().CardUp, w.controls().CardUp->pictureNumber()},
-                           Shown{w.controls().Deck, w.controls().Deck->pictureNumber()}}) {
+    for (const Shown& s : {Shown{w.controls().faceUpCard, w.controls().faceUpCard->pictureNumber()},
+                           Shown{w.controls().deck, w.controls().deck->pictureNumber()}}) {
         const QImage twice = drawing(QStringLiteral("%1@2x.bmp").arg(s.number));
         const QImage once = drawing(QStringLiteral("%1.bmp").arg(s.number));
         ASSERT_FALSE(twice.isNull()) << s.number;
@@ -119,8 +119,8 @@ TEST_F(DenseScreen, CardsAndGlyphsAreThe2xDrawingsPixelForPixel) {
         const char* name;
     };
     for (const Glyph& g :
-         {Glyph{w.controls().FlipButton, "flip"}, Glyph{w.controls().ColorButton, "colour"},
-          Glyph{w.controls().SizerButton, "hand-left"}}) {
+         {Glyph{w.controls().flipButton, "flip"}, Glyph{w.controls().colourButton, "colour"},
+          Glyph{w.controls().tableToggle, "hand-left"}}) {
         const QImage glyph = drawing(QStringLiteral("glyph-%1@2x.png").arg(g.name));
         ASSERT_FALSE(glyph.isNull()) << g.name;
         EXPECT_TRUE(containsGlyph(shot, devicePixelsOf(g.button, &w, ratio), glyph)) << g.name;
@@ -128,7 +128,7 @@ TEST_F(DenseScreen, CardsAndGlyphsAreThe2xDrawingsPixelForPixel) {
 }
 
 TEST_F(DenseScreen, AtAnyScaleTheTableHoldsItsLayout) {
-    TTest1& w = *host.window;
+    MainWindow& w = *host.window;
     const int percent = qRound(ratio * 100);
     ASSERT_GT(percent, 100) << "run with QT_SCALE_FACTOR above 1";
     EXPECT_EQ(w.outerWidth(), 747);
@@ -137,8 +137,8 @@ TEST_F(DenseScreen, AtAnyScaleTheTableHoldsItsLayout) {
 
     // Every control of the table lies inside the window, at its place in logical pixels.
     for (const QWidget* control : std::initializer_list<const QWidget*>{
-             w.controls().CardUp, w.controls().Deck, w.controls().FlipButton,
-             w.controls().ShuffleButton, w.controls().SizerButton, w.controls().RichEdit1}) {
+             w.controls().faceUpCard, w.controls().deck, w.controls().flipButton,
+             w.controls().shuffleButton, w.controls().tableToggle, w.controls().chatInput}) {
         const QRect place(control->mapTo(&w, QPoint(0, 0)), control->size());
         EXPECT_TRUE(w.rect().contains(place)) << control->metaObject()->className();
     }
@@ -147,7 +147,7 @@ TEST_F(DenseScreen, AtAnyScaleTheTableHoldsItsLayout) {
     // stretched: nearer the one than the other, everywhere but along edges, which smoothing
     // blends. Where the card's place falls between two device pixels it is looked for a pixel
     // either way.
-    const int number = w.controls().CardUp->pictureNumber();
+    const int number = w.controls().faceUpCard->pictureNumber();
     const QSize onScreen(qRound(73 * ratio), qRound(97 * ratio));
     auto resized = [&](const QImage& picture) {
         return picture.scaled(onScreen, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
@@ -156,7 +156,7 @@ TEST_F(DenseScreen, AtAnyScaleTheTableHoldsItsLayout) {
     const QImage fromTwice = resized(drawing(QStringLiteral("%1@2x.bmp").arg(number)));
     const QImage fromOnce = resized(drawing(QStringLiteral("%1.bmp").arg(number)));
     const QImage rgb = shot.convertToFormat(QImage::Format_RGB32);
-    const QPoint at = devicePixelsOf(w.controls().CardUp, &w, ratio).topLeft();
+    const QPoint at = devicePixelsOf(w.controls().faceUpCard, &w, ratio).topLeft();
     auto distance = [&](const QImage& expected) {
         double best = 255;
         for (int dy = -1; dy <= 1; ++dy)

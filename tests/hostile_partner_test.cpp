@@ -126,7 +126,7 @@ int countOf(const std::vector<std::string>& log, const std::string& entry) {
 }
 
 std::string lastChatLine(const Table& t) {
-    return fromQt(t->controls().Rich1->document()->lastBlock().text());
+    return fromQt(t->controls().chatHistory->document()->lastBlock().text());
 }
 
 class HostilePartner : public ::testing::Test {
@@ -137,9 +137,9 @@ protected:
     // Hosts and takes a raw partner through the handshake with its address, or without one only
     // to "ACCEPTED".
     std::unique_ptr<RawPeer> partner(std::optional<std::string> address = "127.0.0.1") {
-        if (!t->controls().Host->isEnabled() && !t->session().ZSocket1()->listening())
+        if (!t->controls().hostAction->isEnabled() && !t->session().ownSocket()->listening())
             return nullptr;
-        if (t->controls().Host->isEnabled())
+        if (t->controls().hostAction->isEnabled())
             startHosting(t);
         auto peer = RawPeer::connectTo(port);
         if (!peer || !peer->waitForReceived("ACCEPTED"))
@@ -147,15 +147,16 @@ protected:
         peer->take();
         if (address) {
             peer->send("I" + *address);
-            if (!waitFor([&] { return t->StatusText() == "Hosting client from IP " + *address; }))
+            if (!waitFor([&] { return t->statusText() == "Hosting client from IP " + *address; }))
                 return nullptr;
         }
         return peer;
     }
 
     bool offline() const {
-        return t->StatusText() == "Now in OFFLINE mode" && t->controls().Host->isEnabled() &&
-               !t->controls().Disconnect->isEnabled() && t->session().RoleText() == "NOT CONNECTED";
+        return t->statusText() == "Now in OFFLINE mode" && t->controls().hostAction->isEnabled() &&
+               !t->controls().disconnectAction->isEnabled() &&
+               t->session().roleText() == "NOT CONNECTED";
     }
 };
 
@@ -199,12 +200,12 @@ TEST_P(HostileMessage, ShowsWhatTheRulesSayAndStaysHealthy) {
         bool checkedWhileOpen = false;
         onModal([&](QWidget* modal) {
             if (c.opens == Opens::IncomingUrl) {
-                auto* dialog = qobject_cast<TURLdialog*>(modal);
+                auto* dialog = qobject_cast<IncomingUrlDialog*>(modal);
                 if (!dialog)
                     return false;
-                EXPECT_EQ(dialog->Edit1->text(), toQt(c.bytes.substr(1)));
+                EXPECT_EQ(dialog->addressEdit->text(), toQt(c.bytes.substr(1)));
                 expectHealthy(*peer);
-                dialog->CloseButton->click();
+                dialog->closeButton->click();
             } else {
                 auto* box = qobject_cast<QMessageBox*>(modal);
                 if (!box)
@@ -242,7 +243,7 @@ std::function<void(const Table&)> lineShown(const std::string& line) {
 }
 
 std::function<void(const Table&)> statusIs(const std::string& status) {
-    return [status](const Table& t) { EXPECT_EQ(printable(t->StatusText()), printable(status)); };
+    return [status](const Table& t) { EXPECT_EQ(printable(t->statusText()), printable(status)); };
 }
 
 std::function<void(const Table&)> shuffledThenCard() {
@@ -343,7 +344,7 @@ const Hostile kHostile[] = {
      [](const Table& t) {
          // Bytes 10 and 13 break the line; every other byte is shown as its character.
          const std::string bytes = allBytes();
-         QTextBlock block = t->controls().Rich1->document()->firstBlock();
+         QTextBlock block = t->controls().chatHistory->document()->firstBlock();
          EXPECT_EQ(printable(fromQt(block.text())), printable(">> " + bytes.substr(0, 10)));
          block = block.next();
          EXPECT_EQ(printable(fromQt(block.text())), printable(bytes.substr(11, 2)));
@@ -393,13 +394,14 @@ TEST_F(HostilePartner, AChatTextPastTheCapIsShownCutAndNoPieceOfItRuns) {
         text += pattern;
     peer->send("F10" + text);
     ASSERT_TRUE(settle(*peer));
-    ASSERT_TRUE(waitFor([&] { return t->controls().Rich1->document()->characterCount() > 1; }));
+    ASSERT_TRUE(
+        waitFor([&] { return t->controls().chatHistory->document()->characterCount() > 1; }));
 
     const QString expected =
         toQt(">> " + text.substr(0, static_cast<std::size_t>(Chat::kLineCharacters) - 3)) +
         QStringLiteral(" [\u2026]");
-    EXPECT_EQ(t->controls().Rich1->document()->lastBlock().text(), expected);
-    EXPECT_EQ(t->controls().Rich1->document()->blockCount(), 1);
+    EXPECT_EQ(t->controls().chatHistory->document()->lastBlock().text(), expected);
+    EXPECT_EQ(t->controls().chatHistory->document()->blockCount(), 1);
     EXPECT_TRUE(t.errors.shown.empty());
     EXPECT_TRUE(t.sound.log.empty());
     EXPECT_EQ(peer->received(), "") << "a piece of the text was answered";
@@ -423,7 +425,7 @@ TEST_F(HostilePartner, TheRestOfALongAddressDoesNotSwallowTheNextFlip) {
     QTest::qWait(50);
     peer->send("C5");
     EXPECT_TRUE(peer->waitForReceived("GOOD")) << printable(peer->received());
-    EXPECT_EQ(t->StatusText(), "Hosting client from IP " + address);
+    EXPECT_EQ(t->statusText(), "Hosting client from IP " + address);
     EXPECT_EQ(printable(peer->take()), "GOOD");
 }
 
@@ -434,7 +436,7 @@ TEST_P(ChatContinuation, TheEndOfALongChatTextIsChatText) {
     auto peer = partner();
     ASSERT_TRUE(peer);
     t.sound.log.clear();
-    const Text status = t->StatusText();
+    const Text status = t->statusText();
     // Longer than the reads of old: its end came as a text of its own and ran as a message.
     std::string text;
     while (text.size() < 40000)
@@ -444,7 +446,7 @@ TEST_P(ChatContinuation, TheEndOfALongChatTextIsChatText) {
     waitForQuiet();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a piece of the text opened a box";
     EXPECT_EQ(printable(lastChatLine(t)), printable(">> " + text + GetParam()));
-    EXPECT_EQ(t->StatusText(), status);
+    EXPECT_EQ(t->statusText(), status);
     EXPECT_TRUE(t.errors.shown.empty());
     EXPECT_TRUE(t.sound.log.empty());
     EXPECT_EQ(printable(peer->take()), "") << "a piece of the text was answered";
@@ -472,8 +474,8 @@ TEST_F(HostilePartner, AnswersKeepTheirOrderWhileABoxIsOpen) {
     peer->send("BADC5");
     ASSERT_TRUE(waitFor([&] { return answeredWhileOpen && !QApplication::activeModalWidget(); }));
     const DeckState& deck = t->cards().state();
-    EXPECT_EQ(deck.DealtCards[0], 5);
-    EXPECT_EQ(deck.DealtCards[1], 7);
+    EXPECT_EQ(deck.dealtCards[0], 5);
+    EXPECT_EQ(deck.dealtCards[1], 7);
     EXPECT_EQ(printable(peer->take()), "GOODGOOD");
     expectHealthy(*peer);
 }
@@ -579,7 +581,7 @@ TEST(HostileFlood, BoxesFromReadsOfTheirOwnStayFewAndNothingCrashes) {
     // One "Data lost" box, one error box of the one text, five Incoming URL dialogs.
     EXPECT_LE(watch.most, 1 + 1 + Sharing::kMostUrlDialogs);
     EXPECT_GE(watch.most, 3);
-    EXPECT_NE(fromQt(t->controls().Rich1->toPlainText())
+    EXPECT_NE(fromQt(t->controls().chatHistory->toPlainText())
                   .find("A further web address arrived while 5 were open, and was not shown: "
                         "http://a.example/"),
               std::string::npos);
@@ -633,11 +635,12 @@ TEST_P(ChatFloods, MemoryAndTheHistoryStayBoundedAndTheWindowAnswers) {
     expectHealthy(*peer);
     const long grown = residentMiB() - before;
     std::cout << c.name << ": " << c.messages * c.line.size() / 1024 << " KiB shown, resident "
-              << grown << " MiB more, " << t->controls().Rich1->document()->blockCount()
+              << grown << " MiB more, " << t->controls().chatHistory->document()->blockCount()
               << " lines kept" << std::endl;
     EXPECT_LT(grown, 150);
-    EXPECT_LE(t->controls().Rich1->document()->blockCount(), Chat::kHistoryBlocks);
-    EXPECT_LE(t->controls().Rich1->document()->characterCount(), Chat::kHistoryCharacters + 1);
+    EXPECT_LE(t->controls().chatHistory->document()->blockCount(), Chat::kHistoryBlocks);
+    EXPECT_LE(t->controls().chatHistory->document()->characterCount(),
+              Chat::kHistoryCharacters + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(HostilePartner, ChatFloods,
@@ -655,17 +658,17 @@ TEST_F(HostilePartner, LinesThatLeaveTheHistoryLeaveMemoryToo) {
     for (int i = 0; line.size() < 32768; ++i)
         line += "word" + std::to_string(i % 97) + ' ';
     for (int i = 0; i < 8; ++i) // the history full first
-        t->chat().ShowPartnerLine(0, line);
+        t->chat().showPartnerLine(0, line);
     QCoreApplication::processEvents();
     const long before = heapInUseMiB();
     const int lines = 400; // 12.5 MiB of text, twice that as the history holds it
     for (int i = 0; i < lines; ++i)
-        t->chat().ShowPartnerLine(0, std::to_string(i) + line);
+        t->chat().showPartnerLine(0, std::to_string(i) + line);
     QCoreApplication::processEvents();
     const long grown = heapInUseMiB() - before;
     std::cout << lines << " lines of 32 KiB shown, heap " << grown << " MiB more" << std::endl;
     EXPECT_LT(grown, 10);
-    EXPECT_TRUE(t->controls().Rich1->document()->lastBlock().text().startsWith(
+    EXPECT_TRUE(t->controls().chatHistory->document()->lastBlock().text().startsWith(
         QString::number(lines - 1) + QStringLiteral("word0")));
     expectHealthy(*peer);
 }
@@ -694,13 +697,13 @@ TEST_F(HostilePartner, AFloodOfFlipsThatNeverReadsItsAnswersIsSlowedNotStored) {
             written += static_cast<std::size_t>(n);
         QTest::qWait(5);
         t.sound.log.clear();
-        most = std::max(most, t->session().ZSocket2()->unsent());
+        most = std::max(most, t->session().partnerSocket()->unsent());
     }
     const long grown = residentMiB() - before;
     std::cout << "flips written " << written / 2 << ", most answers waiting " << most / 1024
               << " KiB, resident " << grown << " MiB more" << std::endl;
     // Reading pauses while 1 MiB waits; one read in flight can add its answers on top.
-    EXPECT_LE(most, TSock::kMostUnsent + 2 * static_cast<std::size_t>(TSock::kReadLimit));
+    EXPECT_LE(most, TcpSocket::kMostUnsent + 2 * static_cast<std::size_t>(TcpSocket::kReadLimit));
     EXPECT_LT(grown, 100);
     expectTimerRunsPromptly();
 }
@@ -713,7 +716,7 @@ TEST_F(HostilePartner, AConnectionThatNeverSaysItsAddressDoesNotKeepThePartnerOu
     EXPECT_TRUE(real->waitForReceived("ACCEPTED")) << "the real partner was refused";
     real->take();
     real->send("I10.0.0.7");
-    EXPECT_TRUE(waitFor([&] { return t->StatusText() == "Hosting client from IP 10.0.0.7"; }));
+    EXPECT_TRUE(waitFor([&] { return t->statusText() == "Hosting client from IP 10.0.0.7"; }));
     // Now the session is protected: a third is taken and closed with nothing sent.
     auto third = RawPeer::connectTo(port);
     ASSERT_TRUE(third);
@@ -792,15 +795,15 @@ void resetConnection(RawPeer& peer) {
 TEST_F(HostilePartner, AResetEndsTheSessionLikeAnOrderlyCloseAndHostingAgainWorks) {
     auto peer = partner();
     ASSERT_TRUE(peer);
-    t->cards().OneDeck1Click();
+    t->cards().setUpOneDeck();
     resetConnection(*peer);
     // Nothing sent into a broken connection arrives: the window goes offline instead of looking
     // connected, with no error box, and stops listening as Disconnect does.
     ASSERT_TRUE(waitFor([&] { return offline(); }));
     expectTimerRunsPromptly();
     EXPECT_TRUE(t.errors.shown.empty());
-    EXPECT_FALSE(t->session().ZSocket1()->listening());
-    EXPECT_TRUE(t->controls().FlipButton->isHidden()) << "the game table is put away";
+    EXPECT_FALSE(t->session().ownSocket()->listening());
+    EXPECT_TRUE(t->controls().flipButton->isHidden()) << "the game table is put away";
 
     // Host again, and a new partner is served.
     auto next = partner("10.0.0.9");
@@ -824,19 +827,19 @@ TEST_F(HostilePartner, AnOrderlyCloseGoesOfflineAndHostingAgainWorks) {
 TEST_F(HostilePartner, APartnerThatNeverAnswersAFlip) {
     auto peer = partner();
     ASSERT_TRUE(peer);
-    t->cards().OneDeck1Click();
+    t->cards().setUpOneDeck();
     ASSERT_TRUE(peer->waitForReceived("START_CARDS1"));
     peer->take();
-    t->cards().FlipButton2Click();
+    t->cards().flipCard();
     ASSERT_TRUE(waitFor([&] { return peer->received().size() >= 2; }));
-    EXPECT_EQ(peer->take(), "C" + t->cards().state().PendingCard);
+    EXPECT_EQ(peer->take(), "C" + t->cards().state().pendingCard);
     // No "GOOD" ever comes: the own card is not shown, and the window goes on.
     QTest::qWait(100);
-    EXPECT_TRUE(t->controls().CardUp->isHidden());
+    EXPECT_TRUE(t->controls().faceUpCard->isHidden());
     expectHealthy(*peer);
     EXPECT_EQ(countOf(t.sound.log, "wave 1066"), 1); // the partner's card 5 of the health check
     // Flipping again still offers a card.
-    t->cards().FlipButton2Click();
+    t->cards().flipCard();
     ASSERT_TRUE(waitFor([&] { return peer->received().size() >= 2; }));
     EXPECT_TRUE(peer->take().starts_with("C"));
     expectHealthy(*peer);
@@ -848,7 +851,7 @@ TEST_F(HostilePartner, APartnerThatConnectsAndSendsNothing) {
     ASSERT_TRUE(peer);
     QTest::qWait(300);
     expectTimerRunsPromptly();
-    EXPECT_EQ(t->session().RoleText(), "HOST");
+    EXPECT_EQ(t->session().roleText(), "HOST");
     EXPECT_EQ(peer->received(), "");
     expectHealthy(*peer);
     EXPECT_TRUE(t.errors.shown.empty());
@@ -891,7 +894,7 @@ TEST_P(KilledPartner, LeavesTheWindowUsableAndDisconnectWorks) {
     const bool ready = waitFor([&] { return connectedAsHost(t) && t.sound.log.size() >= 2; });
     if (unreadData) {
         // Bytes the partner never reads make the kernel reset the connection when it dies.
-        t->cards().OneDeck1Click();
+        t->cards().setUpOneDeck();
         QTest::qWait(50);
     }
     ::kill(child, SIGKILL);
@@ -911,7 +914,7 @@ TEST_P(KilledPartner, LeavesTheWindowUsableAndDisconnectWorks) {
     auto next = partner();
     ASSERT_TRUE(next);
     expectHealthy(*next);
-    t->session().DisconnectClick();
+    t->session().disconnectFromPartner();
     EXPECT_TRUE(offline());
     EXPECT_TRUE(next->waitForClosed());
 }

@@ -36,7 +36,7 @@ TEST_P(LocalAddress, ReportsAddressAndDiagnostics) {
     names.interfaces = c.interfaces;
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(GetLocalAddress(names, out, err), c.result);
+    EXPECT_EQ(localAddress(names, out, err), c.result);
     EXPECT_EQ(out.str(), c.out);
     EXPECT_EQ(err.str(), c.err);
 }

@@ -4,7 +4,7 @@
 // namespace, with everything in it, goes when the test process ends.
 
 #include "platform/error.h"
-#include "platform/tsock.h"
+#include "platform/tcp_socket.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -62,13 +62,13 @@ public:
     void SetUp() override {
         if (labTrouble)
             GTEST_SKIP() << *labTrouble;
-        socket.PortName = "123";
-        socket.OnConnectFailed = [this](TSock*, const PlatformError& failure) {
+        socket.portName = "123";
+        socket.onConnectFailed = [this](TcpSocket*, const PlatformError& failure) {
             failures.emplace_back(failure);
         };
     }
 
-    TSock socket;
+    TcpSocket socket;
     std::vector<PlatformError> failures;
 };
 
@@ -76,7 +76,7 @@ TEST_F(OwnNetwork, AnUnreachableHostIsReportedAtOnce) {
     for (const char* host : {kUnreachableNet, kNoRoute}) {
         SCOPED_TRACE(host);
         failures.clear();
-        socket.HostName = host;
+        socket.hostName = host;
         socket.open();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !failures.empty(); }, 5000));
         EXPECT_EQ(failures.front().message(), "Connect - Host Unreachable");
@@ -88,14 +88,14 @@ TEST_F(OwnNetwork, AnUnreachableHostIsReportedAtOnce) {
 }
 
 TEST_F(OwnNetwork, AnAttemptThatNobodyAnswersEndsAfterFifteenSeconds) {
-    socket.HostName = kSilentNeighbour;
+    socket.hostName = kSilentNeighbour;
     QElapsedTimer clock;
     clock.start();
     socket.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !failures.empty(); }, 25000));
     const qint64 waited = clock.elapsed();
-    EXPECT_GE(waited, TSock::kAnswerMilliseconds - 200);
-    EXPECT_LE(waited, TSock::kAnswerMilliseconds + 5000);
+    EXPECT_GE(waited, TcpSocket::kAnswerMilliseconds - 200);
+    EXPECT_LE(waited, TcpSocket::kAnswerMilliseconds + 5000);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures.front().message(), "Connect - No Answer");
     EXPECT_NE(failures.front().reason().find("10.77.0.2 did not answer at port 123 within 15 "

@@ -380,10 +380,10 @@ protected:
 
 // Opens the dialog through the menu item, looks, screenshots, and presses `button`.
 QString openDialog(QAction* item, const QString& shot, const QString& button,
-                   std::function<void(TInternetAddressDialog&)> look) {
+                   std::function<void(InternetAddressDialog&)> look) {
     QString headline;
-    testing::whenModal<TInternetAddressDialog>([&](TInternetAddressDialog& dialog) {
-        headline = dialog.Headline->text();
+    testing::whenModal<InternetAddressDialog>([&](InternetAddressDialog& dialog) {
+        headline = dialog.headline->text();
         look(dialog);
         testing::saveScreenshot(&dialog, shot);
         testing::pressButton(&dialog, button);
@@ -406,11 +406,11 @@ TEST_F(InternetAddressFixture, TheDialogGivesTheForwardedAddressAndCopiesIt) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return address.state().status == ForwardingStatus::Forwarded; }, 5000));
     QApplication::clipboard()->clear();
-    openDialog(address.ShowInternetAddress, "internet-address-forwarded", "CopyButton",
-               [](TInternetAddressDialog& dialog) {
-                   EXPECT_EQ(dialog.Edit1->text(), "6.0.0.1");
-                   EXPECT_EQ(dialog.Edit1->selectedText(), "6.0.0.1");
-                   EXPECT_TRUE(dialog.CopyButton->isEnabled());
+    openDialog(address.ShowInternetAddress, "internet-address-forwarded", "copyButton",
+               [](InternetAddressDialog& dialog) {
+                   EXPECT_EQ(dialog.addressEdit->text(), "6.0.0.1");
+                   EXPECT_EQ(dialog.addressEdit->selectedText(), "6.0.0.1");
+                   EXPECT_TRUE(dialog.copyButton->isEnabled());
                });
     EXPECT_EQ(QApplication::clipboard()->text(), "6.0.0.1");
 
@@ -427,12 +427,12 @@ TEST_F(InternetAddressFixture, TheDialogFollowsTheRouterWhileOpen) {
     address.addMenuItems(&view);
     address.hostingStarted(4567);
     std::vector<QString> headlines;
-    testing::whenModal<TInternetAddressDialog>([&](TInternetAddressDialog& dialog) {
-        headlines.push_back(dialog.Headline->text());
-        EXPECT_FALSE(dialog.CopyButton->isEnabled());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Edit1->text() == "6.0.0.1"; }, 5000));
-        headlines.push_back(dialog.Headline->text());
-        testing::pressButton(&dialog, "OKButton");
+    testing::whenModal<InternetAddressDialog>([&](InternetAddressDialog& dialog) {
+        headlines.push_back(dialog.headline->text());
+        EXPECT_FALSE(dialog.copyButton->isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.addressEdit->text() == "6.0.0.1"; }, 5000));
+        headlines.push_back(dialog.headline->text());
+        testing::pressButton(&dialog, "okButton");
     });
     address.ShowInternetAddress->trigger();
     ASSERT_EQ(headlines.size(), 2u);
@@ -452,11 +452,11 @@ TEST_F(InternetAddressFixture, SwitchingOffRemovesTheMappingAndIsRemembered) {
         EXPECT_FALSE(address.ForwardPortAutomatically->isChecked());
         ASSERT_TRUE(finder->log->waitFor([](auto& l) { return !l.removed.empty(); }));
         EXPECT_EQ(address.state().status, ForwardingStatus::SwitchedOff);
-        openDialog(address.ShowInternetAddress, "internet-address-switched-off", "OKButton",
-                   [](TInternetAddressDialog& dialog) {
-                       EXPECT_TRUE(dialog.Edit1->text().isEmpty());
-                       EXPECT_FALSE(dialog.CopyButton->isEnabled());
-                       EXPECT_TRUE(dialog.Details->text().contains(
+        openDialog(address.ShowInternetAddress, "internet-address-switched-off", "okButton",
+                   [](InternetAddressDialog& dialog) {
+                       EXPECT_TRUE(dialog.addressEdit->text().isEmpty());
+                       EXPECT_FALSE(dialog.copyButton->isEnabled());
+                       EXPECT_TRUE(dialog.details->text().contains(
                            "forward TCP port 4567 to this computer's address 192.168.77.2"));
                    });
     }
@@ -480,10 +480,10 @@ TEST_F(InternetAddressFixture, NoRouterLeavesNothingToCopy) {
     address.hostingStarted(4567);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return address.state().status == ForwardingStatus::NoRouter; }, 5000));
-    openDialog(address.ShowInternetAddress, "internet-address-no-router", "OKButton",
-               [](TInternetAddressDialog& dialog) {
-                   EXPECT_FALSE(dialog.CopyButton->isEnabled());
-                   EXPECT_EQ(dialog.Headline->text(), "No router answered.");
+    openDialog(address.ShowInternetAddress, "internet-address-no-router", "okButton",
+               [](InternetAddressDialog& dialog) {
+                   EXPECT_FALSE(dialog.copyButton->isEnabled());
+                   EXPECT_EQ(dialog.headline->text(), "No router answered.");
                });
 }
 
@@ -493,11 +493,11 @@ TEST(InternetAddressDialog, ShowsTheRoutersReasonAsPlainText) {
     state.status = ForwardingStatus::Refused;
     state.port = 4567;
     state.reason = "<a href=\"http://x.invalid/\">click</a><img src=\"/etc/passwd\">";
-    TInternetAddressDialog dialog;
+    InternetAddressDialog dialog;
     dialog.setState(state);
-    EXPECT_EQ(dialog.Details->textFormat(), Qt::PlainText);
-    EXPECT_EQ(dialog.Headline->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(dialog.Details->text().contains(QString::fromStdString(state.reason)));
+    EXPECT_EQ(dialog.details->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dialog.headline->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(dialog.details->text().contains(QString::fromStdString(state.reason)));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Hosting, connecting, the handshake, cancel and disconnect, with two real windows on loopback and
 // with a raw socket in place of the partner.
 
-#include "app/about_box.h"
+#include "app/about_dialog.h"
 #include "support/raw_peer.h"
 #include "support/session_helpers.h"
 
@@ -19,24 +19,24 @@ namespace {
 using namespace pellory::testing;
 
 bool offline(const Table& table) {
-    const TTest1& w = *table.window;
-    return w.StatusText() == "Now in OFFLINE mode" &&
-           w.controls().StatusBar1->simpleText() == QStringLiteral("Now in OFFLINE mode") &&
-           w.controls().Connect->isEnabled() && w.controls().SpeedButtonC->isEnabled() &&
-           w.controls().Host->isEnabled() && !w.controls().Cancel->isEnabled() &&
-           !w.controls().Disconnect->isEnabled() && !w.controls().RichEdit1->isEnabled() &&
-           w.controls().URLButton->isHidden();
+    const MainWindow& w = *table.window;
+    return w.statusText() == "Now in OFFLINE mode" &&
+           w.controls().statusLine->simpleText() == QStringLiteral("Now in OFFLINE mode") &&
+           w.controls().connectAction->isEnabled() && w.controls().connectButton->isEnabled() &&
+           w.controls().hostAction->isEnabled() && !w.controls().cancelAction->isEnabled() &&
+           !w.controls().disconnectAction->isEnabled() && !w.controls().chatInput->isEnabled() &&
+           w.controls().sendUrlButton->isHidden();
 }
 
 bool connectedPresentation(const Table& table) {
-    const TTest1& w = *table.window;
-    return !w.controls().Connect->isEnabled() && !w.controls().Host->isEnabled() &&
-           !w.controls().Cancel->isEnabled() && w.controls().Disconnect->isEnabled() &&
-           w.controls().SpeedButtonD->isEnabled() && w.controls().RichEdit1->isEnabled() &&
-           w.controls().Rich1->isEnabled() && w.controls().Dice1->isEnabled() &&
-           w.controls().Cards1->menuAction()->isEnabled() &&
-           !w.controls().ColorButton->isHidden() && !w.controls().URLButton->isHidden() &&
-           !w.controls().SoundButton->isHidden();
+    const MainWindow& w = *table.window;
+    return !w.controls().connectAction->isEnabled() && !w.controls().hostAction->isEnabled() &&
+           !w.controls().cancelAction->isEnabled() && w.controls().disconnectAction->isEnabled() &&
+           w.controls().disconnectButton->isEnabled() && w.controls().chatInput->isEnabled() &&
+           w.controls().chatHistory->isEnabled() && w.controls().diceAction->isEnabled() &&
+           w.controls().cardsMenu->menuAction()->isEnabled() &&
+           !w.controls().colourButton->isHidden() && !w.controls().sendUrlButton->isHidden() &&
+           !w.controls().soundButton->isHidden();
 }
 
 class Session : public ::testing::Test {
@@ -48,12 +48,12 @@ protected:
 
 TEST_F(Session, HandshakeConnectsBothSides) {
     ASSERT_TRUE(playTogether(host, client));
-    EXPECT_EQ(client->StatusText(), "Connected to host at IP 127.0.0.1");
-    EXPECT_EQ(host->StatusText(), "Hosting client from IP 192.168.1.20");
-    EXPECT_EQ(host->controls().StatusBar1->simpleText(),
+    EXPECT_EQ(client->statusText(), "Connected to host at IP 127.0.0.1");
+    EXPECT_EQ(host->statusText(), "Hosting client from IP 192.168.1.20");
+    EXPECT_EQ(host->controls().statusLine->simpleText(),
               QStringLiteral("Hosting client from IP 192.168.1.20"));
-    EXPECT_EQ(host->session().RoleText(), "HOST");
-    EXPECT_EQ(client->session().RoleText(), "CLIENT");
+    EXPECT_EQ(host->session().roleText(), "HOST");
+    EXPECT_EQ(client->session().roleText(), "CLIENT");
     EXPECT_TRUE(connectedPresentation(host));
     EXPECT_TRUE(connectedPresentation(client));
     EXPECT_EQ(host.sound.log, std::vector<std::string>{"wave 1065"});
@@ -65,25 +65,25 @@ TEST_F(Session, HandshakeConnectsBothSides) {
 }
 
 TEST_F(Session, ConnectingShowsItsTextWithoutStoringIt) {
-    client->session().ZSocket1()->PortName = "1"; // nothing listens there
+    client->session().ownSocket()->portName = "1"; // nothing listens there
     startConnecting(client);
-    EXPECT_EQ(client->controls().StatusBar1->simpleText(),
+    EXPECT_EQ(client->controls().statusLine->simpleText(),
               QStringLiteral("CONNECTING:  Attempting to connect to remote host..."));
-    EXPECT_EQ(client->StatusText(), "Now in OFFLINE mode");
-    EXPECT_EQ(client->session().RoleText(), "CLIENT");
-    EXPECT_TRUE(client->controls().Cancel->isEnabled());
-    EXPECT_FALSE(client->controls().Connect->isEnabled());
-    client->controls().SpeedButtonS->click();
+    EXPECT_EQ(client->statusText(), "Now in OFFLINE mode");
+    EXPECT_EQ(client->session().roleText(), "CLIENT");
+    EXPECT_TRUE(client->controls().cancelAction->isEnabled());
+    EXPECT_FALSE(client->controls().connectAction->isEnabled());
+    client->controls().cancelButton->click();
     EXPECT_TRUE(offline(client));
-    EXPECT_EQ(client->session().RoleText(), "CLIENT"); // Cancel keeps the role
+    EXPECT_EQ(client->session().roleText(), "CLIENT"); // Cancel keeps the role
     QTest::qWait(300);
     EXPECT_TRUE(client.errors.shown.empty()) << "a cancelled attempt reports nothing";
 }
 
 TEST_F(Session, AFailedAttemptIsShownAndReturnsToOfflineAsCancelDoes) {
     std::vector<std::string> statusWhenShown;
-    client.errors.onShow = [&] { statusWhenShown.push_back(client->StatusText()); };
-    client->session().ZSocket1()->PortName = std::to_string(freePort()); // nothing listens there
+    client.errors.onShow = [&] { statusWhenShown.push_back(client->statusText()); };
+    client->session().ownSocket()->portName = std::to_string(freePort()); // nothing listens there
     startConnecting(client);
     ASSERT_TRUE(waitFor([&] { return !client.errors.shown.empty(); }));
     EXPECT_EQ(client.errors.shown, std::vector<std::string>{"Connect - Connection Refused"});
@@ -91,12 +91,12 @@ TEST_F(Session, AFailedAttemptIsShownAndReturnsToOfflineAsCancelDoes) {
     // Offline before the box shows: the player reads it with the window already usable again.
     EXPECT_EQ(statusWhenShown, std::vector<std::string>{"Now in OFFLINE mode"});
     EXPECT_TRUE(offline(client));
-    EXPECT_EQ(client->session().RoleText(), "CLIENT"); // as after Cancel
+    EXPECT_EQ(client->session().roleText(), "CLIENT"); // as after Cancel
     QTest::qWait(200);
     EXPECT_EQ(client.errors.shown.size(), 1u);
 
     // The next attempt works as usual.
-    client->session().ZSocket1()->PortName = std::to_string(port);
+    client->session().ownSocket()->portName = std::to_string(port);
     ASSERT_TRUE(playTogether(host, client));
 }
 
@@ -110,17 +110,17 @@ TEST_F(Session, ABrokenConnectionEndsTheSessionOnTheSideThatSeesIt) {
     ASSERT_TRUE(connectedAsClient(client));
     raw.reset();
     ASSERT_TRUE(waitFor([&] { return offline(client); }));
-    EXPECT_EQ(client->session().RoleText(), "NOT CONNECTED");
+    EXPECT_EQ(client->session().roleText(), "NOT CONNECTED");
     EXPECT_TRUE(client.errors.shown.empty()) << "ended like an orderly close, without a box";
 }
 
 TEST_F(Session, CancelWhileHostingStopsListening) {
     startHosting(host);
-    EXPECT_EQ(host->controls().StatusBar1->simpleText(),
+    EXPECT_EQ(host->controls().statusLine->simpleText(),
               QStringLiteral("HOSTING:  Waiting for players to join..."));
-    EXPECT_EQ(host->StatusText(), "Now in OFFLINE mode");
-    EXPECT_EQ(host->session().RoleText(), "NOT CONNECTED");
-    host->controls().SpeedButtonS->click();
+    EXPECT_EQ(host->statusText(), "Now in OFFLINE mode");
+    EXPECT_EQ(host->session().roleText(), "NOT CONNECTED");
+    host->controls().cancelButton->click();
     EXPECT_TRUE(offline(host));
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, port);
@@ -132,15 +132,15 @@ TEST_F(Session, CancelAfterTheAcceptKeepsThePartnerConnection) {
     auto peer = RawPeer::connectTo(port);
     ASSERT_TRUE(peer);
     ASSERT_TRUE(peer->waitForReceived("ACCEPTED"));
-    EXPECT_EQ(host->session().RoleText(), "HOST");
-    EXPECT_TRUE(host->controls().FlipButton->isEnabled());
-    EXPECT_TRUE(host->controls().FlipButton->isHidden());
-    host->controls().SpeedButtonS->click();
+    EXPECT_EQ(host->session().roleText(), "HOST");
+    EXPECT_TRUE(host->controls().flipButton->isEnabled());
+    EXPECT_TRUE(host->controls().flipButton->isHidden());
+    host->controls().cancelButton->click();
     EXPECT_TRUE(offline(host));
-    EXPECT_EQ(host->session().RoleText(), "HOST");
+    EXPECT_EQ(host->session().roleText(), "HOST");
     peer->send("I10.1.2.3");
     ASSERT_TRUE(waitFor([&] { return connectedAsHost(host); }));
-    EXPECT_EQ(host->StatusText(), "Hosting client from IP 10.1.2.3");
+    EXPECT_EQ(host->statusText(), "Hosting client from IP 10.1.2.3");
 }
 
 class DisconnectFrom : public Session, public ::testing::WithParamInterface<bool> {};
@@ -149,11 +149,11 @@ TEST_P(DisconnectFrom, EitherSideBringsBothOffline) {
     ASSERT_TRUE(playTogether(host, client));
     Table& leaver = GetParam() ? host : client;
     Table& other = GetParam() ? client : host;
-    leaver->controls().SpeedButtonD->click();
+    leaver->controls().disconnectButton->click();
     EXPECT_TRUE(offline(leaver));
     ASSERT_TRUE(waitFor([&] { return offline(other); }));
-    EXPECT_EQ(host->session().RoleText(), "NOT CONNECTED");
-    EXPECT_EQ(client->session().RoleText(), "NOT CONNECTED");
+    EXPECT_EQ(host->session().roleText(), "NOT CONNECTED");
+    EXPECT_EQ(client->session().roleText(), "NOT CONNECTED");
     EXPECT_TRUE(host.errors.shown.empty());
     EXPECT_TRUE(client.errors.shown.empty());
 }
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Session, DisconnectFrom, ::testing::Values(true, false)
 
 TEST_F(Session, ANewSessionAfterADisconnect) {
     ASSERT_TRUE(playTogether(host, client));
-    client->controls().SpeedButtonD->click();
+    client->controls().disconnectButton->click();
     ASSERT_TRUE(waitFor([&] { return offline(host); }));
     host.sound.log.clear();
     ASSERT_TRUE(playTogether(host, client));
@@ -177,7 +177,7 @@ TEST_F(Session, PartnerClosingWhileConnectingGoesOffline) {
     ASSERT_TRUE(raw.accept());
     raw.closeOrderly();
     ASSERT_TRUE(waitFor([&] { return offline(client); }));
-    EXPECT_EQ(client->session().RoleText(), "NOT CONNECTED");
+    EXPECT_EQ(client->session().roleText(), "NOT CONNECTED");
 }
 
 TEST_F(Session, ClientAnswersAcceptedWithItsAddress) {
@@ -189,7 +189,7 @@ TEST_F(Session, ClientAnswersAcceptedWithItsAddress) {
     ASSERT_TRUE(raw.accept());
     raw.send("ACCEPTED");
     ASSERT_TRUE(raw.waitForReceived("I10.9.8.7"));
-    EXPECT_EQ(client->StatusText(), "Connected to host at IP 127.0.0.1");
+    EXPECT_EQ(client->statusText(), "Connected to host at IP 127.0.0.1");
     // Card messages are answered; nothing else is.
     raw.take();
     raw.send("C7");
@@ -208,9 +208,9 @@ TEST_F(Session, NothingIsSentAfterADisconnect) {
     auto peer = RawPeer::connectTo(port);
     ASSERT_TRUE(peer && peer->waitForReceived("ACCEPTED"));
     peer->take();
-    host->session().DisconnectClick();
-    EXPECT_EQ(host->session().RoleText(), "NOT CONNECTED");
-    host->session().SendToPeer("GOOD");
+    host->session().disconnectFromPartner();
+    EXPECT_EQ(host->session().roleText(), "NOT CONNECTED");
+    host->session().send("GOOD");
     EXPECT_TRUE(peer->waitForClosed());
     EXPECT_EQ(peer->received(), "");
     EXPECT_TRUE(host.errors.shown.empty());
@@ -220,11 +220,11 @@ TEST_F(Session, UnknownHostNameIsReportedAndLeavesConnecting) {
     startConnecting(client, QStringLiteral("no-such-host.invalid"));
     EXPECT_EQ(client.errors.shown,
               std::vector<std::string>{"Host Lookup - Could Not Find Host Entry"});
-    EXPECT_EQ(client->session().RoleText(), "NOT CONNECTED");
-    EXPECT_EQ(client->controls().StatusBar1->simpleText(),
+    EXPECT_EQ(client->session().roleText(), "NOT CONNECTED");
+    EXPECT_EQ(client->controls().statusLine->simpleText(),
               QStringLiteral("CONNECTING:  Attempting to connect to remote host..."));
-    EXPECT_TRUE(client->controls().Cancel->isEnabled());
-    client->controls().SpeedButtonS->click();
+    EXPECT_TRUE(client->controls().cancelAction->isEnabled());
+    client->controls().cancelButton->click();
     EXPECT_TRUE(offline(client));
 }
 
@@ -242,20 +242,20 @@ TEST_F(Session, HostingWhileConnectingIsReported) {
     ASSERT_TRUE(silent.listen(port));
     startConnecting(client);
     ASSERT_TRUE(silent.accept());
-    whenOpen<TDialogH>([](TDialogH* dialog) { dialog->OKBtn->click(); });
-    client->guard([&] { client->session().HostClick(); });
+    whenOpen<HostDialog>([](HostDialog* dialog) { dialog->okButton->click(); });
+    client->guard([&] { client->session().host(); });
     EXPECT_EQ(client.errors.shown, std::vector<std::string>{"Listen - Socket Already In Use"});
-    EXPECT_TRUE(client->controls().Cancel->isEnabled());
+    EXPECT_TRUE(client->controls().cancelAction->isEnabled());
 }
 
 TEST_F(Session, AFailedAcceptSendsToTheUnopenedSocket) {
     startHosting(host);
     // A request that is gone by the time it is taken: nothing to accept.
-    host->guard([&] { host->session().ZSocket1ConnectionRequest(host->session().ZSocket1()); });
+    host->guard([&] { host->session().acceptPartner(host->session().ownSocket()); });
     EXPECT_EQ(host.errors.shown, std::vector<std::string>{"Send - Socket Not Connected"});
-    EXPECT_EQ(host->session().RoleText(), "HOST");
-    EXPECT_TRUE(host->controls().Cancel->isEnabled());
-    EXPECT_EQ(host->controls().StatusBar1->simpleText(),
+    EXPECT_EQ(host->session().roleText(), "HOST");
+    EXPECT_TRUE(host->controls().cancelAction->isEnabled());
+    EXPECT_EQ(host->controls().statusLine->simpleText(),
               QStringLiteral("HOSTING:  Waiting for players to join..."));
     // The listener still listens, and the next request is accepted normally.
     auto peer = RawPeer::connectTo(port);
@@ -274,8 +274,8 @@ TEST_F(Session, ASecondClientCannotTakeOverTheSession) {
     ASSERT_TRUE(intruder);
     EXPECT_TRUE(intruder->waitForClosed());
     EXPECT_EQ(intruder->received(), "");
-    EXPECT_EQ(host->StatusText(), "Hosting client from IP 1.1.1.1");
-    EXPECT_EQ(host->session().RoleText(), "HOST");
+    EXPECT_EQ(host->statusText(), "Hosting client from IP 1.1.1.1");
+    EXPECT_EQ(host->session().roleText(), "HOST");
     partner->send("C5");
     EXPECT_TRUE(partner->waitForReceived("GOOD"));
 
@@ -289,19 +289,19 @@ TEST_F(Session, MessagesAreHandledWhileADialogIsOpen) {
     ASSERT_TRUE(playTogether(host, client));
     bool seenWhileOpen = false;
     onModal([&](QWidget* modal) {
-        if (!qobject_cast<TAboutBox*>(modal))
+        if (!qobject_cast<AboutDialog*>(modal))
             return false;
-        if (!host->controls().Rich1->toPlainText().contains(QStringLiteral(">> hello")))
+        if (!host->controls().chatHistory->toPlainText().contains(QStringLiteral(">> hello")))
             return false;
         seenWhileOpen = true;
         qobject_cast<QDialog*>(modal)->done(mrOk);
         return true;
     });
     QTimer::singleShot(50, [&] {
-        client->controls().RichEdit1->setPlainText(QStringLiteral("hello"));
-        client->chat().ShowText(13);
+        client->controls().chatInput->setPlainText(QStringLiteral("hello"));
+        client->chat().sendChatLine(13);
     });
-    host->About1Click();
+    host->showAbout();
     EXPECT_TRUE(seenWhileOpen);
 }
 

@@ -18,7 +18,7 @@ struct TextCase {
     Text expected;
 };
 
-TEST(ChatTextToSend, DropsOnlyALeadingLineBreak) {
+TEST(chatTextToSend, DropsOnlyALeadingLineBreak) {
     const std::vector<TextCase> rows = {
         {"plain text", "hello", "hello"},
         {"CR LF first", "\r\nhello", "hello"},
@@ -47,10 +47,10 @@ TEST(ChatTextToSend, DropsOnlyALeadingLineBreak) {
         {"several lines kept whole", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(ChatTextToSend(row.input), row.expected) << row.what;
+        EXPECT_EQ(chatTextToSend(row.input), row.expected) << row.what;
 }
 
-TEST(ReceivedSoundFile, PlaysTheNameAfterTheLastSeparatorFromTheSoundsFolder) {
+TEST(receivedSoundFile, PlaysTheNameAfterTheLastSeparatorFromTheSoundsFolder) {
     const std::vector<TextCase> rows = {
         {"a Windows path", "D:\\Media\\Sounds\\bell.wav", "sounds/bell.wav"},
         {"a path ending in a separator", "D:\\Media\\Sounds\\", "sounds/"},
@@ -64,10 +64,10 @@ TEST(ReceivedSoundFile, PlaysTheNameAfterTheLastSeparatorFromTheSoundsFolder) {
         {"spaces kept", "C:\\My Sounds\\door bell.wav", "sounds/door bell.wav"},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(ReceivedSoundFile(row.input), row.expected) << row.what;
+        EXPECT_EQ(receivedSoundFile(row.input), row.expected) << row.what;
 }
 
-TEST(IsWebAddress, OpensOnlyHttpAndHttpsAddressesWithAHost) {
+TEST(isWebAddress, OpensOnlyHttpAndHttpsAddressesWithAHost) {
     struct Row {
         Text address;
         bool open;
@@ -105,7 +105,7 @@ TEST(IsWebAddress, OpensOnlyHttpAndHttpsAddressesWithAHost) {
         {"http://example.com/\x7F", false},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(IsWebAddress(row.address), row.open) << '"' << row.address << '"';
+        EXPECT_EQ(isWebAddress(row.address), row.open) << '"' << row.address << '"';
 }
 
 } // namespace

@@ -148,12 +148,12 @@ void typeInto(QWidget* widget, const QString& text) {
 }
 
 void say(Table& table, const QString& text) {
-    typeInto(table->controls().RichEdit1, text);
-    QTest::keyClick(table->controls().RichEdit1, Qt::Key_Return);
+    typeInto(table->controls().chatInput, text);
+    QTest::keyClick(table->controls().chatInput, Qt::Key_Return);
 }
 
 void breakLine(Table& table) {
-    QTest::keyClick(table->controls().RichEdit1, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(table->controls().chatInput, Qt::Key_Return, Qt::ControlModifier);
 }
 
 QAbstractButton* standardButton(QWidget* dialog, QDialogButtonBox::StandardButton which) {
@@ -180,7 +180,7 @@ QColor chooseColour(Table& table, const QColor& colour, bool confirm = true) {
         else
             static_cast<QDialog*>(chooser)->done(-1);
     });
-    table->controls().ColorButton->click();
+    table->controls().colourButton->click();
     EXPECT_FALSE(customVisible) << "custom colours cannot be defined";
     return openedOn;
 }
@@ -234,18 +234,19 @@ void screenshot(QWidget* widget, const QString& name) {
 }
 
 bool diceTableShown(const Table& table) {
-    const TTest1& w = *table.window;
+    const MainWindow& w = *table.window;
     return w.outerWidth() == 747 &&
-           w.controls().SizerButton->text() == QStringLiteral("Hide Table ") &&
-           !w.controls().Dicey1->isHidden() && !w.controls().Dicey2->isHidden() &&
-           w.controls().Dicey1->pictureNumber() == 1057 &&
-           w.controls().Dicey2->pictureNumber() == 1057 && !w.controls().RollButton->isHidden() &&
-           w.controls().RollButton->isEnabled() && w.controls().FlipButton->isHidden() &&
-           !w.controls().FlipButton->isEnabled() && w.controls().ShuffleButton->isHidden() &&
-           !w.controls().ShuffleButton->isEnabled() && w.controls().Deck->isHidden() &&
-           !w.controls().Deck->isEnabled() && w.controls().Deck1->isHidden() &&
-           w.controls().Deck2->isHidden() && w.controls().CardUp->isHidden() &&
-           w.controls().CardUp1->isHidden() && w.controls().CardUp2->isHidden();
+           w.controls().tableToggle->text() == QStringLiteral("Hide Table ") &&
+           !w.controls().firstDie->isHidden() && !w.controls().secondDie->isHidden() &&
+           w.controls().firstDie->pictureNumber() == 1057 &&
+           w.controls().secondDie->pictureNumber() == 1057 &&
+           !w.controls().rollButton->isHidden() && w.controls().rollButton->isEnabled() &&
+           w.controls().flipButton->isHidden() && !w.controls().flipButton->isEnabled() &&
+           w.controls().shuffleButton->isHidden() && !w.controls().shuffleButton->isEnabled() &&
+           w.controls().deck->isHidden() && !w.controls().deck->isEnabled() &&
+           w.controls().ownPile->isHidden() && w.controls().partnerPile->isHidden() &&
+           w.controls().faceUpCard->isHidden() && w.controls().ownCard->isHidden() &&
+           w.controls().partnerCard->isHidden();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -257,14 +258,14 @@ class DiceChosenBy : public TwoWindows, public ::testing::WithParamInterface<boo
 TEST_P(DiceChosenBy, SetsUpTheDiceTableOnBothSides) {
     Table& chooser = GetParam() ? host : client;
     Table& partner = GetParam() ? client : host;
-    partner->controls().OneDeck1->trigger();
-    ASSERT_TRUE(waitFor([&] { return !chooser->controls().Deck->isHidden(); }));
-    partner->controls().SizerButton->click();
+    partner->controls().oneDeckAction->trigger();
+    ASSERT_TRUE(waitFor([&] { return !chooser->controls().deck->isHidden(); }));
+    partner->controls().tableToggle->click();
     ASSERT_EQ(partner->outerWidth(), 323);
     host.sound.log.clear();
     client.sound.log.clear();
 
-    chooser->controls().Dice1->trigger();
+    chooser->controls().diceAction->trigger();
     EXPECT_TRUE(diceTableShown(chooser));
     ASSERT_TRUE(waitFor([&] { return diceTableShown(partner); }));
     // Setting up plays nothing.
@@ -276,13 +277,14 @@ TEST_P(DiceChosenBy, SetsUpTheDiceTableOnBothSides) {
     for (int roll = 0; roll < 12; ++roll) {
         Table& roller = roll % 2 ? chooser : partner;
         Table& other = roll % 2 ? partner : chooser;
-        roller->controls().RollButton->click();
+        roller->controls().rollButton->click();
         ASSERT_TRUE(waitFor([&] { return other.sound.log.size() == 1; })) << "roll " << roll;
-        EXPECT_EQ(other->controls().Dicey1->pictureNumber(),
-                  roller->controls().Dicey1->pictureNumber());
-        EXPECT_EQ(other->controls().Dicey2->pictureNumber(),
-                  roller->controls().Dicey2->pictureNumber());
-        for (const TImage* die : {roller->controls().Dicey1, roller->controls().Dicey2}) {
+        EXPECT_EQ(other->controls().firstDie->pictureNumber(),
+                  roller->controls().firstDie->pictureNumber());
+        EXPECT_EQ(other->controls().secondDie->pictureNumber(),
+                  roller->controls().secondDie->pictureNumber());
+        for (const PictureControl* die :
+             {roller->controls().firstDie, roller->controls().secondDie}) {
             EXPECT_GE(die->pictureNumber(), 1057);
             EXPECT_LE(die->pictureNumber(), 1062);
             seen.insert(die->pictureNumber());
@@ -295,7 +297,7 @@ TEST_P(DiceChosenBy, SetsUpTheDiceTableOnBothSides) {
     EXPECT_GT(seen.size(), 1u) << "twelve rolls all showed one face";
 
     // Choosing the dice again resets both tables to face 1.
-    partner->controls().Dice1->trigger();
+    partner->controls().diceAction->trigger();
     EXPECT_TRUE(diceTableShown(partner));
     EXPECT_TRUE(waitFor([&] { return diceTableShown(chooser); }));
     EXPECT_TRUE(host.errors.shown.empty());
@@ -306,16 +308,16 @@ INSTANTIATE_TEST_SUITE_P(Dice, DiceChosenBy, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "host" : "client"; });
 
 TEST_F(RawPartner, DiceMessagesOnTheWireInBothDirections) {
-    host->controls().Dice1->trigger();
+    host->controls().diceAction->trigger();
     ASSERT_TRUE(raw->waitForReceived("START_DICE"));
     raw->take();
 
-    host->controls().RollButton->click();
+    host->controls().rollButton->click();
     ASSERT_TRUE(waitFor([&] { return raw->received().size() == 3; }));
     const std::string roll = raw->take();
     ASSERT_EQ(roll[0], 'D');
-    EXPECT_EQ(host->controls().Dicey1->pictureNumber(), 1056 + (roll[1] - '0')) << roll;
-    EXPECT_EQ(host->controls().Dicey2->pictureNumber(), 1056 + (roll[2] - '0')) << roll;
+    EXPECT_EQ(host->controls().firstDie->pictureNumber(), 1056 + (roll[1] - '0')) << roll;
+    EXPECT_EQ(host->controls().secondDie->pictureNumber(), 1056 + (roll[2] - '0')) << roll;
     EXPECT_EQ(host.sound.log, std::vector<std::string>{"wave 1064"});
 
     struct Case {
@@ -338,13 +340,13 @@ TEST_F(RawPartner, DiceMessagesOnTheWireInBothDirections) {
         host.sound.log.clear();
         raw->send("D66");
         ASSERT_TRUE(waitFor([&] { return !host.sound.log.empty(); }));
-        ASSERT_EQ(host->controls().Dicey1->pictureNumber(), 1062);
-        ASSERT_EQ(host->controls().Dicey2->pictureNumber(), 1062);
+        ASSERT_EQ(host->controls().firstDie->pictureNumber(), 1062);
+        ASSERT_EQ(host->controls().secondDie->pictureNumber(), 1062);
         host.sound.log.clear();
         raw->send(c.message);
         ASSERT_TRUE(waitFor([&] { return !host.sound.log.empty() || !host.errors.shown.empty(); }));
-        EXPECT_EQ(host->controls().Dicey1->pictureNumber(), c.dicey1);
-        EXPECT_EQ(host->controls().Dicey2->pictureNumber(), c.dicey2);
+        EXPECT_EQ(host->controls().firstDie->pictureNumber(), c.dicey1);
+        EXPECT_EQ(host->controls().secondDie->pictureNumber(), c.dicey2);
         EXPECT_EQ(host.sound.log,
                   c.sound ? std::vector<std::string>{"wave 1064"} : std::vector<std::string>{});
         EXPECT_EQ(host.errors.shown,
@@ -357,10 +359,10 @@ TEST_F(RawPartner, DiceMessagesOnTheWireInBothDirections) {
 TEST_F(RawPartner, ARollWhileTheDiceAreHiddenChangesThemAndPlays) {
     raw->send("D35");
     ASSERT_TRUE(waitFor([&] { return !host.sound.log.empty(); }));
-    EXPECT_EQ(host->controls().Dicey1->pictureNumber(), 1059);
-    EXPECT_EQ(host->controls().Dicey2->pictureNumber(), 1061);
-    EXPECT_TRUE(host->controls().Dicey1->isHidden());
-    EXPECT_TRUE(host->controls().Dicey2->isHidden());
+    EXPECT_EQ(host->controls().firstDie->pictureNumber(), 1059);
+    EXPECT_EQ(host->controls().secondDie->pictureNumber(), 1061);
+    EXPECT_TRUE(host->controls().firstDie->isHidden());
+    EXPECT_TRUE(host->controls().secondDie->isHidden());
     EXPECT_EQ(host.sound.log, std::vector<std::string>{"wave 1064"});
 }
 
@@ -387,12 +389,12 @@ TEST_P(ChatSend, ShowsTheLineInItsColourAndSendsItExactly) {
         chooseColour(host, c.colour);
     c.type(host);
     ASSERT_TRUE(raw->waitForReceived(c.wire)) << raw->received();
-    EXPECT_EQ(lastLines(host->controls().Rich1, static_cast<int>(c.shown.size())), c.shown);
-    EXPECT_EQ(host->controls().Rich1->document()->blockCount(), c.shown.size());
+    EXPECT_EQ(lastLines(host->controls().chatHistory, static_cast<int>(c.shown.size())), c.shown);
+    EXPECT_EQ(host->controls().chatHistory->document()->blockCount(), c.shown.size());
     for (const QColor& colour :
-         lastColours(host->controls().Rich1, static_cast<int>(c.shown.size())))
+         lastColours(host->controls().chatHistory, static_cast<int>(c.shown.size())))
         EXPECT_EQ(colour, c.colour);
-    EXPECT_TRUE(host->controls().RichEdit1->toPlainText().isEmpty());
+    EXPECT_TRUE(host->controls().chatInput->toPlainText().isEmpty());
     EXPECT_TRUE(host.errors.shown.empty());
 }
 
@@ -417,9 +419,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "SeveralLinesTravelWithCrLf",
                           kBlack,
                           [](Table& t) {
-                              typeInto(t->controls().RichEdit1, QStringLiteral("one"));
+                              typeInto(t->controls().chatInput, QStringLiteral("one"));
                               breakLine(t);
-                              typeInto(t->controls().RichEdit1, QStringLiteral("two"));
+                              typeInto(t->controls().chatInput, QStringLiteral("two"));
                               breakLine(t);
                               say(t, QStringLiteral("three"));
                           },
@@ -449,14 +451,14 @@ TEST_F(RawPartner, EnterOnNothingToSaySendsAndShowsNothing) {
     for (const auto& [what, type] : inputs) {
         SCOPED_TRACE(what);
         type();
-        QTest::keyClick(host->controls().RichEdit1, Qt::Key_Return);
-        EXPECT_TRUE(host->controls().RichEdit1->toPlainText().isEmpty());
-        EXPECT_TRUE(host->controls().Rich1->document()->isEmpty());
+        QTest::keyClick(host->controls().chatInput, Qt::Key_Return);
+        EXPECT_TRUE(host->controls().chatInput->toPlainText().isEmpty());
+        EXPECT_TRUE(host->controls().chatHistory->document()->isEmpty());
     }
     // A line said afterwards is the first thing on the wire and in the history.
     say(host, QStringLiteral("x"));
     EXPECT_TRUE(raw->waitForReceived("F10x")) << raw->received();
-    EXPECT_EQ(host->controls().Rich1->toPlainText(), QStringLiteral("x"));
+    EXPECT_EQ(host->controls().chatHistory->toPlainText(), QStringLiteral("x"));
 }
 
 TEST_F(RawPartner, PartnersLinesShowWithThePrefixInTheirColour) {
@@ -479,32 +481,33 @@ TEST_F(RawPartner, PartnersLinesShowWithThePrefixInTheirColour) {
     // The player is halfway through a line of their own, in green.
     const QColor green(0, 128, 0);
     chooseColour(host, green);
-    typeInto(host->controls().RichEdit1, QStringLiteral("dra"));
+    typeInto(host->controls().chatInput, QStringLiteral("dra"));
     int lines = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         raw->send(c.message);
         lines += static_cast<int>(c.shown.size());
         ASSERT_TRUE(waitFor([&] {
-            return !host->controls().Rich1->document()->isEmpty() &&
-                   host->controls().Rich1->document()->blockCount() == lines;
+            return !host->controls().chatHistory->document()->isEmpty() &&
+                   host->controls().chatHistory->document()->blockCount() == lines;
         }));
-        EXPECT_EQ(lastLines(host->controls().Rich1, static_cast<int>(c.shown.size())), c.shown);
+        EXPECT_EQ(lastLines(host->controls().chatHistory, static_cast<int>(c.shown.size())),
+                  c.shown);
         for (const QColor& colour :
-             lastColours(host->controls().Rich1, static_cast<int>(c.shown.size())))
+             lastColours(host->controls().chatHistory, static_cast<int>(c.shown.size())))
             EXPECT_EQ(colour, c.colour);
     }
     EXPECT_TRUE(host.errors.shown.empty());
 
     // Nothing of that touched the player's own line or colour.
-    EXPECT_EQ(host->chat().ChatColour(), 0x008000);
-    typeInto(host->controls().RichEdit1, QStringLiteral("ft"));
-    EXPECT_EQ(host->controls().RichEdit1->toPlainText(), QStringLiteral("draft"));
-    EXPECT_EQ(lineColour(host->controls().RichEdit1->document()->firstBlock()), green);
-    QTest::keyClick(host->controls().RichEdit1, Qt::Key_Return);
+    EXPECT_EQ(host->chat().chatColour(), 0x008000);
+    typeInto(host->controls().chatInput, QStringLiteral("ft"));
+    EXPECT_EQ(host->controls().chatInput->toPlainText(), QStringLiteral("draft"));
+    EXPECT_EQ(lineColour(host->controls().chatInput->document()->firstBlock()), green);
+    QTest::keyClick(host->controls().chatInput, Qt::Key_Return);
     ASSERT_TRUE(raw->waitForReceived("F532768draft")) << raw->received();
-    EXPECT_EQ(lastLines(host->controls().Rich1, 1), QStringList{QStringLiteral("draft")});
-    EXPECT_EQ(lastColours(host->controls().Rich1, 1), std::vector<QColor>{green});
+    EXPECT_EQ(lastLines(host->controls().chatHistory, 1), QStringList{QStringLiteral("draft")});
+    EXPECT_EQ(lastColours(host->controls().chatHistory, 1), std::vector<QColor>{green});
 }
 
 TEST_F(RawPartner, ABadChatMessageIsReportedAndShowsNoLine) {
@@ -517,18 +520,18 @@ TEST_F(RawPartner, ABadChatMessageIsReportedAndShowsNoLine) {
         raw->send(message);
         ASSERT_TRUE(waitFor([&] { return !host.errors.shown.empty(); }));
         EXPECT_EQ(host.errors.shown, std::vector<std::string>{error});
-        EXPECT_TRUE(host->controls().Rich1->document()->isEmpty());
+        EXPECT_TRUE(host->controls().chatHistory->document()->isEmpty());
         host.errors.shown.clear();
     }
 }
 
 TEST_F(RawPartner, TheColourChooserOpensOnTheColourAndCancelKeepsIt) {
     EXPECT_EQ(chooseColour(host, kRed), kBlack);
-    EXPECT_EQ(host->chat().ChatColour(), 255);
+    EXPECT_EQ(host->chat().chatColour(), 255);
     EXPECT_EQ(chooseColour(host, kBlue, false), kRed);
-    EXPECT_EQ(host->chat().ChatColour(), 255);
+    EXPECT_EQ(host->chat().chatColour(), 255);
     EXPECT_EQ(chooseColour(host, kBlue), kRed);
-    EXPECT_EQ(host->chat().ChatColour(), 16711680);
+    EXPECT_EQ(host->chat().chatColour(), 16711680);
     say(host, QStringLiteral("hi"));
     EXPECT_TRUE(raw->waitForReceived("F816711680hi")) << raw->received();
 }
@@ -536,23 +539,24 @@ TEST_F(RawPartner, TheColourChooserOpensOnTheColourAndCancelKeepsIt) {
 TEST_F(TwoWindows, ChatHistoryOutlivesTheConnection) {
     chooseColour(host, kRed);
     say(host, QStringLiteral("before"));
-    ASSERT_TRUE(waitFor([&] { return endsWithLines(client->controls().Rich1, {">> before"}); }));
+    ASSERT_TRUE(
+        waitFor([&] { return endsWithLines(client->controls().chatHistory, {">> before"}); }));
 
-    client->controls().SpeedButtonD->click();
-    ASSERT_TRUE(waitFor([&] { return !host->controls().Rich1->isEnabled(); }));
-    EXPECT_FALSE(client->controls().Rich1->isEnabled());
-    EXPECT_EQ(host->controls().Rich1->toPlainText(), QStringLiteral("before"));
-    EXPECT_EQ(client->controls().Rich1->toPlainText(), QStringLiteral(">> before"));
+    client->controls().disconnectButton->click();
+    ASSERT_TRUE(waitFor([&] { return !host->controls().chatHistory->isEnabled(); }));
+    EXPECT_FALSE(client->controls().chatHistory->isEnabled());
+    EXPECT_EQ(host->controls().chatHistory->toPlainText(), QStringLiteral("before"));
+    EXPECT_EQ(client->controls().chatHistory->toPlainText(), QStringLiteral(">> before"));
 
     ASSERT_TRUE(playTogether(host, client));
-    EXPECT_TRUE(host->controls().Rich1->isEnabled());
-    EXPECT_EQ(host->chat().ChatColour(), 255) << "the colour lasts across connections";
+    EXPECT_TRUE(host->controls().chatHistory->isEnabled());
+    EXPECT_EQ(host->chat().chatColour(), 255) << "the colour lasts across connections";
     say(client, QStringLiteral("after"));
-    ASSERT_TRUE(waitFor([&] { return endsWithLines(host->controls().Rich1, {">> after"}); }));
-    EXPECT_EQ(host->controls().Rich1->toPlainText(), QStringLiteral("before\n>> after"));
-    EXPECT_EQ(client->controls().Rich1->toPlainText(), QStringLiteral(">> before\nafter"));
-    EXPECT_EQ(lastColours(host->controls().Rich1, 2), (std::vector<QColor>{kRed, kBlack}));
-    EXPECT_EQ(lastColours(client->controls().Rich1, 2), (std::vector<QColor>{kRed, kBlack}));
+    ASSERT_TRUE(waitFor([&] { return endsWithLines(host->controls().chatHistory, {">> after"}); }));
+    EXPECT_EQ(host->controls().chatHistory->toPlainText(), QStringLiteral("before\n>> after"));
+    EXPECT_EQ(client->controls().chatHistory->toPlainText(), QStringLiteral(">> before\nafter"));
+    EXPECT_EQ(lastColours(host->controls().chatHistory, 2), (std::vector<QColor>{kRed, kBlack}));
+    EXPECT_EQ(lastColours(client->controls().chatHistory, 2), (std::vector<QColor>{kRed, kBlack}));
 }
 
 // A long line is shown as it is read: the newest line in view, and a run without a space
@@ -570,7 +574,7 @@ TEST_F(RawPartner, ALongRunWrapsAtTheEdgeAndTheNewestLineIsInView) {
         {"mixed letters", repeated("Wail")},
         {"between words", "hello " + std::string(5000, 'W') + " world"},
     };
-    QPlainTextEdit* history = host->controls().Rich1;
+    QPlainTextEdit* history = host->controls().chatHistory;
     int lines = 0;
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
@@ -639,7 +643,7 @@ TEST_F(SharedSound, ChoosingAFileSendsItsPathAndPlaysItHere) {
         filters = chooser->nameFilters();
         chooseFile(chooser, sounds.bell());
     });
-    host->controls().SoundButton->click();
+    host->controls().soundButton->click();
     EXPECT_EQ(openedIn, SoundFolder::cwd() + QStringLiteral("/sounds"));
     EXPECT_EQ(filters, QStringList{QStringLiteral("Wave sound files (*.wav)")});
     ASSERT_TRUE(raw->waitForReceived("Z" + text(sounds.bell()))) << raw->received();
@@ -656,7 +660,7 @@ TEST_F(SharedSound, ChoosingAFileSendsItsPathAndPlaysItHere) {
         else
             chooser->reject();
     });
-    host->controls().SoundButton->click();
+    host->controls().soundButton->click();
     EXPECT_EQ(offered, QStringList{sounds.bell()});
     say(host, QStringLiteral("x"));
     EXPECT_TRUE(raw->waitForReceived("F10x")) << raw->received();
@@ -669,7 +673,7 @@ TEST_F(SharedSound, ChoosingAFileSendsItsPathAndPlaysItHere) {
 struct SendUrlCase {
     const char* name;
     const char* clipboard; // put on the clipboard first; nullptr: left alone
-    std::function<void(TSendURLdialog*)> act;
+    std::function<void(SendUrlDialog*)> act;
     std::optional<std::string> wire; // nullopt: nothing sent
 };
 
@@ -684,15 +688,15 @@ TEST_P(SendUrl, SendsWhatTheFieldHoldsOnlyOnSend) {
     if (c.clipboard)
         QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
     bool opened = false;
-    whenOpen<TSendURLdialog>([&](TSendURLdialog* dialog) {
+    whenOpen<SendUrlDialog>([&](SendUrlDialog* dialog) {
         opened = true;
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Send URL to remote"));
-        EXPECT_EQ(dialog->Edit1->text(), QStringLiteral("http://"));
-        EXPECT_EQ(dialog->Edit1->selectedText(), QStringLiteral("http://"));
-        EXPECT_EQ(dialog->focusWidget(), dialog->Edit1);
+        EXPECT_EQ(dialog->addressEdit->text(), QStringLiteral("http://"));
+        EXPECT_EQ(dialog->addressEdit->selectedText(), QStringLiteral("http://"));
+        EXPECT_EQ(dialog->focusWidget(), dialog->addressEdit);
         c.act(dialog);
     });
-    host->controls().URLButton->click();
+    host->controls().sendUrlButton->click();
     EXPECT_TRUE(opened);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     // A chat line after it shows what went before it on the wire.
@@ -705,53 +709,54 @@ INSTANTIATE_TEST_SUITE_P(
     Url, SendUrl,
     ::testing::Values(
         SendUrlCase{"UntouchedSend", nullptr,
-                    [](TSendURLdialog* d) { pressButton(d, QStringLiteral("SendButton")); },
+                    [](SendUrlDialog* d) { pressButton(d, QStringLiteral("sendButton")); },
                     "Uhttp://"},
-        SendUrlCase{"EnterSends", nullptr, [](TSendURLdialog* d) { pressKey(d, Qt::Key_Return); },
+        SendUrlCase{"EnterSends", nullptr, [](SendUrlDialog* d) { pressKey(d, Qt::Key_Return); },
                     "Uhttp://"},
         SendUrlCase{"TypingReplacesTheSelection", nullptr,
-                    [](TSendURLdialog* d) {
+                    [](SendUrlDialog* d) {
                         typeText(d, QStringLiteral("https://example.com/a?b=1"));
-                        pressButton(d, QStringLiteral("SendButton"));
+                        pressButton(d, QStringLiteral("sendButton"));
                     },
                     "Uhttps://example.com/a?b=1"},
         SendUrlCase{"PasteReplacesTheSelection", "http://example.org/pasted",
-                    [](TSendURLdialog* d) {
-                        pressButton(d, QStringLiteral("PasteButton"));
+                    [](SendUrlDialog* d) {
+                        pressButton(d, QStringLiteral("pasteButton"));
                         EXPECT_TRUE(d->isVisible()) << "Paste keeps the dialog open";
-                        EXPECT_EQ(d->Edit1->text(), QStringLiteral("http://example.org/pasted"));
-                        pressButton(d, QStringLiteral("SendButton"));
+                        EXPECT_EQ(d->addressEdit->text(),
+                                  QStringLiteral("http://example.org/pasted"));
+                        pressButton(d, QStringLiteral("sendButton"));
                     },
                     "Uhttp://example.org/pasted"},
         SendUrlCase{"PasteAtTheCaret", "example.org",
-                    [](TSendURLdialog* d) {
+                    [](SendUrlDialog* d) {
                         pressKey(d, Qt::Key_End);
-                        pressButton(d, QStringLiteral("PasteButton"));
-                        pressButton(d, QStringLiteral("SendButton"));
+                        pressButton(d, QStringLiteral("pasteButton"));
+                        pressButton(d, QStringLiteral("sendButton"));
                     },
                     "Uhttp://example.org"},
         SendUrlCase{"EmptySendSendsTheLetterAlone", nullptr,
-                    [](TSendURLdialog* d) {
+                    [](SendUrlDialog* d) {
                         pressKey(d, Qt::Key_Backspace);
-                        pressButton(d, QStringLiteral("SendButton"));
+                        pressButton(d, QStringLiteral("sendButton"));
                     },
                     "U"},
         SendUrlCase{"CancelSendsNothing", nullptr,
-                    [](TSendURLdialog* d) {
+                    [](SendUrlDialog* d) {
                         typeText(d, QStringLiteral("http://example.com/"));
-                        pressButton(d, QStringLiteral("CancelBtn"));
+                        pressButton(d, QStringLiteral("cancelButton"));
                     },
                     std::nullopt},
         SendUrlCase{"EscapeSendsNothing", nullptr,
-                    [](TSendURLdialog* d) { pressKey(d, Qt::Key_Escape); }, std::nullopt},
+                    [](SendUrlDialog* d) { pressKey(d, Qt::Key_Escape); }, std::nullopt},
         SendUrlCase{"ClosingTheFrameSendsNothing", nullptr,
-                    [](TSendURLdialog* d) { closeByFrame(d); }, std::nullopt}),
+                    [](SendUrlDialog* d) { closeByFrame(d); }, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct IncomingCase {
     const char* name;
     const char* message;
-    std::function<void(TURLdialog*)> act;
+    std::function<void(IncomingUrlDialog*)> act;
     std::vector<std::string> opened;
     bool refused; // the box saying only web addresses can be opened
     std::optional<QString> clipboard;
@@ -770,11 +775,11 @@ TEST_P(IncomingUrl, LaunchOpensOnlyTheReceivedWebAddress) {
     QGuiApplication::clipboard()->setText(QString::fromLatin1(kBefore));
     const QString address = QString::fromLatin1(c.message + 1);
     bool acted = false;
-    whenOpen<TURLdialog>([&](TURLdialog* dialog) {
+    whenOpen<IncomingUrlDialog>([&](IncomingUrlDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Incoming URL"));
-        EXPECT_EQ(dialog->Edit1->text(), address);
-        EXPECT_EQ(dialog->Edit1->selectedText(), address);
-        EXPECT_EQ(dialog->focusWidget(), dialog->Edit1);
+        EXPECT_EQ(dialog->addressEdit->text(), address);
+        EXPECT_EQ(dialog->addressEdit->selectedText(), address);
+        EXPECT_EQ(dialog->focusWidget(), dialog->addressEdit);
         c.act(dialog);
         acted = true;
     });
@@ -800,7 +805,7 @@ TEST_P(IncomingUrl, LaunchOpensOnlyTheReceivedWebAddress) {
     EXPECT_TRUE(raw->take().empty()) << "the receiver answers nothing";
 }
 
-void selectCharacters(TURLdialog* d, int from, int count) {
+void selectCharacters(IncomingUrlDialog* d, int from, int count) {
     pressKey(d, Qt::Key_Home);
     for (int i = 0; i < from; ++i)
         pressKey(d, Qt::Key_Right);
@@ -813,101 +818,101 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         IncomingCase{"LaunchAfterEditingOpensTheReceivedText",
                      "Uhttp://example.com/x",
-                     [](TURLdialog* d) {
+                     [](IncomingUrlDialog* d) {
                          typeText(d, QStringLiteral("http://elsewhere.example/"));
-                         pressButton(d, QStringLiteral("LaunchButton"));
+                         pressButton(d, QStringLiteral("launchButton"));
                      },
                      {"http://example.com/x"},
                      false,
                      std::nullopt},
         IncomingCase{"EnterInTheFieldLaunches",
                      "Uhttps://example.com/",
-                     [](TURLdialog* d) { pressKey(d, Qt::Key_Return); },
+                     [](IncomingUrlDialog* d) { pressKey(d, Qt::Key_Return); },
                      {"https://example.com/"},
                      false,
                      std::nullopt},
         IncomingCase{"LocalFileIsNotOpened",
                      "Ufile:///etc/passwd",
-                     [](TURLdialog* d) { pressButton(d, QStringLiteral("LaunchButton")); },
+                     [](IncomingUrlDialog* d) { pressButton(d, QStringLiteral("launchButton")); },
                      {},
                      true,
                      std::nullopt},
         IncomingCase{"ProgramNameIsNotOpened",
                      "Ucalc.exe",
-                     [](TURLdialog* d) { pressButton(d, QStringLiteral("LaunchButton")); },
+                     [](IncomingUrlDialog* d) { pressButton(d, QStringLiteral("launchButton")); },
                      {},
                      true,
                      std::nullopt},
         IncomingCase{"EmptyAddressIsNotOpened",
                      "U",
-                     [](TURLdialog* d) { pressButton(d, QStringLiteral("LaunchButton")); },
+                     [](IncomingUrlDialog* d) { pressButton(d, QStringLiteral("launchButton")); },
                      {},
                      true,
                      std::nullopt},
         IncomingCase{"CopyTakesTheWholeUntouchedAddress",
                      "Uhttp://example.com/x",
-                     [](TURLdialog* d) { pressButton(d, QStringLiteral("Button1")); },
+                     [](IncomingUrlDialog* d) { pressButton(d, QStringLiteral("copyButton")); },
                      {},
                      false,
                      QStringLiteral("http://example.com/x")},
         IncomingCase{"CopyTakesOnlyTheSelectedPart",
                      "Uhttp://example.com/x",
-                     [](TURLdialog* d) {
+                     [](IncomingUrlDialog* d) {
                          selectCharacters(d, 7, 7);
-                         pressButton(d, QStringLiteral("Button1"));
+                         pressButton(d, QStringLiteral("copyButton"));
                      },
                      {},
                      false,
                      QStringLiteral("example")},
         IncomingCase{"CopyWithNothingSelectedLeavesTheClipboard",
                      "Uhttp://example.com/x",
-                     [](TURLdialog* d) {
+                     [](IncomingUrlDialog* d) {
                          pressKey(d, Qt::Key_End);
-                         pressButton(d, QStringLiteral("Button1"));
+                         pressButton(d, QStringLiteral("copyButton"));
                      },
                      {},
                      false,
                      std::nullopt},
         IncomingCase{"CloseOpensNothing",
                      "Uhttp://example.com/x",
-                     [](TURLdialog* d) { pressButton(d, QStringLiteral("CloseButton")); },
+                     [](IncomingUrlDialog* d) { pressButton(d, QStringLiteral("closeButton")); },
                      {},
                      false,
                      std::nullopt},
         IncomingCase{"EscapeOpensNothing",
                      "Uhttp://example.com/x",
-                     [](TURLdialog* d) { pressKey(d, Qt::Key_Escape); },
+                     [](IncomingUrlDialog* d) { pressKey(d, Qt::Key_Escape); },
                      {},
                      false,
                      std::nullopt},
         IncomingCase{"ClosingTheFrameOpensNothing",
                      "Uhttp://example.com/x",
-                     [](TURLdialog* d) { closeByFrame(d); },
+                     [](IncomingUrlDialog* d) { closeByFrame(d); },
                      {},
                      false,
                      std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RawPartner, ASecondIncomingAddressOpensOverTheFirst) {
-    QPointer<TURLdialog> first;
+    QPointer<IncomingUrlDialog> first;
     QString secondText;
     bool firstStillOpen = false;
     bool done = false;
-    whenOpen<TURLdialog>([&](TURLdialog* dialog) {
+    whenOpen<IncomingUrlDialog>([&](IncomingUrlDialog* dialog) {
         first = dialog;
         // The second address arrives while the first dialog waits for the player.
         onModal([&](QWidget* modal) {
-            auto* second = qobject_cast<TURLdialog*>(modal);
+            auto* second = qobject_cast<IncomingUrlDialog*>(modal);
             if (!second || second == first)
                 return false;
-            secondText = second->Edit1->text();
+            secondText = second->addressEdit->text();
             firstStillOpen = first && first->isVisible();
-            pressButton(second, QStringLiteral("CloseButton"));
+            pressButton(second, QStringLiteral("closeButton"));
             // Then the first is on top again.
             onModal([&](QWidget* back) {
                 if (back != first.data())
                     return false;
-                pressButton(back, QStringLiteral("LaunchButton"));
+                pressButton(back, QStringLiteral("launchButton"));
                 done = true;
                 return true;
             });
@@ -933,31 +938,33 @@ TEST_F(TwoWindows, APlayingSession) {
     chooseColour(host, kRed);
     say(host, QStringLiteral("hello there"));
     ASSERT_TRUE(
-        waitFor([&] { return endsWithLines(client->controls().Rich1, {">> hello there"}); }));
+        waitFor([&] { return endsWithLines(client->controls().chatHistory, {">> hello there"}); }));
     say(client, QStringLiteral("hi, red player"));
-    ASSERT_TRUE(
-        waitFor([&] { return endsWithLines(host->controls().Rich1, {">> hi, red player"}); }));
-    typeInto(client->controls().RichEdit1, QStringLiteral("two"));
+    ASSERT_TRUE(waitFor(
+        [&] { return endsWithLines(host->controls().chatHistory, {">> hi, red player"}); }));
+    typeInto(client->controls().chatInput, QStringLiteral("two"));
     breakLine(client);
     say(client, QStringLiteral("lines"));
     ASSERT_TRUE(waitFor([&] {
-        return endsWithLines(host->controls().Rich1, {">> two", "lines"});
+        return endsWithLines(host->controls().chatHistory, {">> two", "lines"});
     }));
-    EXPECT_EQ(host->controls().Rich1->toPlainText(),
+    EXPECT_EQ(host->controls().chatHistory->toPlainText(),
               QStringLiteral("hello there\n>> hi, red player\n>> two\nlines"));
-    EXPECT_EQ(client->controls().Rich1->toPlainText(),
+    EXPECT_EQ(client->controls().chatHistory->toPlainText(),
               QStringLiteral(">> hello there\nhi, red player\ntwo\nlines"));
     const std::vector<QColor> voices = {kRed, kBlack, kBlack, kBlack};
-    EXPECT_EQ(lastColours(host->controls().Rich1, 4), voices);
-    EXPECT_EQ(lastColours(client->controls().Rich1, 4), voices);
+    EXPECT_EQ(lastColours(host->controls().chatHistory, 4), voices);
+    EXPECT_EQ(lastColours(client->controls().chatHistory, 4), voices);
 
     // A roll.
-    client->controls().Dice1->trigger();
+    client->controls().diceAction->trigger();
     ASSERT_TRUE(waitFor([&] { return diceTableShown(host); }));
-    host->controls().RollButton->click();
+    host->controls().rollButton->click();
     ASSERT_TRUE(waitFor([&] { return !client.sound.log.empty(); }));
-    EXPECT_EQ(client->controls().Dicey1->pictureNumber(), host->controls().Dicey1->pictureNumber());
-    EXPECT_EQ(client->controls().Dicey2->pictureNumber(), host->controls().Dicey2->pictureNumber());
+    EXPECT_EQ(client->controls().firstDie->pictureNumber(),
+              host->controls().firstDie->pictureNumber());
+    EXPECT_EQ(client->controls().secondDie->pictureNumber(),
+              host->controls().secondDie->pictureNumber());
     EXPECT_EQ(host.sound.log, std::vector<std::string>{"wave 1064"});
     EXPECT_EQ(client.sound.log, std::vector<std::string>{"wave 1064"});
     screenshot(host.window.get(), QStringLiteral("dice_table_host"));
@@ -968,26 +975,26 @@ TEST_F(TwoWindows, APlayingSession) {
 
     // A shared sound.
     whenOpen<QFileDialog>([&](QFileDialog* chooser) { chooseFile(chooser, sounds.bell()); });
-    host->controls().SoundButton->click();
+    host->controls().soundButton->click();
     ASSERT_TRUE(waitFor([&] { return !client.sound.log.empty(); }));
     EXPECT_EQ(host.sound.log, std::vector<std::string>{"file " + text(sounds.bell())});
     EXPECT_EQ(client.sound.log,
               std::vector<std::string>{"file " + text(SoundFolder::cwd()) + "/sounds/bell.wav"});
 
     // A web address, sent and copied.
-    whenOpen<TSendURLdialog>([](TSendURLdialog* dialog) {
+    whenOpen<SendUrlDialog>([](SendUrlDialog* dialog) {
         typeText(dialog, QStringLiteral("https://example.com/rules"));
         screenshot(dialog, QStringLiteral("send_url_dialog"));
-        pressButton(dialog, QStringLiteral("SendButton"));
+        pressButton(dialog, QStringLiteral("sendButton"));
     });
     bool copied = false;
-    whenOpen<TURLdialog>([&](TURLdialog* dialog) {
-        EXPECT_EQ(dialog->Edit1->text(), QStringLiteral("https://example.com/rules"));
+    whenOpen<IncomingUrlDialog>([&](IncomingUrlDialog* dialog) {
+        EXPECT_EQ(dialog->addressEdit->text(), QStringLiteral("https://example.com/rules"));
         screenshot(dialog, QStringLiteral("incoming_url_dialog"));
-        pressButton(dialog, QStringLiteral("Button1"));
+        pressButton(dialog, QStringLiteral("copyButton"));
         copied = true;
     });
-    host->controls().URLButton->click();
+    host->controls().sendUrlButton->click();
     ASSERT_TRUE(waitFor([&] { return copied && QApplication::activeModalWidget() == nullptr; }));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.com/rules"));
     EXPECT_TRUE(host.urls.opened.empty());

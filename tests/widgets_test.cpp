@@ -68,9 +68,9 @@ TEST(LayoutFont, Underlines) {
 TEST(Bevel, LoweredIsDarkTopLeftAndLightBottomRightRaisedTheReverse) {
     QWidget parent;
     parent.resize(60, 40);
-    TBevel lowered(&parent, TBevel::Style::Lowered);
+    Bevel lowered(&parent, Bevel::Style::Lowered);
     place(&lowered, 0, 0, 30, 20);
-    TBevel raised(&parent, TBevel::Style::Raised);
+    Bevel raised(&parent, Bevel::Style::Raised);
     place(&raised, 30, 20, 30, 20);
 
     const QImage low = lowered.grab().toImage();
@@ -111,7 +111,7 @@ TEST_P(ImageClick, CallsOnClickOnlyWhileShownAndEnabled) {
     const ClickCase& row = GetParam();
     QWidget window;
     window.resize(200, 200);
-    TImage image(&window);
+    PictureControl image(&window);
     place(&image, 50, 50, 80, 90);
     image.setPicture(solid(Qt::red, {80, 90}));
     int clicks = 0;
@@ -147,9 +147,9 @@ TEST(Image, AnOpaquePictureNarrowerThanItsControlLeavesTheStripBesideItToTheTabl
     table.setColor(QPalette::Window, Qt::green);
     window.setPalette(table);
     window.setAutoFillBackground(true);
-    TImage card(&window);
+    PictureControl card(&window);
     place(&card, 10, 10, 76, 97);
-    TImage deck(&window);
+    PictureControl deck(&window);
     int clicks = 0;
     deck.onClick = [&] { ++clicks; };
     place(&deck, 90, 10, 20, 97);
@@ -173,7 +173,7 @@ TEST(Image, AnOpaquePictureNarrowerThanItsControlLeavesTheStripBesideItToTheTabl
 }
 
 TEST(Image, DrawsAtNaturalSizeFromTheTopLeftOrStretched) {
-    TImage image(nullptr);
+    PictureControl image(nullptr);
     image.resize(40, 40);
     image.setPicture(solid(Qt::red, {10, 10}));
     QImage shown = image.grab().toImage();
@@ -186,7 +186,7 @@ TEST(Image, DrawsAtNaturalSizeFromTheTopLeftOrStretched) {
 }
 
 TEST(Image, CentresAndShrinksAPictureLargerThanItself) {
-    TImage image(nullptr);
+    PictureControl image(nullptr);
     image.resize(49, 41);
     image.setCenter(true);
     image.setPicture(solid(Qt::red, {64, 64}));
@@ -199,7 +199,7 @@ TEST(Image, CentresAndShrinksAPictureLargerThanItself) {
 }
 
 TEST(Image, PictureNumberIsForgottenWhenAnotherPictureIsSet) {
-    TImage image(nullptr);
+    PictureControl image(nullptr);
     image.setPictureNumber(1052);
     EXPECT_EQ(image.pictureNumber(), 1052);
     EXPECT_FALSE(image.picture().isNull());
@@ -252,14 +252,14 @@ Columns columnsOf(const QImage& image) {
 }
 
 TEST(BitBtn, PutsTheGlyphRightOfTheCaptionWhenAsked) {
-    TBitBtn right(nullptr, QStringLiteral("Show Table "), solid(Qt::red), true);
+    GlyphButton right(nullptr, QStringLiteral("Show Table "), solid(Qt::red), true);
     right.resize(102, 25);
     const Columns r = columnsOf(right.grab().toImage());
     ASSERT_GE(r.glyphRight, 0);
     ASSERT_GE(r.inkRight, 0);
     EXPECT_GT(r.glyphLeft, r.inkRight + 3) << "glyph after the caption and its trailing blank";
 
-    TBitBtn left(nullptr, QStringLiteral("Flip Card"), solid(Qt::red));
+    GlyphButton left(nullptr, QStringLiteral("Flip Card"), solid(Qt::red));
     left.resize(106, 26);
     const Columns l = columnsOf(left.grab().toImage());
     ASSERT_GE(l.glyphRight, 0);
@@ -269,7 +269,7 @@ TEST(BitBtn, PutsTheGlyphRightOfTheCaptionWhenAsked) {
 TEST(BitBtn, ReplacesItsGlyphAndGreysItWhileDisabled) {
     const QPixmap first = solid(Qt::red);
     const QPixmap second = solid(Qt::green);
-    TBitBtn button(nullptr, QStringLiteral("Hide Table "), first, true);
+    GlyphButton button(nullptr, QStringLiteral("Hide Table "), first, true);
     button.resize(102, 25);
     button.setGlyph(second);
     EXPECT_EQ(button.glyph().cacheKey(), second.cacheKey());
@@ -281,7 +281,7 @@ TEST(BitBtn, ReplacesItsGlyphAndGreysItWhileDisabled) {
 }
 
 TEST(SpeedButton, IsFlatWithItsHintAndAGreyedDisabledGlyph) {
-    TSpeedButton button(nullptr, solid(Qt::red), QStringLiteral("Connect"));
+    ToolButton button(nullptr, solid(Qt::red), QStringLiteral("Connect"));
     EXPECT_TRUE(button.autoRaise());
     EXPECT_EQ(button.toolTip(), QStringLiteral("Connect"));
     const QImage disabled = button.icon().pixmap(QSize(16, 16), QIcon::Disabled).toImage();

@@ -1,8 +1,8 @@
 // The main window as the player first sees it, its show/hide toggle, its menu shortcuts, and the
 // presentation of every connection state.
 
-#include "app/about_box.h"
-#include "session/ip_info_dialog.h"
+#include "app/about_dialog.h"
+#include "session/local_address_dialog.h"
 #include "support/screenshots.h"
 #include "support/session_helpers.h"
 
@@ -27,14 +27,14 @@ using namespace pellory::testing;
 class Window : public ::testing::Test {
 protected:
     Table table{freePort()};
-    TTest1& w = *table.window;
+    MainWindow& w = *table.window;
 };
 
 TEST_F(Window, MuteSoundsIsACheckableViewItemThatSwitchesThePlayer) {
-    QAction* item = w.controls().MuteSounds;
+    QAction* item = w.controls().muteAction;
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), QStringLiteral("Mute Sounds"));
-    EXPECT_TRUE(w.controls().View1->actions().contains(item));
+    EXPECT_TRUE(w.controls().viewMenu->actions().contains(item));
     EXPECT_TRUE(item->isCheckable());
     EXPECT_FALSE(item->isChecked()) << "off at first";
     item->trigger();
@@ -48,37 +48,38 @@ TEST_F(Window, StartsOfflineNarrowAndCentred) {
     const QRect screen = w.screen()->availableGeometry();
     EXPECT_NEAR(w.frameGeometry().center().x(), screen.center().x(), 1);
     EXPECT_NEAR(w.frameGeometry().center().y(), screen.center().y(), 1);
-    EXPECT_EQ(w.StatusText(), "Now in OFFLINE mode");
-    EXPECT_EQ(w.controls().StatusBar1->simpleText(), QStringLiteral("Now in OFFLINE mode"));
-    EXPECT_EQ(w.session().RoleText(), "NOT CONNECTED");
-    EXPECT_EQ(w.cards().state().CardMode, 0);
-    EXPECT_EQ(w.cards().state().FlipOwner, 0);
-    EXPECT_EQ(w.cards().state().PendingCard, "");
-    EXPECT_EQ(w.controls().RichEdit1->toPlainText(), QString());
-    EXPECT_EQ(w.controls().SizerButton->text(), QStringLiteral("Show Table "));
-    EXPECT_EQ(w.controls().SizerButton->toolTip(), QStringLiteral("View game table"));
+    EXPECT_EQ(w.statusText(), "Now in OFFLINE mode");
+    EXPECT_EQ(w.controls().statusLine->simpleText(), QStringLiteral("Now in OFFLINE mode"));
+    EXPECT_EQ(w.session().roleText(), "NOT CONNECTED");
+    EXPECT_EQ(w.cards().state().mode, 0);
+    EXPECT_EQ(w.cards().state().flipOwner, 0);
+    EXPECT_EQ(w.cards().state().pendingCard, "");
+    EXPECT_EQ(w.controls().chatInput->toPlainText(), QString());
+    EXPECT_EQ(w.controls().tableToggle->text(), QStringLiteral("Show Table "));
+    EXPECT_EQ(w.controls().tableToggle->toolTip(), QStringLiteral("View game table"));
     // Only Connect and Host can be used.
-    EXPECT_TRUE(w.controls().Connect->isEnabled() && w.controls().SpeedButtonC->isEnabled());
-    EXPECT_TRUE(w.controls().Host->isEnabled() && w.controls().SpeedButtonH->isEnabled());
-    EXPECT_FALSE(w.controls().Cancel->isEnabled() || w.controls().SpeedButtonS->isEnabled());
-    EXPECT_FALSE(w.controls().Disconnect->isEnabled() || w.controls().SpeedButtonD->isEnabled());
-    EXPECT_FALSE(w.controls().Cards1->menuAction()->isEnabled());
-    EXPECT_FALSE(w.controls().Dice1->isEnabled());
-    EXPECT_FALSE(w.controls().RichEdit1->isEnabled() || w.controls().Rich1->isEnabled());
+    EXPECT_TRUE(w.controls().connectAction->isEnabled() && w.controls().connectButton->isEnabled());
+    EXPECT_TRUE(w.controls().hostAction->isEnabled() && w.controls().hostButton->isEnabled());
+    EXPECT_FALSE(w.controls().cancelAction->isEnabled() || w.controls().cancelButton->isEnabled());
+    EXPECT_FALSE(w.controls().disconnectAction->isEnabled() ||
+                 w.controls().disconnectButton->isEnabled());
+    EXPECT_FALSE(w.controls().cardsMenu->menuAction()->isEnabled());
+    EXPECT_FALSE(w.controls().diceAction->isEnabled());
+    EXPECT_FALSE(w.controls().chatInput->isEnabled() || w.controls().chatHistory->isEnabled());
     for (QWidget* hidden :
-         {static_cast<QWidget*>(w.controls().ColorButton),
-          static_cast<QWidget*>(w.controls().URLButton),
-          static_cast<QWidget*>(w.controls().SoundButton),
-          static_cast<QWidget*>(w.controls().FlipButton),
-          static_cast<QWidget*>(w.controls().RollButton),
-          static_cast<QWidget*>(w.controls().ShuffleButton),
-          static_cast<QWidget*>(w.controls().Deck), static_cast<QWidget*>(w.controls().Dicey1),
-          static_cast<QWidget*>(w.controls().LeftButton),
-          static_cast<QWidget*>(w.controls().RightButton)})
+         {static_cast<QWidget*>(w.controls().colourButton),
+          static_cast<QWidget*>(w.controls().sendUrlButton),
+          static_cast<QWidget*>(w.controls().soundButton),
+          static_cast<QWidget*>(w.controls().flipButton),
+          static_cast<QWidget*>(w.controls().rollButton),
+          static_cast<QWidget*>(w.controls().shuffleButton),
+          static_cast<QWidget*>(w.controls().deck), static_cast<QWidget*>(w.controls().firstDie),
+          static_cast<QWidget*>(w.controls().leftHandButton),
+          static_cast<QWidget*>(w.controls().rightHandButton)})
         EXPECT_TRUE(hidden->isHidden()) << hidden->metaObject()->className();
     // No input control has the focus.
     QWidget* focused = QApplication::focusWidget();
-    EXPECT_TRUE(focused == nullptr || focused == w.controls().StatusBar1);
+    EXPECT_TRUE(focused == nullptr || focused == w.controls().statusLine);
 }
 
 // The caption as the menu draws it: the mnemonic mark is not shown.
@@ -94,23 +95,25 @@ TEST_F(Window, MenuHoldsEveryItemWithItsShortcut) {
         Qt::Key letter; // Alt+letter, or the letter alone in an open menu
     };
     const std::vector<Item> items = {
-        {w.controls().Connect, "Connect to Host...", QKeySequence(Qt::CTRL | Qt::Key_C), Qt::Key_C},
-        {w.controls().Host, "Host a Game...", QKeySequence(Qt::CTRL | Qt::Key_H), Qt::Key_H},
-        {w.controls().Cancel, "Cancel", QKeySequence(Qt::Key_Delete), Qt::Key_A},
-        {w.controls().Disconnect, "Disconnect", QKeySequence(Qt::CTRL | Qt::Key_D), Qt::Key_D},
-        {w.controls().Quit, "Exit (Vorn)", QKeySequence(Qt::CTRL | Qt::Key_X), Qt::Key_X},
-        {w.controls().Cards1->menuAction(), "Cards", QKeySequence(), Qt::Key_C},
-        {w.controls().OneDeck1, "One Deck", QKeySequence(Qt::Key_F1), Qt::Key_O},
-        {w.controls().SplitDeck1, "Split Deck", QKeySequence(Qt::Key_F2), Qt::Key_S},
-        {w.controls().ShuffleCards1, "Shuffle Cards", QKeySequence(), Qt::Key_H},
-        {w.controls().Dice1, "Dice", QKeySequence(Qt::Key_F3), Qt::Key_D},
-        {w.controls().ShowlocalIPAddress1, "Show local IP Address...", QKeySequence(Qt::Key_F12),
+        {w.controls().connectAction, "Connect to Host...", QKeySequence(Qt::CTRL | Qt::Key_C),
+         Qt::Key_C},
+        {w.controls().hostAction, "Host a Game...", QKeySequence(Qt::CTRL | Qt::Key_H), Qt::Key_H},
+        {w.controls().cancelAction, "Cancel", QKeySequence(Qt::Key_Delete), Qt::Key_A},
+        {w.controls().disconnectAction, "Disconnect", QKeySequence(Qt::CTRL | Qt::Key_D),
+         Qt::Key_D},
+        {w.controls().exitAction, "Exit (Vorn)", QKeySequence(Qt::CTRL | Qt::Key_X), Qt::Key_X},
+        {w.controls().cardsMenu->menuAction(), "Cards", QKeySequence(), Qt::Key_C},
+        {w.controls().oneDeckAction, "One Deck", QKeySequence(Qt::Key_F1), Qt::Key_O},
+        {w.controls().splitDeckAction, "Split Deck", QKeySequence(Qt::Key_F2), Qt::Key_S},
+        {w.controls().shuffleAction, "Shuffle Cards", QKeySequence(), Qt::Key_H},
+        {w.controls().diceAction, "Dice", QKeySequence(Qt::Key_F3), Qt::Key_D},
+        {w.controls().localAddressAction, "Show local IP Address...", QKeySequence(Qt::Key_F12),
          Qt::Key_S},
-        {w.controls().About1, "About...", QKeySequence(), Qt::Key_A},
-        {w.controls().File->menuAction(), "File", QKeySequence(), Qt::Key_F},
-        {w.controls().Game1->menuAction(), "Game", QKeySequence(), Qt::Key_G},
-        {w.controls().View1->menuAction(), "View", QKeySequence(), Qt::Key_V},
-        {w.controls().Help->menuAction(), "Help", QKeySequence(), Qt::Key_H},
+        {w.controls().aboutAction, "About...", QKeySequence(), Qt::Key_A},
+        {w.controls().fileMenu->menuAction(), "File", QKeySequence(), Qt::Key_F},
+        {w.controls().gameMenu->menuAction(), "Game", QKeySequence(), Qt::Key_G},
+        {w.controls().viewMenu->menuAction(), "View", QKeySequence(), Qt::Key_V},
+        {w.controls().helpMenu->menuAction(), "Help", QKeySequence(), Qt::Key_H},
     };
     for (const Item& item : items) {
         EXPECT_EQ(shownCaption(item.action), QString::fromLatin1(item.caption));
@@ -130,7 +133,7 @@ struct BarPictures {
     QImage plain;
 };
 
-BarPictures barPictures(TTest1& w) {
+BarPictures barPictures(MainWindow& w) {
     QMenuBar plain;
     plain.setFont(w.menuBar()->font());
     for (QAction* menu : w.menuBar()->actions())
@@ -145,11 +148,11 @@ TEST_F(Window, MenuCaptionsLookTheSameAndShowTheirLettersOnlyWhileAltIsHeld) {
     const BarPictures untouched = barPictures(w);
     EXPECT_EQ(untouched.window, untouched.plain) << "the mnemonics must not change the captions";
     QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
-    QApplication::sendEvent(w.controls().StatusBar1, &altDown);
+    QApplication::sendEvent(w.controls().statusLine, &altDown);
     const BarPictures held = barPictures(w);
     EXPECT_NE(held.window, held.plain) << "while Alt is held the letters are underlined";
     QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
-    QApplication::sendEvent(w.controls().StatusBar1, &altUp);
+    QApplication::sendEvent(w.controls().statusLine, &altUp);
     EXPECT_EQ(barPictures(w).window, untouched.window);
 }
 
@@ -158,11 +161,11 @@ TEST_F(Window, AltAndALetterOpenAMenuAndPickAnItem) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(&w, Qt::Key_H, Qt::AltModifier);
     ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() != nullptr; }));
-    EXPECT_EQ(QApplication::activePopupWidget(), w.controls().Help);
+    EXPECT_EQ(QApplication::activePopupWidget(), w.controls().helpMenu);
     bool aboutShown = false;
-    whenOpen<TAboutBox>([&](TAboutBox* box) {
+    whenOpen<AboutDialog>([&](AboutDialog* box) {
         aboutShown = true;
-        box->OKButton->click();
+        box->okButton->click();
     });
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_A);
     EXPECT_TRUE(waitFor([&] { return aboutShown; }));
@@ -173,50 +176,50 @@ TEST_F(Window, TabReachesTheColourAndSoundButtonsAndLeavesTheChatInput) {
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     const MainControls& k = w.controls();
-    k.Rich1->setFocus();
+    k.chatHistory->setFocus();
     std::vector<QWidget*> reached;
     for (int i = 0; i < 5; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         reached.push_back(QApplication::focusWidget());
     }
-    const std::vector<QWidget*> order = {k.ColorButton, k.URLButton, k.SoundButton, k.SizerButton,
-                                         k.RichEdit1};
+    const std::vector<QWidget*> order = {k.colourButton, k.sendUrlButton, k.soundButton,
+                                         k.tableToggle, k.chatInput};
     EXPECT_EQ(reached, order);
     // Tab and Shift+Tab leave the chat input and type nothing into it.
-    QTest::keyClick(k.RichEdit1, Qt::Key_Tab);
-    EXPECT_NE(QApplication::focusWidget(), k.RichEdit1);
-    k.RichEdit1->setFocus();
-    QTest::keyClick(k.RichEdit1, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), k.SizerButton);
-    EXPECT_EQ(k.RichEdit1->toPlainText(), QString());
+    QTest::keyClick(k.chatInput, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), k.chatInput);
+    k.chatInput->setFocus();
+    QTest::keyClick(k.chatInput, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), k.tableToggle);
+    EXPECT_EQ(k.chatInput->toPlainText(), QString());
 }
 
 TEST_F(Window, SizerButtonTogglesTheTable) {
     const int left = w.x();
-    w.controls().SizerButton->click();
+    w.controls().tableToggle->click();
     EXPECT_EQ(w.outerWidth(), 747);
     EXPECT_EQ(w.x(), left);
-    EXPECT_EQ(w.controls().SizerButton->text(), QStringLiteral("Hide Table "));
-    EXPECT_EQ(w.controls().SizerButton->toolTip(), QStringLiteral("Hide game table"));
-    EXPECT_EQ(w.controls().SizerButton->glyph().toImage(),
-              w.controls().RightButton->glyph().toImage());
-    EXPECT_TRUE(w.controls().Shape1->isVisible());
+    EXPECT_EQ(w.controls().tableToggle->text(), QStringLiteral("Hide Table "));
+    EXPECT_EQ(w.controls().tableToggle->toolTip(), QStringLiteral("Hide game table"));
+    EXPECT_EQ(w.controls().tableToggle->glyph().toImage(),
+              w.controls().rightHandButton->glyph().toImage());
+    EXPECT_TRUE(w.controls().tableFelt->isVisible());
 
     EXPECT_TRUE(saveScreenshot(&w, QStringLiteral("window-wide")));
 
-    w.controls().SizerButton->click();
+    w.controls().tableToggle->click();
     EXPECT_EQ(w.outerWidth(), 323);
     EXPECT_TRUE(saveScreenshot(&w, QStringLiteral("window-narrow")));
-    EXPECT_EQ(w.controls().SizerButton->text(), QStringLiteral("Show Table "));
-    EXPECT_EQ(w.controls().SizerButton->toolTip(), QStringLiteral("Display game table"));
-    EXPECT_EQ(w.controls().SizerButton->glyph().toImage(),
-              w.controls().LeftButton->glyph().toImage());
+    EXPECT_EQ(w.controls().tableToggle->text(), QStringLiteral("Show Table "));
+    EXPECT_EQ(w.controls().tableToggle->toolTip(), QStringLiteral("Display game table"));
+    EXPECT_EQ(w.controls().tableToggle->glyph().toImage(),
+              w.controls().leftHandButton->glyph().toImage());
 
     // At any other width (maximised, say) the button does nothing.
     w.setOuterWidth(500);
-    w.controls().SizerButton->click();
+    w.controls().tableToggle->click();
     EXPECT_EQ(w.outerWidth(), 500);
-    EXPECT_EQ(w.controls().SizerButton->text(), QStringLiteral("Show Table "));
+    EXPECT_EQ(w.controls().tableToggle->text(), QStringLiteral("Show Table "));
 }
 
 // One row per state: which session controls are usable, which connected-only controls are, and
@@ -225,10 +228,10 @@ struct StateCase {
     const char* name;
     std::vector<Transition> steps;
     const char* session;   // Connect, Host, Cancel, Disconnect enabled
-    bool connectedOnly;    // Cards1, Dice1, chat boxes enabled; sharing buttons shown
+    bool connectedOnly;    // cardsMenu, diceAction, chat boxes enabled; sharing buttons shown
     bool flipEnabled;      // FlipButton and ShuffleButton enabled
     const char* statusBar; // what the status line shows
-    const char* stored;    // what StatusText holds
+    const char* stored;    // what statusText holds
 };
 
 class States : public Window, public ::testing::WithParamInterface<StateCase> {};
@@ -237,34 +240,36 @@ using T = Transition;
 
 TEST_P(States, PresentTheirControls) {
     const StateCase& c = GetParam();
-    w.controls().FlipButton->setEnabled(false);
-    w.controls().ShuffleButton->setEnabled(false);
+    w.controls().flipButton->setEnabled(false);
+    w.controls().shuffleButton->setEnabled(false);
     for (Transition step : c.steps) {
         const bool connected = step == T::ClientConnected || step == T::HostConnected;
         w.apply(step, connected ? "10.0.0.2" : "");
     }
-    const std::string session = std::string(w.controls().Connect->isEnabled() ? "1" : "0") +
-                                (w.controls().Host->isEnabled() ? "1" : "0") +
-                                (w.controls().Cancel->isEnabled() ? "1" : "0") +
-                                (w.controls().Disconnect->isEnabled() ? "1" : "0");
+    const std::string session = std::string(w.controls().connectAction->isEnabled() ? "1" : "0") +
+                                (w.controls().hostAction->isEnabled() ? "1" : "0") +
+                                (w.controls().cancelAction->isEnabled() ? "1" : "0") +
+                                (w.controls().disconnectAction->isEnabled() ? "1" : "0");
     EXPECT_EQ(session, c.session);
     // Each flat button carries its menu item's value.
-    EXPECT_EQ(w.controls().SpeedButtonC->isEnabled(), w.controls().Connect->isEnabled());
-    EXPECT_EQ(w.controls().SpeedButtonH->isEnabled(), w.controls().Host->isEnabled());
-    EXPECT_EQ(w.controls().SpeedButtonS->isEnabled(), w.controls().Cancel->isEnabled());
-    EXPECT_EQ(w.controls().SpeedButtonD->isEnabled(), w.controls().Disconnect->isEnabled());
-    for (bool value : {w.controls().Cards1->menuAction()->isEnabled(),
-                       w.controls().Dice1->isEnabled(), w.controls().RichEdit1->isEnabled(),
-                       w.controls().Rich1->isEnabled(), !w.controls().ColorButton->isHidden(),
-                       !w.controls().URLButton->isHidden(), !w.controls().SoundButton->isHidden()})
+    EXPECT_EQ(w.controls().connectButton->isEnabled(), w.controls().connectAction->isEnabled());
+    EXPECT_EQ(w.controls().hostButton->isEnabled(), w.controls().hostAction->isEnabled());
+    EXPECT_EQ(w.controls().cancelButton->isEnabled(), w.controls().cancelAction->isEnabled());
+    EXPECT_EQ(w.controls().disconnectButton->isEnabled(),
+              w.controls().disconnectAction->isEnabled());
+    for (bool value :
+         {w.controls().cardsMenu->menuAction()->isEnabled(), w.controls().diceAction->isEnabled(),
+          w.controls().chatInput->isEnabled(), w.controls().chatHistory->isEnabled(),
+          !w.controls().colourButton->isHidden(), !w.controls().sendUrlButton->isHidden(),
+          !w.controls().soundButton->isHidden()})
         EXPECT_EQ(value, c.connectedOnly);
-    EXPECT_EQ(w.controls().FlipButton->isEnabled(), c.flipEnabled);
-    EXPECT_EQ(w.controls().ShuffleButton->isEnabled(), c.flipEnabled);
+    EXPECT_EQ(w.controls().flipButton->isEnabled(), c.flipEnabled);
+    EXPECT_EQ(w.controls().shuffleButton->isEnabled(), c.flipEnabled);
     // Game-table controls stay hidden in every state the session produces.
-    EXPECT_TRUE(w.controls().FlipButton->isHidden() && w.controls().RollButton->isHidden() &&
-                w.controls().Deck->isHidden() && w.controls().Dicey1->isHidden());
-    EXPECT_EQ(w.controls().StatusBar1->simpleText(), QString::fromLatin1(c.statusBar));
-    EXPECT_EQ(w.StatusText(), c.stored);
+    EXPECT_TRUE(w.controls().flipButton->isHidden() && w.controls().rollButton->isHidden() &&
+                w.controls().deck->isHidden() && w.controls().firstDie->isHidden());
+    EXPECT_EQ(w.controls().statusLine->simpleText(), QString::fromLatin1(c.statusBar));
+    EXPECT_EQ(w.statusText(), c.stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -344,17 +349,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Window, DisconnectHidesTheGameButKeepsTheWidth) {
     w.apply(Transition::Connecting);
     w.apply(Transition::ClientConnected, "10.0.0.2");
-    w.cards().OneDeck1Click(); // Role is not a connected one here, so nothing is sent
-    ASSERT_FALSE(w.controls().Deck->isHidden());
-    ASSERT_FALSE(w.controls().FlipButton->isHidden());
+    w.cards().setUpOneDeck(); // Role is not a connected one here, so nothing is sent
+    ASSERT_FALSE(w.controls().deck->isHidden());
+    ASSERT_FALSE(w.controls().flipButton->isHidden());
     w.apply(Transition::Disconnect);
     EXPECT_EQ(w.outerWidth(), 747);
-    EXPECT_TRUE(w.controls().Deck->isHidden() && w.controls().FlipButton->isHidden() &&
-                w.controls().ShuffleButton->isHidden());
-    EXPECT_TRUE(w.controls().Shape1->isVisible());
+    EXPECT_TRUE(w.controls().deck->isHidden() && w.controls().flipButton->isHidden() &&
+                w.controls().shuffleButton->isHidden());
+    EXPECT_TRUE(w.controls().tableFelt->isVisible());
     // Flip and Shuffle stay enabled, only hidden; the next table sets them anew.
-    EXPECT_TRUE(w.controls().FlipButton->isEnabled() && w.controls().ShuffleButton->isEnabled());
-    EXPECT_EQ(w.cards().state().CardMode, 1);
+    EXPECT_TRUE(w.controls().flipButton->isEnabled() && w.controls().shuffleButton->isEnabled());
+    EXPECT_EQ(w.cards().state().mode, 1);
 }
 
 // Shortcuts are taken by the menu before the focused control sees them.
@@ -363,64 +368,64 @@ TEST_F(Window, CtrlCNeverCopiesFromTheChatWhileConnected) {
     w.apply(Transition::ClientConnected, "10.0.0.2");
     QApplication::clipboard()->setText(QStringLiteral("before"));
     w.activateWindow();
-    w.controls().RichEdit1->setFocus();
-    w.controls().RichEdit1->setPlainText(QStringLiteral("secret"));
-    w.controls().RichEdit1->selectAll();
-    QTest::keyClick(w.controls().RichEdit1, Qt::Key_C, Qt::ControlModifier);
+    w.controls().chatInput->setFocus();
+    w.controls().chatInput->setPlainText(QStringLiteral("secret"));
+    w.controls().chatInput->selectAll();
+    QTest::keyClick(w.controls().chatInput, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     // Delete does not edit the chat input: Cancel is disabled, and the key goes nowhere.
-    QTest::keyClick(w.controls().RichEdit1, Qt::Key_Delete);
-    EXPECT_EQ(w.controls().RichEdit1->toPlainText(), QStringLiteral("secret"));
+    QTest::keyClick(w.controls().chatInput, Qt::Key_Delete);
+    EXPECT_EQ(w.controls().chatInput->toPlainText(), QStringLiteral("secret"));
 }
 
 TEST_F(Window, DeleteCancelsWhileConnecting) {
-    w.session().ZSocket1()->PortName = "1";
+    w.session().ownSocket()->portName = "1";
     startConnecting(table);
-    w.controls().RichEdit1->setEnabled(true);
-    w.controls().RichEdit1->setFocus();
-    QTest::keyClick(w.controls().RichEdit1, Qt::Key_Delete);
-    EXPECT_EQ(w.controls().StatusBar1->simpleText(), QStringLiteral("Now in OFFLINE mode"));
-    EXPECT_TRUE(w.controls().Connect->isEnabled());
+    w.controls().chatInput->setEnabled(true);
+    w.controls().chatInput->setFocus();
+    QTest::keyClick(w.controls().chatInput, Qt::Key_Delete);
+    EXPECT_EQ(w.controls().statusLine->simpleText(), QStringLiteral("Now in OFFLINE mode"));
+    EXPECT_TRUE(w.controls().connectAction->isEnabled());
 }
 
 TEST_F(Window, ShortcutsInsideDisabledMenusDoNothing) {
     for (Qt::Key key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3})
         QTest::keyClick(&w, key);
-    EXPECT_EQ(w.cards().state().CardMode, 0);
+    EXPECT_EQ(w.cards().state().mode, 0);
     EXPECT_EQ(w.outerWidth(), 323);
     // Enabled inside an enabled submenu: F1 sets up the one-deck table.
     w.apply(Transition::Connecting);
     w.apply(Transition::ClientConnected, "10.0.0.2");
     QTest::keyClick(&w, Qt::Key_F1);
-    EXPECT_EQ(w.cards().state().CardMode, 1);
+    EXPECT_EQ(w.cards().state().mode, 1);
     EXPECT_EQ(w.outerWidth(), 747);
 }
 
 TEST_F(Window, CtrlHOpensTheHostDialogAndCtrlXExits) {
     bool opened = false;
-    whenOpen<TDialogH>([&](TDialogH* dialog) {
+    whenOpen<HostDialog>([&](HostDialog* dialog) {
         opened = true;
-        dialog->CancelBtn->click();
+        dialog->cancelButton->click();
     });
     QTest::keyClick(&w, Qt::Key_H, Qt::ControlModifier);
     EXPECT_TRUE(opened);
-    EXPECT_TRUE(w.controls().Host->isEnabled());
+    EXPECT_TRUE(w.controls().hostAction->isEnabled());
 
     w.apply(Transition::Connecting);
     w.apply(Transition::ClientConnected, "10.0.0.2");
-    w.controls().RichEdit1->setFocus();
-    QTest::keyClick(w.controls().RichEdit1, Qt::Key_X, Qt::ControlModifier);
+    w.controls().chatInput->setFocus();
+    QTest::keyClick(w.controls().chatInput, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(table.exitStatus, 1);
 }
 
 TEST_F(Window, AboutBoxOpensAndCloses) {
     QString caption;
-    whenOpen<TAboutBox>([&](TAboutBox* box) {
+    whenOpen<AboutDialog>([&](AboutDialog* box) {
         caption = box->windowTitle();
-        box->OKButton->click();
+        box->okButton->click();
     });
-    w.About1Click();
+    w.showAbout();
     EXPECT_EQ(caption, QStringLiteral("About Pellory"));
 }
 
@@ -438,13 +443,13 @@ TEST_P(LocalIpInfo, CopiesOnlyTheSelectedAddress) {
     QApplication::clipboard()->setText(QStringLiteral("before"));
     QString shown;
     const CopyCase c = GetParam();
-    whenOpen<TIP_About1>([&](TIP_About1* dialog) {
-        shown = dialog->Edit1->text();
+    whenOpen<LocalAddressDialog>([&](LocalAddressDialog* dialog) {
+        shown = dialog->addressEdit->text();
         if (!c.keepSelected)
-            dialog->Edit1->deselect();
-        (c.copy ? dialog->CopyButton : dialog->OKButton)->click();
+            dialog->addressEdit->deselect();
+        (c.copy ? dialog->copyButton : dialog->okButton)->click();
     });
-    w.session().ShowlocalIPAddress1Click();
+    w.session().showLocalAddress();
     EXPECT_EQ(shown, QStringLiteral("192.168.1.20"));
     EXPECT_EQ(QApplication::clipboard()->text(), QString::fromLatin1(c.clipboard));
     EXPECT_EQ(table.out.str(), "Host name is tablehost.\n");
@@ -474,42 +479,42 @@ QString spoken(QWidget* control) {
 TEST_F(Window, ControlsAndTablePicturesHaveNamesThatSayWhatTheyShow) {
     const MainControls& k = w.controls();
     const std::vector<std::pair<QWidget*, const char*>> named = {
-        {k.SpeedButtonC, "Connect"},
-        {k.SpeedButtonH, "Host"},
-        {k.SpeedButtonS, "Cancel"},
-        {k.SpeedButtonD, "Disconnect"},
-        {k.ColorButton, "Text color"},
-        {k.SoundButton, "Play a sound"},
-        {k.Rich1, "Chat history"},
-        {k.RichEdit1, "Chat input"},
-        {k.Deck1, "Your pile"},
-        {k.Deck2, "Partner's pile"},
-        {k.StatusBar1, "Now in OFFLINE mode"},
+        {k.connectButton, "Connect"},
+        {k.hostButton, "Host"},
+        {k.cancelButton, "Cancel"},
+        {k.disconnectButton, "Disconnect"},
+        {k.colourButton, "Text color"},
+        {k.soundButton, "Play a sound"},
+        {k.chatHistory, "Chat history"},
+        {k.chatInput, "Chat input"},
+        {k.ownPile, "Your pile"},
+        {k.partnerPile, "Partner's pile"},
+        {k.statusLine, "Now in OFFLINE mode"},
     };
     for (const auto& [control, name] : named)
         EXPECT_EQ(spoken(control), QString::fromLatin1(name));
     // Where a glyph is the only label, a description says what the button does.
     for (QWidget* glyphOnly :
-         {static_cast<QWidget*>(k.SpeedButtonC), static_cast<QWidget*>(k.SpeedButtonH),
-          static_cast<QWidget*>(k.SpeedButtonS), static_cast<QWidget*>(k.SpeedButtonD),
-          static_cast<QWidget*>(k.ColorButton), static_cast<QWidget*>(k.SoundButton)})
+         {static_cast<QWidget*>(k.connectButton), static_cast<QWidget*>(k.hostButton),
+          static_cast<QWidget*>(k.cancelButton), static_cast<QWidget*>(k.disconnectButton),
+          static_cast<QWidget*>(k.colourButton), static_cast<QWidget*>(k.soundButton)})
         EXPECT_FALSE(glyphOnly->accessibleDescription().isEmpty())
             << glyphOnly->accessibleName().toStdString();
 
     w.apply(Transition::ClientConnected, "10.0.0.1");
-    EXPECT_EQ(spoken(k.StatusBar1), QStringLiteral("Connected to host at IP 10.0.0.1"));
+    EXPECT_EQ(spoken(k.statusLine), QStringLiteral("Connected to host at IP 10.0.0.1"));
 
-    w.cards().SplitDeck1Click();
+    w.cards().setUpSplitDeck();
     wire::dispatch("C17", w.receiver());
-    EXPECT_EQ(spoken(k.CardUp2), QStringLiteral("Partner's card: four of hearts"));
+    EXPECT_EQ(spoken(k.partnerCard), QStringLiteral("Partner's card: four of hearts"));
     wire::dispatch("C52", w.receiver());
-    EXPECT_EQ(spoken(k.CardUp2), QStringLiteral("Partner's card: king of diamonds"));
+    EXPECT_EQ(spoken(k.partnerCard), QStringLiteral("Partner's card: king of diamonds"));
 
-    w.dice().Dice1Click();
-    EXPECT_EQ(spoken(k.Dicey1), QStringLiteral("Dice: 1 and 1"));
+    w.dice().setUpDice();
+    EXPECT_EQ(spoken(k.firstDie), QStringLiteral("Dice: 1 and 1"));
     wire::dispatch("D35", w.receiver());
-    EXPECT_EQ(spoken(k.Dicey1), QStringLiteral("Dice: 3 and 5"));
-    EXPECT_EQ(spoken(k.Dicey2), QStringLiteral("Second die: 5"));
+    EXPECT_EQ(spoken(k.firstDie), QStringLiteral("Dice: 3 and 5"));
+    EXPECT_EQ(spoken(k.secondDie), QStringLiteral("Second die: 5"));
 }
 
 } // namespace

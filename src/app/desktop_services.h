@@ -4,7 +4,7 @@
 // sound), the standard generator and entropy, the POSIX name services, the desktop's URL handler
 // and the home router (its libraries loaded when it is first looked for).
 
-#include "app/ttest1.h"
+#include "app/main_window.h"
 #include "platform/deferred_sound_player.h"
 #include "platform/desktop.h"
 #include "platform/name_service.h"

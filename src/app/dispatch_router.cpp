@@ -17,68 +17,68 @@ void DispatchRouter::attach(Subsystems subsystems) {
     to_ = subsystems;
 }
 
-void DispatchRouter::SendToPeer(const Text& message) {
-    to_.session->SendToPeer(message);
+void DispatchRouter::send(const Text& message) {
+    to_.session->send(message);
 }
 
-void DispatchRouter::ShowTransmissionLost() {
-    to_.cards->ShowTransmissionLost();
+void DispatchRouter::showTransmissionLost() {
+    to_.cards->showTransmissionLost();
 }
 
-void DispatchRouter::ConfirmOwnCard() {
-    to_.cards->ConfirmOwnCard();
+void DispatchRouter::confirmOwnCard() {
+    to_.cards->confirmOwnCard();
 }
 
-Text DispatchRouter::ClientHostName() {
-    return to_.session->ClientHostName();
+Text DispatchRouter::clientHostName() {
+    return to_.session->clientHostName();
 }
 
-bool DispatchRouter::TakeAccepted() {
-    return to_.session->TakeAccepted();
+bool DispatchRouter::takeAccepted() {
+    return to_.session->takeAccepted();
 }
 
-void DispatchRouter::EnterConnectedAsClient(const Text& host) {
-    to_.session->EnterConnectedAsClient(host);
+void DispatchRouter::enterConnectedAsClient(const Text& host) {
+    to_.session->enterConnectedAsClient(host);
 }
 
-Text DispatchRouter::GetLocalAddress() {
-    return to_.session->GetLocalAddress();
+Text DispatchRouter::localAddress() {
+    return to_.session->localAddress();
 }
 
-void DispatchRouter::StartCardTable(std::int32_t mode) {
-    to_.cards->StartCardTable(mode);
+void DispatchRouter::startCardTable(std::int32_t mode) {
+    to_.cards->startCardTable(mode);
 }
 
-void DispatchRouter::SetUpDiceTable() {
-    to_.dice->SetUpDiceTable();
+void DispatchRouter::setUpDiceTable() {
+    to_.dice->setUpDiceTable();
 }
 
-void DispatchRouter::ShuffleFromPartner() {
-    to_.cards->ShuffleFromPartner();
+void DispatchRouter::shuffleFromPartner() {
+    to_.cards->shuffleFromPartner();
 }
 
-void DispatchRouter::ShowPartnerCard(const Text& number) {
-    to_.cards->ShowPartnerCard(number);
+void DispatchRouter::showPartnerCard(const Text& number) {
+    to_.cards->showPartnerCard(number);
 }
 
-void DispatchRouter::ShowDice(const Text& first, const Text& second) {
-    to_.dice->ShowDice(first, second);
+void DispatchRouter::showDice(const Text& first, const Text& second) {
+    to_.dice->showDice(first, second);
 }
 
-void DispatchRouter::ShowPartnerLine(std::int32_t colour, const Text& line) {
-    to_.chat->ShowPartnerLine(colour, line);
+void DispatchRouter::showPartnerLine(std::int32_t colour, const Text& line) {
+    to_.chat->showPartnerLine(colour, line);
 }
 
-void DispatchRouter::PlayReceivedSound(const Text& senderPath) {
-    to_.sharing->PlayReceivedSound(senderPath);
+void DispatchRouter::playReceivedSound(const Text& senderPath) {
+    to_.sharing->playReceivedSound(senderPath);
 }
 
-void DispatchRouter::EnterConnectedAsHost(const Text& address) {
-    to_.session->EnterConnectedAsHost(address);
+void DispatchRouter::enterConnectedAsHost(const Text& address) {
+    to_.session->enterConnectedAsHost(address);
 }
 
-void DispatchRouter::ShowIncomingUrl(const Text& address) {
-    to_.sharing->ShowIncomingUrl(address);
+void DispatchRouter::showIncomingUrl(const Text& address) {
+    to_.sharing->showIncomingUrl(address);
 }
 
 } // namespace pellory

@@ -26,22 +26,22 @@ public:
     // before they are attached.
     void attach(Subsystems subsystems);
 
-    void SendToPeer(const Text& message) override;
-    void ShowTransmissionLost() override;
-    void ConfirmOwnCard() override;
-    Text ClientHostName() override;
-    bool TakeAccepted() override;
-    void EnterConnectedAsClient(const Text& host) override;
-    Text GetLocalAddress() override;
-    void StartCardTable(std::int32_t mode) override;
-    void SetUpDiceTable() override;
-    void ShuffleFromPartner() override;
-    void ShowPartnerCard(const Text& number) override;
-    void ShowDice(const Text& first, const Text& second) override;
-    void ShowPartnerLine(std::int32_t colour, const Text& line) override;
-    void PlayReceivedSound(const Text& senderPath) override;
-    void EnterConnectedAsHost(const Text& address) override;
-    void ShowIncomingUrl(const Text& address) override;
+    void send(const Text& message) override;
+    void showTransmissionLost() override;
+    void confirmOwnCard() override;
+    Text clientHostName() override;
+    bool takeAccepted() override;
+    void enterConnectedAsClient(const Text& host) override;
+    Text localAddress() override;
+    void startCardTable(std::int32_t mode) override;
+    void setUpDiceTable() override;
+    void shuffleFromPartner() override;
+    void showPartnerCard(const Text& number) override;
+    void showDice(const Text& first, const Text& second) override;
+    void showPartnerLine(std::int32_t colour, const Text& line) override;
+    void playReceivedSound(const Text& senderPath) override;
+    void enterConnectedAsHost(const Text& address) override;
+    void showIncomingUrl(const Text& address) override;
 
 private:
     Subsystems to_;

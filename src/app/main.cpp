@@ -2,7 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/desktop_services.h"
-#include "app/ttest1.h"
+#include "app/main_window.h"
 #include "platform/error_display.h"
 #include "platform/program_style.h"
 #include "resources/resources.h"
@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
         QGuiApplication::setDesktopFileName(QString::fromLatin1(PELLORY_APPLICATION_ID));
 
         DesktopServices desktop;
-        TTest1 Test1(desktop.services(port));
-        Test1.show();
+        MainWindow window(desktop.services(port));
+        window.show();
         QApplication::exec();
     } catch (const std::exception& error) {
         errors.showError(error.what());

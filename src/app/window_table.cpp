@@ -18,23 +18,24 @@ WindowTable::WindowTable(std::array<QWidget*, kTableElementCount> controls,
     }
     // A picture is all a face-up card or a die has: what it shows is what a screen reader says.
     auto speak = [this](TableElement element, std::function<QString()> spoken) {
-        if (auto* picture = qobject_cast<TImage*>(widget(element)))
+        if (auto* picture = qobject_cast<PictureControl*>(widget(element)))
             picture->setSpokenName(std::move(spoken));
     };
-    for (TableElement card : {TableElement::CardUp, TableElement::CardUp1, TableElement::CardUp2})
+    for (TableElement card :
+         {TableElement::FaceUpCard, TableElement::OwnCard, TableElement::PartnerCard})
         speak(card, [this, card] { return faceUpCardName(card); });
     auto die = [this](TableElement element) {
         return pictures_[static_cast<std::size_t>(element)] - kDieFaceBase;
     };
     auto face = [](int value) { return value >= 1 && value <= 6; };
-    speak(TableElement::Dicey1, [die, face] {
-        const int first = die(TableElement::Dicey1), second = die(TableElement::Dicey2);
+    speak(TableElement::FirstDie, [die, face] {
+        const int first = die(TableElement::FirstDie), second = die(TableElement::SecondDie);
         return face(first) && face(second)
                    ? QStringLiteral("Dice: %1 and %2").arg(first).arg(second)
                    : QString();
     });
-    speak(TableElement::Dicey2, [die, face] {
-        const int second = die(TableElement::Dicey2);
+    speak(TableElement::SecondDie, [die, face] {
+        const int second = die(TableElement::SecondDie);
         return face(second) ? QStringLiteral("Second die: %1").arg(second) : QString();
     });
 }
@@ -44,13 +45,13 @@ QWidget* WindowTable::widget(TableElement element) const {
 }
 
 void WindowTable::setPicture(TableElement element, int bitmap) {
-    auto* picture = qobject_cast<TImage*>(widget(element));
+    auto* picture = qobject_cast<PictureControl*>(widget(element));
     if (!picture)
         return;
     picture->setPictureNumber(bitmap);
     pictures_[static_cast<std::size_t>(element)] = bitmap;
-    if (element == TableElement::Dicey2) // the first die speaks for the whole roll
-        qobject_cast<TImage*>(widget(TableElement::Dicey1))->spokenNameChanged();
+    if (element == TableElement::SecondDie) // the first die speaks for the whole roll
+        qobject_cast<PictureControl*>(widget(TableElement::FirstDie))->spokenNameChanged();
     picture->spokenNameChanged();
 }
 
@@ -61,9 +62,9 @@ QString WindowTable::faceUpCardName(TableElement element) const {
     Text name = cardName_ ? cardName_(card) : Text();
     if (name.empty())
         name = "card " + std::to_string(card);
-    const char* whose = element == TableElement::CardUp1   ? "Your card: "
-                        : element == TableElement::CardUp2 ? "Partner's card: "
-                                                           : "Face-up card: ";
+    const char* whose = element == TableElement::OwnCard       ? "Your card: "
+                        : element == TableElement::PartnerCard ? "Partner's card: "
+                                                               : "Face-up card: ";
     return toQt(whose + name);
 }
 

@@ -13,7 +13,7 @@ constexpr std::array<std::string_view, 13> kRanks = {"ace",  "two",   "three", "
 
 } // namespace
 
-Text SpokenCardName(const CatalogueEntry& entry) {
+Text spokenCardName(const CatalogueEntry& entry) {
     if (entry.rank < 1 || entry.rank > 13)
         return {};
     Text suit;

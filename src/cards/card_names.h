@@ -10,6 +10,6 @@ namespace pellory {
 // The catalogue's suit "Mines" is its own name for the diamonds; a player hears "diamonds", the
 // suit the card shows. An entry that names no card (the catalogue not built yet) gives the empty
 // text.
-Text SpokenCardName(const CatalogueEntry& entry);
+Text spokenCardName(const CatalogueEntry& entry);
 
 } // namespace pellory

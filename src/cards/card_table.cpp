@@ -10,62 +10,62 @@ CardTable::CardTable(QWidget* owner, TableView& view, PeerLink& peer, SoundPlaye
                      RandomSource& random, SeedSource& seeds)
     : owner_(owner), view_(view), peer_(peer), sound_(sound), random_(random), seeds_(seeds) {}
 
-void CardTable::OneDeck1Click() {
-    peer_.SendToPeer(Text(wire::kStartCards1));
-    cards_.CardMode = 1;
-    SetUpCardTable();
+void CardTable::setUpOneDeck() {
+    peer_.send(Text(wire::kStartCards1));
+    cards_.mode = 1;
+    setUpCardTable();
 }
 
-void CardTable::SplitDeck1Click() {
-    peer_.SendToPeer(Text(wire::kStartCards2));
-    cards_.CardMode = 2;
-    SetUpCardTable();
+void CardTable::setUpSplitDeck() {
+    peer_.send(Text(wire::kStartCards2));
+    cards_.mode = 2;
+    setUpCardTable();
 }
 
-void CardTable::StartCardTable(std::int32_t mode) {
-    cards_.CardMode = mode;
-    SetUpCardTable();
+void CardTable::startCardTable(std::int32_t mode) {
+    cards_.mode = mode;
+    setUpCardTable();
 }
 
-void CardTable::SetUpCardTable() {
-    pellory::SetUpCardTable(cards_, view_, random_, seeds_);
+void CardTable::setUpCardTable() {
+    pellory::setUpCardTable(cards_, view_, random_, seeds_);
 }
 
-void CardTable::ResetDeck() {
-    pellory::ResetDeck(cards_, view_);
+void CardTable::resetDeck() {
+    pellory::resetDeck(cards_, view_);
 }
 
-void CardTable::ShuffleButtonClick() {
-    peer_.SendToPeer(Text(wire::kShuffle));
+void CardTable::shuffle() {
+    peer_.send(Text(wire::kShuffle));
     sound_.playEmbedded(kShuffleSound);
-    ResetDeck();
+    resetDeck();
 }
 
-void CardTable::ShuffleFromPartner() {
+void CardTable::shuffleFromPartner() {
     sound_.playEmbedded(kShuffleSound);
-    ResetDeck();
+    resetDeck();
 }
 
-void CardTable::FlipButton2Click() {
-    cards_.PendingCard = PickUndealtCard(cards_, random_);
-    peer_.SendToPeer(wire::encodeCard(cards_.PendingCard));
+void CardTable::flipCard() {
+    cards_.pendingCard = pickUndealtCard(cards_, random_);
+    peer_.send(wire::encodeCard(cards_.pendingCard));
 }
 
-void CardTable::ShowCard(const Text& cardText) {
-    pellory::ShowCard(cards_, view_, sound_, cardText);
+void CardTable::showCard(const Text& cardText) {
+    pellory::showCard(cards_, view_, sound_, cardText);
 }
 
-void CardTable::ShowPartnerCard(const Text& number) {
-    cards_.FlipOwner = 2;
-    ShowCard(number);
+void CardTable::showPartnerCard(const Text& number) {
+    cards_.flipOwner = 2;
+    showCard(number);
 }
 
-void CardTable::ConfirmOwnCard() {
-    cards_.FlipOwner = 1;
-    ShowCard(cards_.PendingCard);
+void CardTable::confirmOwnCard() {
+    cards_.flipOwner = 1;
+    showCard(cards_.pendingCard);
 }
 
-void CardTable::ShowTransmissionLost() {
+void CardTable::showTransmissionLost() {
     // One box says it; a repeat while it is open adds nothing.
     if (lostShown_)
         return;

@@ -22,21 +22,21 @@ public:
               RandomSource& random, SeedSource& seeds);
 
     // ---- the player ----
-    void OneDeck1Click();
-    void SplitDeck1Click();
-    void ShuffleButtonClick();
-    void FlipButton2Click();
+    void setUpOneDeck();
+    void setUpSplitDeck();
+    void shuffle();
+    void flipCard();
 
     // ---- the partner's messages ----
-    void StartCardTable(std::int32_t mode); // "START_CARDS1/2"
-    void ShuffleFromPartner();              // "SHUFFLE"
-    void ShowPartnerCard(const Text& number);
-    void ConfirmOwnCard();       // "GOOD"
-    void ShowTransmissionLost(); // "BAD"
+    void startCardTable(std::int32_t mode); // "START_CARDS1/2"
+    void shuffleFromPartner();              // "SHUFFLE"
+    void showPartnerCard(const Text& number);
+    void confirmOwnCard();       // "GOOD"
+    void showTransmissionLost(); // "BAD"
 
-    void SetUpCardTable();
-    void ResetDeck(); // an empty record and a full deck
-    void ShowCard(const Text& cardText);
+    void setUpCardTable();
+    void resetDeck(); // an empty record and a full deck
+    void showCard(const Text& cardText);
 
     const DeckState& state() const { return cards_; }
 
@@ -47,7 +47,7 @@ private:
     SoundPlayer& sound_;
     RandomSource& random_;
     SeedSource& seeds_;
-    DeckState cards_;        // CardCatalogue, DealtCards, PendingCard, CardMode, FlipOwner
+    DeckState cards_;        // catalogue, dealtCards, pendingCard, CardMode, FlipOwner
     bool lostShown_ = false; // the "Data lost" box is open
 };
 

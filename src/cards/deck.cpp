@@ -34,34 +34,34 @@ void HideAndDisable(TableView& view, TableElement element) {
 
 } // namespace
 
-void BuildCardCatalogue(DeckState& state) {
+void buildCardCatalogue(DeckState& state) {
     for (std::size_t suit = 0; suit < kSuitNames.size(); ++suit) {
         for (std::int32_t rank = 1; rank <= kRanksPerSuit; ++rank) {
             auto index = suit * kRanksPerSuit + static_cast<std::size_t>(rank - 1);
-            state.CardCatalogue[index] = CatalogueEntry{kSuitNames[suit], rank};
+            state.catalogue[index] = CatalogueEntry{kSuitNames[suit], rank};
         }
     }
 }
 
-bool IsCardDealt(const DeckState& state, std::int32_t n) {
-    return std::find(state.DealtCards.begin(), state.DealtCards.end(), n) != state.DealtCards.end();
+bool isCardDealt(const DeckState& state, std::int32_t n) {
+    return std::find(state.dealtCards.begin(), state.dealtCards.end(), n) != state.dealtCards.end();
 }
 
-Text PickUndealtCard(const DeckState& state, RandomSource& random) {
+Text pickUndealtCard(const DeckState& state, RandomSource& random) {
     // No bound on the draws: at most 51 slots are ever filled, so one number is always free.
     std::int32_t n = 0;
     do {
         n = random.next() % kDeckSize + 1;
-    } while (IsCardDealt(state, n));
+    } while (isCardDealt(state, n));
     return toText(n);
 }
 
-void RecordDealtCard(DeckState& state, TableView& view, std::int32_t n) {
-    auto& slots = state.DealtCards;
+void recordDealtCard(DeckState& state, TableView& view, std::int32_t n) {
+    auto& slots = state.dealtCards;
     const auto filled = std::count_if(slots.begin(), slots.end(), [](auto s) { return s != 0; });
     const auto k = static_cast<std::int32_t>(filled) + 1;
 
-    if (state.CardMode == 1) {
+    if (state.mode == 1) {
         for (const auto& step : kStackSteps) {
             if (step.position == k)
                 view.setPicture(TableElement::Deck, step.picture);
@@ -76,40 +76,40 @@ void RecordDealtCard(DeckState& state, TableView& view, std::int32_t n) {
             *empty = n;
     } else {
         HideAndDisable(view, TableElement::Deck);
-        HideAndDisable(view, TableElement::Deck1);
-        HideAndDisable(view, TableElement::Deck2);
+        HideAndDisable(view, TableElement::OwnPile);
+        HideAndDisable(view, TableElement::PartnerPile);
         view.setEnabled(TableElement::FlipButton, false);
     }
 
-    if (state.CardMode == 2 && k == kLastStoredPosition) {
-        if (state.FlipOwner == 1)
-            HideAndDisable(view, TableElement::Deck1);
-        else if (state.FlipOwner == 2)
-            HideAndDisable(view, TableElement::Deck2);
+    if (state.mode == 2 && k == kLastStoredPosition) {
+        if (state.flipOwner == 1)
+            HideAndDisable(view, TableElement::OwnPile);
+        else if (state.flipOwner == 2)
+            HideAndDisable(view, TableElement::PartnerPile);
     }
 }
 
-void ResetDeck(DeckState& state, TableView& view) {
-    state.DealtCards.fill(0);
+void resetDeck(DeckState& state, TableView& view) {
+    state.dealtCards.fill(0);
 
-    const bool oneDeck = state.CardMode == 1;
+    const bool oneDeck = state.mode == 1;
     if (oneDeck)
         view.setPicture(TableElement::Deck, kFullDeckPicture);
     view.setShown(TableElement::Deck, oneDeck);
     view.setEnabled(TableElement::Deck, oneDeck);
-    view.setShown(TableElement::CardUp, false);
-    for (auto pile : {TableElement::Deck1, TableElement::Deck2}) {
+    view.setShown(TableElement::FaceUpCard, false);
+    for (auto pile : {TableElement::OwnPile, TableElement::PartnerPile}) {
         if (!oneDeck)
             view.setPicture(pile, kHalfDeckPicture);
         view.setShown(pile, !oneDeck);
         view.setEnabled(pile, !oneDeck);
     }
-    view.setShown(TableElement::CardUp1, false);
-    view.setShown(TableElement::CardUp2, false);
+    view.setShown(TableElement::OwnCard, false);
+    view.setShown(TableElement::PartnerCard, false);
     view.setEnabled(TableElement::FlipButton, true);
 }
 
-void ShowCard(DeckState& state, TableView& view, SoundPlayer& sound, const Text& cardText) {
+void showCard(DeckState& state, TableView& view, SoundPlayer& sound, const Text& cardText) {
     const std::int32_t n = toInt(cardText);
     sound.playEmbedded(kCardSound);
 
@@ -119,31 +119,31 @@ void ShowCard(DeckState& state, TableView& view, SoundPlayer& sound, const Text&
             view.setPicture(place, kCardFaceBase + n);
     };
 
-    if (state.CardMode == 1) {
-        showFace(TableElement::CardUp);
-    } else if (state.CardMode == 2) {
+    if (state.mode == 1) {
+        showFace(TableElement::FaceUpCard);
+    } else if (state.mode == 2) {
         // The split deck takes turns through the flip button alone.
-        if (state.FlipOwner == 1) {
+        if (state.flipOwner == 1) {
             view.setEnabled(TableElement::FlipButton, false);
-            showFace(TableElement::CardUp1);
-        } else if (state.FlipOwner == 2) {
+            showFace(TableElement::OwnCard);
+        } else if (state.flipOwner == 2) {
             view.setEnabled(TableElement::FlipButton, true);
-            showFace(TableElement::CardUp2);
+            showFace(TableElement::PartnerCard);
         }
     }
 
-    RecordDealtCard(state, view, n);
+    recordDealtCard(state, view, n);
 }
 
-void SetUpCardTable(DeckState& state, TableView& view, RandomSource& random, SeedSource& seeds) {
+void setUpCardTable(DeckState& state, TableView& view, RandomSource& random, SeedSource& seeds) {
     random.seed(seeds.nextSeed());
-    BuildCardCatalogue(state);
+    buildCardCatalogue(state);
     view.showTable();
-    view.setShown(TableElement::Dicey1, false);
-    view.setShown(TableElement::Dicey2, false);
+    view.setShown(TableElement::FirstDie, false);
+    view.setShown(TableElement::SecondDie, false);
     view.setEnabled(TableElement::RollButton, false);
     view.setShown(TableElement::RollButton, false);
-    ResetDeck(state, view);
+    resetDeck(state, view);
     view.setShown(TableElement::FlipButton, true);
     view.setEnabled(TableElement::FlipButton, true);
     view.setShown(TableElement::ShuffleButton, true);

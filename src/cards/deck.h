@@ -20,29 +20,29 @@ struct CatalogueEntry {
 };
 
 struct DeckState {
-    std::array<CatalogueEntry, 52> CardCatalogue{};
-    std::array<std::int32_t, 52> DealtCards{};
-    Text PendingCard;
-    std::int32_t CardMode = 0;  // 0 none chosen yet, 1 one deck, 2 split deck
-    std::int32_t FlipOwner = 0; // 0 none yet, 1 local player, 2 partner
+    std::array<CatalogueEntry, 52> catalogue{};
+    std::array<std::int32_t, 52> dealtCards{};
+    Text pendingCard;
+    std::int32_t mode = 0;      // 0 none chosen yet, 1 one deck, 2 split deck
+    std::int32_t flipOwner = 0; // 0 none yet, 1 local player, 2 partner
 };
 
 inline constexpr int kCardFaceBase = 999; // face of card n is bitmap 999 + n
 inline constexpr int kCardSound = 1066;
 inline constexpr int kShuffleSound = 1067;
 
-void BuildCardCatalogue(DeckState& state);
-bool IsCardDealt(const DeckState& state, std::int32_t n);
-Text PickUndealtCard(const DeckState& state, RandomSource& random);
-void RecordDealtCard(DeckState& state, TableView& view, std::int32_t n);
-void ResetDeck(DeckState& state, TableView& view);
+void buildCardCatalogue(DeckState& state);
+bool isCardDealt(const DeckState& state, std::int32_t n);
+Text pickUndealtCard(const DeckState& state, RandomSource& random);
+void recordDealtCard(DeckState& state, TableView& view, std::int32_t n);
+void resetDeck(DeckState& state, TableView& view);
 
 // Puts a card on the table for FlipOwner. Fails with the conversion error for a text that is no
 // integer, before anything else happens.
-void ShowCard(DeckState& state, TableView& view, SoundPlayer& sound, const Text& cardText);
+void showCard(DeckState& state, TableView& view, SoundPlayer& sound, const Text& cardText);
 
 // Card table set-up in the current CardMode: seeds the generator, builds the catalogue, shows the
 // table, takes the dice away, resets the deck, shows and enables Flip Card and Shuffle.
-void SetUpCardTable(DeckState& state, TableView& view, RandomSource& random, SeedSource& seeds);
+void setUpCardTable(DeckState& state, TableView& view, RandomSource& random, SeedSource& seeds);
 
 } // namespace pellory

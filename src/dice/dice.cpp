@@ -12,7 +12,7 @@ bool IsDieValue(std::int32_t v) {
 
 } // namespace
 
-void SetUpDiceTable(TableView& view, RandomSource& random, SeedSource& seeds) {
+void setUpDiceTable(TableView& view, RandomSource& random, SeedSource& seeds) {
     random.seed(seeds.nextSeed());
     view.showTable();
 
@@ -21,34 +21,34 @@ void SetUpDiceTable(TableView& view, RandomSource& random, SeedSource& seeds) {
     view.setShown(TableElement::ShuffleButton, false);
     view.setEnabled(TableElement::ShuffleButton, false);
     view.setShown(TableElement::Deck, false);
-    view.setShown(TableElement::Deck1, false);
-    view.setShown(TableElement::Deck2, false);
+    view.setShown(TableElement::OwnPile, false);
+    view.setShown(TableElement::PartnerPile, false);
     view.setEnabled(TableElement::Deck, false);
-    view.setShown(TableElement::CardUp, false);
-    view.setShown(TableElement::CardUp1, false);
-    view.setShown(TableElement::CardUp2, false);
+    view.setShown(TableElement::FaceUpCard, false);
+    view.setShown(TableElement::OwnCard, false);
+    view.setShown(TableElement::PartnerCard, false);
 
-    view.setShown(TableElement::Dicey1, true);
-    view.setShown(TableElement::Dicey2, true);
+    view.setShown(TableElement::FirstDie, true);
+    view.setShown(TableElement::SecondDie, true);
     view.setEnabled(TableElement::RollButton, true);
     view.setShown(TableElement::RollButton, true);
 
-    view.setPicture(TableElement::Dicey1, kDieFaceBase + 1);
-    view.setPicture(TableElement::Dicey2, kDieFaceBase + 1);
+    view.setPicture(TableElement::FirstDie, kDieFaceBase + 1);
+    view.setPicture(TableElement::SecondDie, kDieFaceBase + 1);
 }
 
-Text RollDie(RandomSource& random) {
+Text rollDie(RandomSource& random) {
     return toText(random.next() % kFaces + 1);
 }
 
-void ShowDice(TableView& view, SoundPlayer& sound, const Text& first, const Text& second) {
+void showDice(TableView& view, SoundPlayer& sound, const Text& first, const Text& second) {
     // Each text is converted where it is used: a bad second die leaves the first one shown.
     const std::int32_t a = toInt(first);
     if (IsDieValue(a))
-        view.setPicture(TableElement::Dicey1, kDieFaceBase + a);
+        view.setPicture(TableElement::FirstDie, kDieFaceBase + a);
     const std::int32_t b = toInt(second);
     if (IsDieValue(b))
-        view.setPicture(TableElement::Dicey2, kDieFaceBase + b);
+        view.setPicture(TableElement::SecondDie, kDieFaceBase + b);
     sound.playEmbedded(kDiceSound);
 }
 

@@ -14,13 +14,13 @@ inline constexpr int kDiceSound = 1064;
 
 // Seeds the generator, shows the table, takes the card table away, shows both dice at face 1
 // and the Roll Dice button.
-void SetUpDiceTable(TableView& view, RandomSource& random, SeedSource& seeds);
+void setUpDiceTable(TableView& view, RandomSource& random, SeedSource& seeds);
 
 // "1" to "6".
-Text RollDie(RandomSource& random);
+Text rollDie(RandomSource& random);
 
 // Shows two die texts; each is converted (its error ends the handling) and shown when in 1..6.
 // The dice sound plays once both conversions succeeded.
-void ShowDice(TableView& view, SoundPlayer& sound, const Text& first, const Text& second);
+void showDice(TableView& view, SoundPlayer& sound, const Text& first, const Text& second);
 
 } // namespace pellory

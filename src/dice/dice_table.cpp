@@ -9,24 +9,24 @@ DiceTable::DiceTable(TableView& view, PeerLink& peer, SoundPlayer& sound, Random
                      SeedSource& seeds)
     : view_(view), peer_(peer), sound_(sound), random_(random), seeds_(seeds) {}
 
-void DiceTable::Dice1Click() {
-    peer_.SendToPeer(Text(wire::kStartDice));
-    SetUpDiceTable();
+void DiceTable::setUpDice() {
+    peer_.send(Text(wire::kStartDice));
+    setUpDiceTable();
 }
 
-void DiceTable::SetUpDiceTable() {
-    pellory::SetUpDiceTable(view_, random_, seeds_);
+void DiceTable::setUpDiceTable() {
+    pellory::setUpDiceTable(view_, random_, seeds_);
 }
 
-void DiceTable::RollButtonClick() {
-    const Text first = RollDie(random_);
-    const Text second = RollDie(random_);
-    peer_.SendToPeer(wire::encodeDice(first, second));
-    ShowDice(first, second);
+void DiceTable::roll() {
+    const Text first = rollDie(random_);
+    const Text second = rollDie(random_);
+    peer_.send(wire::encodeDice(first, second));
+    showDice(first, second);
 }
 
-void DiceTable::ShowDice(const Text& first, const Text& second) {
-    pellory::ShowDice(view_, sound_, first, second);
+void DiceTable::showDice(const Text& first, const Text& second) {
+    pellory::showDice(view_, sound_, first, second);
 }
 
 } // namespace pellory

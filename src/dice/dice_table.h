@@ -14,10 +14,10 @@ public:
     DiceTable(TableView& view, PeerLink& peer, SoundPlayer& sound, RandomSource& random,
               SeedSource& seeds);
 
-    void Dice1Click();
-    void RollButtonClick();
-    void SetUpDiceTable();                                // also for "START_DICE"
-    void ShowDice(const Text& first, const Text& second); // also for the partner's roll
+    void setUpDice();
+    void roll();
+    void setUpDiceTable();                                // also for "START_DICE"
+    void showDice(const Text& first, const Text& second); // also for the partner's roll
 
 private:
     TableView& view_;

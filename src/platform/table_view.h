@@ -9,15 +9,15 @@ namespace pellory {
 
 enum class TableElement {
     Deck,
-    CardUp,
-    Deck1,
-    Deck2,
-    CardUp1,
-    CardUp2,
+    FaceUpCard,
+    OwnPile,
+    PartnerPile,
+    OwnCard,
+    PartnerCard,
     FlipButton,
     ShuffleButton,
-    Dicey1,
-    Dicey2,
+    FirstDie,
+    SecondDie,
     RollButton,
 };
 
@@ -30,7 +30,7 @@ public:
     virtual void setPicture(TableElement element, int bitmap) = 0;
     virtual void setShown(TableElement element, bool shown) = 0;
     virtual void setEnabled(TableElement element, bool enabled) = 0;
-    // Width 747 and SizerButton in its table-shown state ("Hide Table ").
+    // Width 747 and tableToggle in its table-shown state ("Hide Table ").
     virtual void showTable() = 0;
 };
 

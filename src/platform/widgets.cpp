@@ -84,11 +84,11 @@ void place(QWidget* widget, int left, int top, int width, int height) {
     widget->setGeometry(left, top, width, height);
 }
 
-TBevel::TBevel(QWidget* parent, Style style) : QWidget(parent), style_(style) {
+Bevel::Bevel(QWidget* parent, Style style) : QWidget(parent), style_(style) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void TBevel::paintEvent(QPaintEvent*) {
+void Bevel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect box = rect();
     switch (style_) {
@@ -108,12 +108,12 @@ void TBevel::paintEvent(QPaintEvent*) {
     }
 }
 
-TShape::TShape(QWidget* parent, QColor fill, QColor outline, int outlineWidth)
+RoundedShape::RoundedShape(QWidget* parent, QColor fill, QColor outline, int outlineWidth)
     : QWidget(parent), fill_(fill), outline_(outline), outlineWidth_(outlineWidth) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void TShape::paintEvent(QPaintEvent*) {
+void RoundedShape::paintEvent(QPaintEvent*) {
     // The smooth outline is costly to draw, and the card or die on top of it repaints a part of
     // it at every turn: it is drawn once for each size and copied from then on.
     const qreal ratio = devicePixelRatioF();
@@ -127,7 +127,7 @@ void TShape::paintEvent(QPaintEvent*) {
     QPainter(this).drawPixmap(0, 0, drawn_);
 }
 
-void TShape::drawShape(QPaintDevice& device) const {
+void RoundedShape::drawShape(QPaintDevice& device) const {
     QPainter painter(&device);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(fill_);
@@ -147,10 +147,11 @@ namespace {
 // To a screen reader an image control is a picture, named by what it shows.
 class ImageAccessible : public QAccessibleWidget {
 public:
-    explicit ImageAccessible(TImage* image) : QAccessibleWidget(image, QAccessible::Graphic) {}
+    explicit ImageAccessible(PictureControl* image)
+        : QAccessibleWidget(image, QAccessible::Graphic) {}
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name) {
-            const QString spoken = static_cast<const TImage*>(widget())->spokenName();
+            const QString spoken = static_cast<const PictureControl*>(widget())->spokenName();
             if (!spoken.isEmpty())
                 return spoken;
         }
@@ -159,14 +160,14 @@ public:
 };
 
 QAccessibleInterface* imageAccessible(const QString& key, QObject* object) {
-    if (key == QLatin1String("pellory::TImage") && object->isWidgetType())
-        return new ImageAccessible(static_cast<TImage*>(object));
+    if (key == QLatin1String("pellory::PictureControl") && object->isWidgetType())
+        return new ImageAccessible(static_cast<PictureControl*>(object));
     return nullptr;
 }
 
 } // namespace
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {
+PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
     static const bool installed = [] {
         QAccessible::installFactory(imageAccessible);
         return true;
@@ -174,26 +175,26 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
     (void)installed;
 }
 
-void TImage::setPicture(const QPixmap& picture) {
+void PictureControl::setPicture(const QPixmap& picture) {
     picture_ = picture;
     number_ = 0;
     showCovering();
 }
 
-void TImage::setPictureNumber(int number) {
+void PictureControl::setPictureNumber(int number) {
     setPicture(resources::bitmap(number));
     number_ = number;
 }
 
-void TImage::setSpokenName(std::function<QString()> spoken) {
+void PictureControl::setSpokenName(std::function<QString()> spoken) {
     spoken_ = std::move(spoken);
 }
 
-QString TImage::spokenName() const {
+QString PictureControl::spokenName() const {
     return spoken_ ? spoken_() : QString();
 }
 
-void TImage::spokenNameChanged() {
+void PictureControl::spokenNameChanged() {
     // Only a listening screen reader is told; otherwise this costs nothing.
     if (QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
@@ -201,22 +202,22 @@ void TImage::spokenNameChanged() {
     }
 }
 
-void TImage::setStretch(bool stretch) {
+void PictureControl::setStretch(bool stretch) {
     stretch_ = stretch;
     showCovering();
 }
 
-void TImage::setCenter(bool center) {
+void PictureControl::setCenter(bool center) {
     center_ = center;
     showCovering();
 }
 
-void TImage::resizeEvent(QResizeEvent* event) {
+void PictureControl::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     showCovering();
 }
 
-void TImage::showCovering() {
+void PictureControl::showCovering() {
     // A picture without transparency hides everything below it: marked opaque, a new picture
     // repaints only itself, not the shapes, bevels and window under it (about half of a card
     // flip's cost otherwise). A card is a little narrower than its control, so the control is
@@ -256,7 +257,7 @@ void TImage::showCovering() {
     update();
 }
 
-void TImage::paintEvent(QPaintEvent*) {
+void PictureControl::paintEvent(QPaintEvent*) {
     if (picture_.isNull()) {
         return;
     }
@@ -283,12 +284,12 @@ void TImage::paintEvent(QPaintEvent*) {
     painter.drawPixmap(0, 0, shown);
 }
 
-void TImage::mousePressEvent(QMouseEvent* event) {
+void PictureControl::mousePressEvent(QMouseEvent* event) {
     // Taking the press makes the release come here too.
     event->setAccepted(event->button() == Qt::LeftButton);
 }
 
-void TImage::mouseReleaseEvent(QMouseEvent* event) {
+void PictureControl::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) {
         return;
     }
@@ -315,7 +316,7 @@ QPixmap greyedGlyph(const QPixmap& glyph) {
     return greyed;
 }
 
-TSpeedButton::TSpeedButton(QWidget* parent, const QPixmap& glyph, const QString& hint)
+ToolButton::ToolButton(QWidget* parent, const QPixmap& glyph, const QString& hint)
     : QToolButton(parent) {
     setAutoRaise(true);
     // A flat button is clicked, never tabbed to.
@@ -331,15 +332,16 @@ TSpeedButton::TSpeedButton(QWidget* parent, const QPixmap& glyph, const QString&
     }
 }
 
-TBitBtn::TBitBtn(QWidget* parent, const QString& caption, const QPixmap& glyph, bool glyphRight)
+GlyphButton::GlyphButton(QWidget* parent, const QString& caption, const QPixmap& glyph,
+                         bool glyphRight)
     : QPushButton(caption, parent), glyph_(glyph), glyphRight_(glyphRight) {}
 
-void TBitBtn::setGlyph(const QPixmap& glyph) {
+void GlyphButton::setGlyph(const QPixmap& glyph) {
     glyph_ = glyph;
     update();
 }
 
-void TBitBtn::paintEvent(QPaintEvent* event) {
+void GlyphButton::paintEvent(QPaintEvent* event) {
     if (glyph_.isNull()) {
         QPushButton::paintEvent(event);
         return;
@@ -387,16 +389,16 @@ void TBitBtn::paintEvent(QPaintEvent* event) {
     }
 }
 
-TPanel::TPanel(QWidget* parent, bool raisedInner) : QFrame(parent), raisedInner_(raisedInner) {
+Panel::Panel(QWidget* parent, bool raisedInner) : QFrame(parent), raisedInner_(raisedInner) {
     setFrameStyle(QFrame::NoFrame);
 }
 
-void TPanel::setCaption(const QString& caption) {
+void Panel::setCaption(const QString& caption) {
     caption_ = caption;
     update();
 }
 
-void TPanel::paintEvent(QPaintEvent*) {
+void Panel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     drawBox(painter, rect(), bevelShadow, bevelHighlight);
     if (raisedInner_) {
@@ -408,8 +410,8 @@ void TPanel::paintEvent(QPaintEvent*) {
     }
 }
 
-TForm::TForm(QWidget* owner, const QString& caption, int clientWidth, int clientHeight,
-             bool escapeCloses)
+FixedDialog::FixedDialog(QWidget* owner, const QString& caption, int clientWidth, int clientHeight,
+                         bool escapeCloses)
     : QDialog(owner), escapeCloses_(escapeCloses) {
     // A dialog frame: caption and close box, no help button, not resizable.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -420,11 +422,11 @@ TForm::TForm(QWidget* owner, const QString& caption, int clientWidth, int client
     setFixedSize(clientWidth, clientHeight);
 }
 
-void TForm::reject() {
+void FixedDialog::reject() {
     done(mrCancel);
 }
 
-void TForm::keyPressEvent(QKeyEvent* event) {
+void FixedDialog::keyPressEvent(QKeyEvent* event) {
     if (!escapeCloses_ && event->matches(QKeySequence::Cancel)) {
         event->accept();
         return;
@@ -432,7 +434,7 @@ void TForm::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void TForm::showEvent(QShowEvent* event) {
+void FixedDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) {
         return;
@@ -466,7 +468,7 @@ QLabel* makeSizedLabel(QWidget* parent, const QString& text, int left, int top, 
     return label;
 }
 
-void TEdit::focusOutEvent(QFocusEvent* event) {
+void LineEdit::focusOutEvent(QFocusEvent* event) {
     const int start = selectionStart();
     const int length = int(selectedText().size());
     const bool caretAtStart = cursorPosition() == start;
@@ -488,9 +490,9 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, int left, int t
     return button;
 }
 
-TEdit* makeEdit(QWidget* parent, const QString& text, int left, int top, int width, int height,
-                const QFont& font) {
-    auto* edit = new TEdit(text, parent);
+LineEdit* makeEdit(QWidget* parent, const QString& text, int left, int top, int width, int height,
+                   const QFont& font) {
+    auto* edit = new LineEdit(text, parent);
     edit->setFont(font);
     place(edit, left, top, width, height);
     return edit;

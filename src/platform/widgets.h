@@ -29,11 +29,11 @@ void place(QWidget* widget, int left, int top, int width, int height);
 
 // A lowered (sunken) or raised box drawn as a frame, or an etched frame line (Frame, the groove
 // around a dialog's contents); transparent inside, takes no input.
-class TBevel : public QWidget {
+class Bevel : public QWidget {
     Q_OBJECT
 public:
     enum class Style { Lowered, Raised, Frame };
-    TBevel(QWidget* parent, Style style = Style::Lowered);
+    Bevel(QWidget* parent, Style style = Style::Lowered);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,10 +43,10 @@ private:
 };
 
 // A rounded rectangle with a fill and an outline; takes no input.
-class TShape : public QWidget {
+class RoundedShape : public QWidget {
     Q_OBJECT
 public:
-    TShape(QWidget* parent, QColor fill, QColor outline, int outlineWidth);
+    RoundedShape(QWidget* parent, QColor fill, QColor outline, int outlineWidth);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -64,10 +64,10 @@ private:
 // control is shown and enabled; onClick is set before the picture, which then keeps the whole
 // control for clicks. A picture without transparency repaints only itself (what is beside a
 // narrower one is still the table below).
-class TImage : public QWidget {
+class PictureControl : public QWidget {
     Q_OBJECT
 public:
-    explicit TImage(QWidget* parent);
+    explicit PictureControl(QWidget* parent);
     void setPicture(const QPixmap& picture);
     const QPixmap& picture() const { return picture_; }
     // The catalogue number last loaded with setPictureNumber, 0 when none or when setPicture has
@@ -113,19 +113,19 @@ private:
 
 // A flat button with a glyph (the tool row, the colour and sound buttons). While disabled it
 // shows the greyed form of its glyph.
-class TSpeedButton : public QToolButton {
+class ToolButton : public QToolButton {
     Q_OBJECT
 public:
-    TSpeedButton(QWidget* parent, const QPixmap& glyph, const QString& hint);
+    ToolButton(QWidget* parent, const QPixmap& glyph, const QString& hint);
 };
 
 // A push button with a caption and optionally a glyph. The glyph sits left of the caption unless
 // glyphRight is set.
-class TBitBtn : public QPushButton {
+class GlyphButton : public QPushButton {
     Q_OBJECT
 public:
-    TBitBtn(QWidget* parent, const QString& caption, const QPixmap& glyph = {},
-            bool glyphRight = false);
+    GlyphButton(QWidget* parent, const QString& caption, const QPixmap& glyph = {},
+                bool glyphRight = false);
     void setGlyph(const QPixmap& glyph);
     const QPixmap& glyph() const { return glyph_; }
 
@@ -142,10 +142,10 @@ QPixmap greyedGlyph(const QPixmap& glyph);
 
 // A panel with bevels, used as a container: a lowered outer bevel, and a raised inner one when
 // raisedInner is set. An optional caption is drawn centred, under any child that covers it.
-class TPanel : public QFrame {
+class Panel : public QFrame {
     Q_OBJECT
 public:
-    explicit TPanel(QWidget* parent, bool raisedInner = false);
+    explicit Panel(QWidget* parent, bool raisedInner = false);
     void setCaption(const QString& caption);
     const QString& caption() const { return caption_; }
 
@@ -161,11 +161,11 @@ private:
 // centred on the screen when shown, closed with a ModalResult. The close box closes it with
 // mrCancel. Esc does the same only when escapeCloses is set, as in a form with a cancel button;
 // otherwise Esc does nothing.
-class TForm : public QDialog {
+class FixedDialog : public QDialog {
     Q_OBJECT
 public:
-    TForm(QWidget* owner, const QString& caption, int clientWidth, int clientHeight,
-          bool escapeCloses);
+    FixedDialog(QWidget* owner, const QString& caption, int clientWidth, int clientHeight,
+                bool escapeCloses);
 
     // The close box and Esc come here.
     void reject() override;
@@ -190,7 +190,7 @@ QLabel* makeSizedLabel(QWidget* parent, const QString& text, int left, int top, 
 // A one-line edit field that keeps its selection when it loses the focus, as the platform's edit
 // fields do: clicking a dialog's Paste or Copy button takes the focus, and the button acts on the
 // selection the player made.
-class TEdit : public QLineEdit {
+class LineEdit : public QLineEdit {
     Q_OBJECT
 public:
     using QLineEdit::QLineEdit;
@@ -204,7 +204,7 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, int left, int t
                         int height);
 
 // A one-line edit field with its text and font, at its place.
-TEdit* makeEdit(QWidget* parent, const QString& text, int left, int top, int width, int height,
-                const QFont& font);
+LineEdit* makeEdit(QWidget* parent, const QString& text, int left, int top, int width, int height,
+                   const QFont& font);
 
 } // namespace pellory

@@ -30,10 +30,9 @@ QIcon icon(int number);
 
 // Glyphs of the main window's buttons and pictures of the dialogs. Names:
 //   "connect", "host", "cancel", "disconnect"  16 x 16 each, for the tool row
-//   "hand-right", "hand-left"                  16 x 16, SizerButton / LeftButton / RightButton
-//   "flip", "shuffle"                          16 x 16, a hand on a card
-//   "roll"                                     26 x 16, two dice
-//   "colour"                                   20 x 20, a prism splitting light
+//   "hand-right", "hand-left"                  16 x 16, tableToggle / leftHandButton /
+//   rightHandButton "flip", "shuffle"                          16 x 16, a hand on a card "roll" 26
+//   x 16, two dice "colour"                                   20 x 20, a prism splitting light
 //   "sound"                                    32 x 20, a loudspeaker with sound waves
 //   "connect-dialog"                           64 x 64, picture of the Connect dialog
 //   "host-dialog"                              32 x 32, a satellite dish

@@ -4,25 +4,25 @@
 
 namespace pellory {
 
-// The Connect dialog: asks for the host's address. Closes with mrOk from ConnectButton and
-// mrCancel from CancelBtn, Esc or the close box; the caller reads Edit1 afterwards.
-class TDialog1 : public TForm {
+// The Connect dialog: asks for the host's address. Closes with mrOk from connectButton and
+// mrCancel from cancelButton, Esc or the close box; the caller reads addressEdit afterwards.
+class ConnectDialog : public FixedDialog {
     Q_OBJECT
 public:
-    explicit TDialog1(QWidget* owner = nullptr);
+    explicit ConnectDialog(QWidget* owner = nullptr);
 
-    TBevel* Bevel1;
-    TImage* Image1;
-    QLabel* Label1;
-    TEdit* Edit1;
-    QPushButton* ConnectButton;
-    QPushButton* PasteButton;
-    QPushButton* CancelBtn;
+    Bevel* frameBevel;
+    PictureControl* picture;
+    QLabel* promptLabel;
+    LineEdit* addressEdit;
+    QPushButton* connectButton;
+    QPushButton* pasteButton;
+    QPushButton* cancelButton;
 
     // Any change of the address, also one that empties it, makes Connect usable for good.
-    void Edit1Change();
+    void enableConnect();
     // Puts the clipboard's text into the address at the caret, in place of the selection.
-    void PasteButtonClick();
+    void paste();
 };
 
 } // namespace pellory

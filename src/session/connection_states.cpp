@@ -26,14 +26,16 @@ const std::array<Row, 12>& table() {
         {{C::Host}, P::Enabled, "100-0011"},
         {{C::Cancel}, P::Enabled, "011-0000"},
         {{C::Disconnect}, P::Enabled, "000-1100"},
-        {{C::Cards1, C::Dice1}, P::Enabled, "0---11-0"},
-        {{C::RichEdit1, C::Rich1}, P::Enabled, "0---11-0"},
-        {{C::ColorButton, C::URLButton, C::SoundButton}, P::Shown, "0---11-0"},
+        {{C::CardsMenu, C::DiceItem}, P::Enabled, "0---11-0"},
+        {{C::ChatInput, C::ChatHistory}, P::Enabled, "0---11-0"},
+        {{C::ColourButton, C::SendUrlButton, C::SoundButton}, P::Shown, "0---11-0"},
         {{C::FlipButton, C::ShuffleButton}, P::Shown, "0------0"},
         {{C::FlipButton, C::ShuffleButton}, P::Enabled, "1--1----"},
         {{C::RollButton}, P::Shown, "0------0"},
-        {{C::Deck, C::Deck1, C::Deck2, C::CardUp, C::CardUp1, C::CardUp2}, P::Shown, "0------0"},
-        {{C::Dicey1, C::Dicey2}, P::Shown, "0------0"},
+        {{C::Deck, C::OwnPile, C::PartnerPile, C::FaceUpCard, C::OwnCard, C::PartnerCard},
+         P::Shown,
+         "0------0"},
+        {{C::FirstDie, C::SecondDie}, P::Shown, "0------0"},
     }};
     return rows;
 }

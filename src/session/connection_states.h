@@ -29,24 +29,24 @@ enum class Control {
     Host,
     Cancel,
     Disconnect,
-    Cards1,
-    Dice1,
-    RichEdit1,
-    Rich1,
-    ColorButton,
-    URLButton,
+    CardsMenu,
+    DiceItem,
+    ChatInput,
+    ChatHistory,
+    ColourButton,
+    SendUrlButton,
     SoundButton,
     FlipButton,
     ShuffleButton,
     RollButton,
     Deck,
-    Deck1,
-    Deck2,
-    CardUp,
-    CardUp1,
-    CardUp2,
-    Dicey1,
-    Dicey2,
+    OwnPile,
+    PartnerPile,
+    FaceUpCard,
+    OwnCard,
+    PartnerCard,
+    FirstDie,
+    SecondDie,
 };
 
 enum class Property { Enabled, Shown };
@@ -60,8 +60,8 @@ struct Setting {
 // The settings of one transition, in table order.
 std::vector<Setting> settingsOf(Transition transition);
 
-// The status line at a transition. Stored texts go into StatusText and are shown; shown-only texts
-// leave StatusText as it was. The connected texts are followed by an address.
+// The status line at a transition. Stored texts go into statusText and are shown; shown-only texts
+// leave statusText as it was. The connected texts are followed by an address.
 struct StatusChange {
     enum class Kind { Unchanged, Stored, ShownOnly } kind = Kind::Unchanged;
     Text text;

@@ -4,19 +4,19 @@
 
 namespace pellory {
 
-// The Host dialog: asks whether to host. Closes with mrOk from OKBtn ("Yes") and mrCancel from
-// CancelBtn ("No"), Esc or the close box.
-class TDialogH : public TForm {
+// The Host dialog: asks whether to host. Closes with mrOk from okButton ("Yes") and mrCancel from
+// cancelButton ("No"), Esc or the close box.
+class HostDialog : public FixedDialog {
     Q_OBJECT
 public:
-    explicit TDialogH(QWidget* owner = nullptr);
+    explicit HostDialog(QWidget* owner = nullptr);
 
-    TBevel* Bevel1;
-    TImage* Image1;
-    QLabel* Label1;
-    QLabel* Label2;
-    QPushButton* OKBtn;
-    QPushButton* CancelBtn;
+    Bevel* frameBevel;
+    PictureControl* picture;
+    QLabel* promptLabel;
+    QLabel* secondLabel;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 };
 
 } // namespace pellory

@@ -25,12 +25,12 @@ void InternetAddress::addMenuItems(QMenu* view, Guard guard) {
         guard = [](const std::function<void()>& act) { act(); };
     ShowInternetAddress = view->addAction(QStringLiteral("Show Internet Address..."));
     connect(ShowInternetAddress, &QAction::triggered, this,
-            [this, guard] { guard([this] { ShowInternetAddressClick(); }); });
+            [this, guard] { guard([this] { showInternetAddress(); }); });
     ForwardPortAutomatically = view->addAction(QStringLiteral("Forward Port Automatically"));
     ForwardPortAutomatically->setCheckable(true);
     ForwardPortAutomatically->setChecked(setting_.automatic());
     connect(ForwardPortAutomatically, &QAction::triggered, this,
-            [this, guard](bool on) { guard([this, on] { ForwardPortAutomaticallyClick(on); }); });
+            [this, guard](bool on) { guard([this, on] { setForwarding(on); }); });
 }
 
 void InternetAddress::hostingStarted(std::uint16_t port) {
@@ -74,8 +74,8 @@ router::ForwardingState InternetAddress::state() const {
     return state;
 }
 
-void InternetAddress::ShowInternetAddressClick() {
-    TInternetAddressDialog dialog(window_);
+void InternetAddress::showInternetAddress() {
+    InternetAddressDialog dialog(window_);
     dialog.setState(state());
     connect(this, &InternetAddress::stateChanged, &dialog,
             [this, &dialog] { dialog.setState(state()); });
@@ -86,7 +86,7 @@ void InternetAddress::ShowInternetAddressClick() {
     }
 }
 
-void InternetAddress::ForwardPortAutomaticallyClick(bool on) {
+void InternetAddress::setForwarding(bool on) {
     setting_.setAutomatic(on);
     if (ForwardPortAutomatically != nullptr)
         ForwardPortAutomatically->setChecked(on);

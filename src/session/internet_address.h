@@ -46,8 +46,8 @@ public:
     router::ForwardingState state() const;
 
     // The menu items' handlers.
-    void ShowInternetAddressClick();
-    void ForwardPortAutomaticallyClick(bool on);
+    void showInternetAddress();
+    void setForwarding(bool on);
 
     QAction* ShowInternetAddress = nullptr;
     QAction* ForwardPortAutomatically = nullptr;

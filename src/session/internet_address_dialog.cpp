@@ -13,76 +13,76 @@ constexpr int kWidth = 420;
 constexpr int kHeight = 262;
 } // namespace
 
-TInternetAddressDialog::TInternetAddressDialog(QWidget* owner)
-    : TForm(owner, QStringLiteral("Internet Address"), kWidth, kHeight, false) {
-    OKButton = makeButton(this, QStringLiteral("Close"), 222, 226, 74, 25);
-    OKButton->setDefault(true);
-    CopyButton = makeButton(this, QStringLiteral("Copy"), 124, 226, 74, 25);
+InternetAddressDialog::InternetAddressDialog(QWidget* owner)
+    : FixedDialog(owner, QStringLiteral("Internet Address"), kWidth, kHeight, false) {
+    okButton = makeButton(this, QStringLiteral("Close"), 222, 226, 74, 25);
+    okButton->setDefault(true);
+    copyButton = makeButton(this, QStringLiteral("Copy"), 124, 226, 74, 25);
 
-    Panel1 = new TPanel(this, true);
-    place(Panel1, 8, 8, kWidth - 16, 73);
-    Label1 = makeLabel(Panel1, QStringLiteral("Tell your partner this address:"), 16, 8,
-                       layoutFont(FontFace::Tahoma, 12));
-    Edit1 = makeEdit(Panel1, QString(), 32, 32, kWidth - 16 - 64, 26,
-                     layoutFont(FontFace::Tahoma, 15, true));
-    Edit1->setReadOnly(true);
-    Edit1->setPlaceholderText(QStringLiteral("(none to give)"));
+    panel = new Panel(this, true);
+    place(panel, 8, 8, kWidth - 16, 73);
+    promptLabel = makeLabel(panel, QStringLiteral("Tell your partner this address:"), 16, 8,
+                            layoutFont(FontFace::Tahoma, 12));
+    addressEdit = makeEdit(panel, QString(), 32, 32, kWidth - 16 - 64, 26,
+                           layoutFont(FontFace::Tahoma, 15, true));
+    addressEdit->setReadOnly(true);
+    addressEdit->setPlaceholderText(QStringLiteral("(none to give)"));
 
-    Headline = new QLabel(this);
-    Headline->setFont(layoutFont(FontFace::Tahoma, 13, true));
-    Headline->setWordWrap(true);
+    headline = new QLabel(this);
+    headline->setFont(layoutFont(FontFace::Tahoma, 13, true));
+    headline->setWordWrap(true);
     // The router's reason is its own text: never read as markup.
-    Headline->setTextFormat(Qt::PlainText);
-    place(Headline, 10, 90, kWidth - 20, 36);
-    Details = new QLabel(this);
-    Details->setFont(layoutFont(FontFace::Tahoma, 12));
-    Details->setWordWrap(true);
-    Details->setTextFormat(Qt::PlainText);
-    Details->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Details->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    place(Details, 10, 128, kWidth - 20, 90);
+    headline->setTextFormat(Qt::PlainText);
+    place(headline, 10, 90, kWidth - 20, 36);
+    details = new QLabel(this);
+    details->setFont(layoutFont(FontFace::Tahoma, 12));
+    details->setWordWrap(true);
+    details->setTextFormat(Qt::PlainText);
+    details->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    place(details, 10, 128, kWidth - 20, 90);
 
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    CopyButton->setObjectName(QStringLiteral("CopyButton"));
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Headline->setObjectName(QStringLiteral("Headline"));
-    Details->setObjectName(QStringLiteral("Details"));
+    okButton->setObjectName(QStringLiteral("okButton"));
+    copyButton->setObjectName(QStringLiteral("copyButton"));
+    panel->setObjectName(QStringLiteral("panel"));
+    promptLabel->setObjectName(QStringLiteral("promptLabel"));
+    addressEdit->setObjectName(QStringLiteral("addressEdit"));
+    headline->setObjectName(QStringLiteral("headline"));
+    details->setObjectName(QStringLiteral("details"));
 
-    setTabOrder(OKButton, CopyButton);
-    setTabOrder(CopyButton, Edit1);
+    setTabOrder(okButton, copyButton);
+    setTabOrder(copyButton, addressEdit);
 
-    connect(OKButton, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(CopyButton, &QPushButton::clicked, this, [this] { done(mrYes); });
+    connect(okButton, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(copyButton, &QPushButton::clicked, this, [this] { done(mrYes); });
     setState({});
 }
 
-void TInternetAddressDialog::setState(const router::ForwardingState& state) {
+void InternetAddressDialog::setState(const router::ForwardingState& state) {
     const router::ForwardingText text = router::describe(state);
     const QString address = QString::fromStdString(text.address);
-    if (Edit1->text() != address) {
-        Edit1->setText(address);
+    if (addressEdit->text() != address) {
+        addressEdit->setText(address);
         if (isVisible())
-            Edit1->selectAll();
+            addressEdit->selectAll();
     }
-    Label1->setText(QString::fromStdString(text.label));
-    Label1->adjustSize();
-    CopyButton->setEnabled(text.copyable);
-    Headline->setText(QString::fromStdString(text.headline));
-    Details->setText(QString::fromStdString(text.details));
+    promptLabel->setText(QString::fromStdString(text.label));
+    promptLabel->adjustSize();
+    copyButton->setEnabled(text.copyable);
+    headline->setText(QString::fromStdString(text.headline));
+    details->setText(QString::fromStdString(text.details));
 }
 
-QString TInternetAddressDialog::copiedText() const {
-    const QString selected = Edit1->selectedText();
-    return selected.isEmpty() ? Edit1->text() : selected;
+QString InternetAddressDialog::copiedText() const {
+    const QString selected = addressEdit->selectedText();
+    return selected.isEmpty() ? addressEdit->text() : selected;
 }
 
-void TInternetAddressDialog::showEvent(QShowEvent* event) {
-    TForm::showEvent(event);
+void InternetAddressDialog::showEvent(QShowEvent* event) {
+    FixedDialog::showEvent(event);
     if (!event->spontaneous()) {
-        Edit1->setFocus();
-        Edit1->selectAll();
+        addressEdit->setFocus();
+        addressEdit->selectAll();
     }
 }
 

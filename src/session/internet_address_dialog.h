@@ -10,22 +10,22 @@
 
 namespace pellory {
 
-class TInternetAddressDialog : public TForm {
+class InternetAddressDialog : public FixedDialog {
     Q_OBJECT
 public:
-    explicit TInternetAddressDialog(QWidget* owner = nullptr);
+    explicit InternetAddressDialog(QWidget* owner = nullptr);
 
     void setState(const router::ForwardingState& state);
     // What Copy puts on the clipboard: the selected part of the address, else all of it.
     QString copiedText() const;
 
-    QPushButton* OKButton;
-    QPushButton* CopyButton;
-    TPanel* Panel1;
-    QLabel* Label1;
-    TEdit* Edit1;
-    QLabel* Headline;
-    QLabel* Details;
+    QPushButton* okButton;
+    QPushButton* copyButton;
+    Panel* panel;
+    QLabel* promptLabel;
+    LineEdit* addressEdit;
+    QLabel* headline;
+    QLabel* details;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -13,7 +13,7 @@ bool isLoopback(const std::string& dotted) {
 
 } // namespace
 
-Text GetLocalAddress(NameService& names, std::ostream& out, std::ostream& err) {
+Text localAddress(NameService& names, std::ostream& out, std::ostream& err) {
     Text result = "Not Connected";
     std::optional<std::string> name = names.hostName();
     if (!name) {

@@ -13,6 +13,6 @@ namespace pellory {
 // Linux resolvers usually answer the machine's own name with a loopback address only (127.0.1.1
 // on Debian), which a partner cannot reach; then the addresses of the up, non-loopback
 // interfaces stand in for the resolver's list.
-Text GetLocalAddress(NameService& names, std::ostream& out, std::ostream& err);
+Text localAddress(NameService& names, std::ostream& out, std::ostream& err);
 
 } // namespace pellory

@@ -10,7 +10,7 @@ namespace pellory {
 class PeerLink {
 public:
     virtual ~PeerLink() = default;
-    virtual void SendToPeer(const Text& message) = 0;
+    virtual void send(const Text& message) = 0;
 };
 
 } // namespace pellory

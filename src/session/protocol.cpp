@@ -176,50 +176,50 @@ void dispatch(std::string_view message, DispatchTarget& target) {
     if (message.empty())
         return;
     if (message == kBad)
-        target.ShowTransmissionLost();
+        target.showTransmissionLost();
     if (message == kGood)
-        target.ConfirmOwnCard();
-    if (message == kAccepted && target.TakeAccepted()) {
-        target.EnterConnectedAsClient(target.ClientHostName());
-        target.SendToPeer(encodeAddress(target.GetLocalAddress()));
+        target.confirmOwnCard();
+    if (message == kAccepted && target.takeAccepted()) {
+        target.enterConnectedAsClient(target.clientHostName());
+        target.send(encodeAddress(target.localAddress()));
     }
     if (message == kStartCards1)
-        target.StartCardTable(1);
+        target.startCardTable(1);
     if (message == kStartCards2)
-        target.StartCardTable(2);
+        target.startCardTable(2);
     if (message == kStartDice)
-        target.SetUpDiceTable();
+        target.setUpDiceTable();
     if (message == kShuffle)
-        target.ShuffleFromPartner();
+        target.shuffleFromPartner();
     switch (message.front()) {
     case 'C': {
         Text number = decodeValue(message);
         if (number.size() > 2) {
-            target.SendToPeer(Text(kBad));
+            target.send(Text(kBad));
             break;
         }
-        target.ShowPartnerCard(number);
-        target.SendToPeer(Text(kGood));
+        target.showPartnerCard(number);
+        target.send(Text(kGood));
         break;
     }
     case 'D': {
         Dice dice = decodeDice(message);
-        target.ShowDice(dice.first, dice.second);
+        target.showDice(dice.first, dice.second);
         break;
     }
     case 'F': {
         ChatLine line = decodeChat(message);
-        target.ShowPartnerLine(line.colour, ">> " + line.text);
+        target.showPartnerLine(line.colour, ">> " + line.text);
         break;
     }
     case 'Z':
-        target.PlayReceivedSound(decodeValue(message));
+        target.playReceivedSound(decodeValue(message));
         break;
     case 'I':
-        target.EnterConnectedAsHost(decodeValue(message));
+        target.enterConnectedAsHost(decodeValue(message));
         break;
     case 'U':
-        target.ShowIncomingUrl(decodeValue(message));
+        target.showIncomingUrl(decodeValue(message));
         break;
     default:
         break;

@@ -95,24 +95,24 @@ Text decodeValue(std::string_view message);
 class DispatchTarget {
 public:
     virtual ~DispatchTarget() = default;
-    virtual void SendToPeer(const Text& message) = 0;
-    virtual void ShowTransmissionLost() = 0; // "BAD"
-    virtual void ConfirmOwnCard() = 0;       // "GOOD"
-    virtual Text ClientHostName() = 0;       // HostName of ZSocket1
+    virtual void send(const Text& message) = 0;
+    virtual void showTransmissionLost() = 0; // "BAD"
+    virtual void confirmOwnCard() = 0;       // "GOOD"
+    virtual Text clientHostName() = 0;       // hostName of ownSocket
     // Whether this "ACCEPTED" is the host's one answer to this side's connection attempt; only
     // that one is acted on.
-    virtual bool TakeAccepted() { return true; }
-    virtual void EnterConnectedAsClient(const Text& host) = 0;
-    virtual Text GetLocalAddress() = 0;
-    virtual void StartCardTable(std::int32_t mode) = 0;   // "START_CARDS1/2"
-    virtual void SetUpDiceTable() = 0;                    // "START_DICE"
-    virtual void ShuffleFromPartner() = 0;                // "SHUFFLE"
-    virtual void ShowPartnerCard(const Text& number) = 0; // card message, 1 or 2 characters
-    virtual void ShowDice(const Text& first, const Text& second) = 0;
-    virtual void ShowPartnerLine(std::int32_t colour, const Text& line) = 0;
-    virtual void PlayReceivedSound(const Text& senderPath) = 0;
-    virtual void EnterConnectedAsHost(const Text& address) = 0;
-    virtual void ShowIncomingUrl(const Text& address) = 0;
+    virtual bool takeAccepted() { return true; }
+    virtual void enterConnectedAsClient(const Text& host) = 0;
+    virtual Text localAddress() = 0;
+    virtual void startCardTable(std::int32_t mode) = 0;   // "START_CARDS1/2"
+    virtual void setUpDiceTable() = 0;                    // "START_DICE"
+    virtual void shuffleFromPartner() = 0;                // "SHUFFLE"
+    virtual void showPartnerCard(const Text& number) = 0; // card message, 1 or 2 characters
+    virtual void showDice(const Text& first, const Text& second) = 0;
+    virtual void showPartnerLine(std::int32_t colour, const Text& line) = 0;
+    virtual void playReceivedSound(const Text& senderPath) = 0;
+    virtual void enterConnectedAsHost(const Text& address) = 0;
+    virtual void showIncomingUrl(const Text& address) = 0;
 };
 
 // Runs the receiver's tests, in order, on one message. Errors of the conversions propagate.

@@ -1,6 +1,6 @@
 #include "receiver.h"
 
-#include "platform/tsock.h"
+#include "platform/tcp_socket.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -10,7 +10,7 @@
 
 namespace pellory {
 
-Receiver::Receiver(TSock& socket, Dispatch dispatch)
+Receiver::Receiver(TcpSocket& socket, Dispatch dispatch)
     : QObject(&socket), socket_(socket), dispatch_(std::move(dispatch)), quiet_(new QTimer(this)) {
     quiet_->setSingleShot(true);
     connect(quiet_, &QTimer::timeout, this, [this] {
@@ -25,7 +25,7 @@ int Receiver::waitMilliseconds() const {
     // time-out stands for the partner's (Linux: srtt plus the larger of 4 * rttvar and 200 ms;
     // srtt alone is far too little with little variation). A smoothed round trip on top covers
     // the way here and the jitter of the two trips.
-    const TSock::RoundTrip trip = socket_.roundTrip();
+    const TcpSocket::RoundTrip trip = socket_.roundTrip();
     const int smoothed = static_cast<int>(trip.smoothedUs / 1000);
     const int variation = static_cast<int>(trip.variationUs / 1000);
     const int retransmission = trip.retransmissionUs > 0
@@ -38,7 +38,7 @@ void Receiver::readable() {
     const Text bytes = socket_.receiveAll();
     if (bytes.empty())
         return;
-    const bool cut = bytes.size() >= static_cast<std::size_t>(TSock::kReadLimit);
+    const bool cut = bytes.size() >= static_cast<std::size_t>(TcpSocket::kReadLimit);
     // The transport sends full segments while more of a write waits behind them, so a read
     // shorter than one full segment ends where a write of the partner ended: a message's end.
     const std::uint32_t segment = socket_.receivedSegmentSize();

@@ -22,7 +22,7 @@ class QTimer;
 
 namespace pellory {
 
-class TSock;
+class TcpSocket;
 
 class Receiver final : public QObject {
     Q_OBJECT
@@ -31,7 +31,7 @@ public:
     using Dispatch = std::function<void(std::string_view text)>;
 
     // Reads socket; lives as long as the socket, as its child.
-    Receiver(TSock& socket, Dispatch dispatch);
+    Receiver(TcpSocket& socket, Dispatch dispatch);
 
     // The socket has read bytes.
     void readable();
@@ -49,7 +49,7 @@ private:
     void pump();
     void continueLater();
 
-    TSock& socket_;
+    TcpSocket& socket_;
     Dispatch dispatch_;
     wire::Framer framer_;
     std::deque<Text> queue_;

@@ -25,7 +25,7 @@ class QWidget;
 
 namespace pellory {
 
-class TSock;
+class TcpSocket;
 class Receiver;
 class InternetAddress;
 
@@ -42,7 +42,7 @@ public:
 enum class Role { NotConnected, Client, Host };
 
 // "NOT CONNECTED", "CLIENT" or "HOST".
-Text roleText(Role role);
+Text textOfRole(Role role);
 
 class Session final : public QObject, public PeerLink {
     Q_OBJECT
@@ -63,28 +63,28 @@ public:
     ~Session() override;
 
     // ---- handlers ----
-    void ConnectClick();
-    void StartClient(const Text& address);
-    void HostClick();
-    void ZSocket1ConnectionRequest(TSock* listener);
-    void EnterConnectedAsClient(const Text& host);
-    void EnterConnectedAsHost(const Text& address);
-    void SpeedButtonSClick();
-    void DisconnectClick();
+    void connectToHost();
+    void startClient(const Text& address);
+    void host();
+    void acceptPartner(TcpSocket* listener);
+    void enterConnectedAsClient(const Text& host);
+    void enterConnectedAsHost(const Text& address);
+    void cancel();
+    void disconnectFromPartner();
     // The connection attempt failed (refused, unreachable, no answer): back to offline as Cancel
     // does, then the failure is shown, so the window never waits for ever.
-    void ConnectionAttemptFailed(const PlatformError& failure);
+    void endFailedAttempt(const PlatformError& failure);
     // The client's connection or the host's partner connection broke with an error: the session
     // ends as on an orderly close. A break of a connection already replaced changes nothing.
-    void ConnectionBroken(TSock* sender);
-    void HandDataAvailable(TSock* sender);
-    void SendToPeer(const Text& message) override;
-    Text GetLocalAddress();
-    Text ClientHostName() const;
+    void endBrokenConnection(TcpSocket* sender);
+    void onReadable(TcpSocket* sender);
+    void send(const Text& message) override;
+    Text localAddress();
+    Text clientHostName() const;
     // An original host sends "ACCEPTED" once: it counts only while this side connects, once per
     // connection, and only from that connection.
-    bool TakeAccepted();
-    void ShowlocalIPAddress1Click();
+    bool takeAccepted();
+    void showLocalAddress();
     // File > Exit: the router's mapping goes before the process does.
     void finish();
 
@@ -93,18 +93,18 @@ public:
 
     // ---- read access ----
     Role role() const { return role_; }
-    Text RoleText() const { return roleText(role_); }
+    Text roleText() const { return textOfRole(role_); }
     // The client's connection, or the host's listener.
-    TSock* ZSocket1() const { return zSocket1_; }
+    TcpSocket* ownSocket() const { return ownSocket_; }
     // The host's partner connection: the one accepted last, or the window's own second socket
     // component, never opened, until a partner is accepted.
-    TSock* ZSocket2() const;
+    TcpSocket* partnerSocket() const;
     bool hasPartner() const { return partner_ != nullptr; }
 
 private:
     // Gives a connection socket its receive path.
-    void receiveFrom(TSock& socket);
-    Receiver* receiverOf(TSock* socket) const;
+    void receiveFrom(TcpSocket& socket);
+    Receiver* receiverOf(TcpSocket* socket) const;
 
     template <class Handler> void guard(Handler&& handler) {
         guarded(*services_.errors, std::forward<Handler>(handler));
@@ -115,13 +115,13 @@ private:
     SessionShell& shell_;
     wire::DispatchTarget& target_;
     Role role_ = Role::NotConnected;
-    TSock* zSocket1_ = nullptr;
-    TSock* unopened_ = nullptr; // the second socket component, never opened
-    TSock* partner_ = nullptr;  // the partner connection accepted last, owned by the listener
+    TcpSocket* ownSocket_ = nullptr;
+    TcpSocket* unopened_ = nullptr; // the second socket component, never opened
+    TcpSocket* partner_ = nullptr;  // the partner connection accepted last, owned by the listener
     InternetAddress* internetAddress_ = nullptr;
-    bool acceptedTaken_ = false;       // this connection's "ACCEPTED" has come
-    bool partnerGreeted_ = false;      // the partner's address message has come
-    TSock* dispatchingFrom_ = nullptr; // the connection whose text is being dispatched
+    bool acceptedTaken_ = false;           // this connection's "ACCEPTED" has come
+    bool partnerGreeted_ = false;          // the partner's address message has come
+    TcpSocket* dispatchingFrom_ = nullptr; // the connection whose text is being dispatched
 };
 
 } // namespace pellory

@@ -76,27 +76,27 @@ constexpr double kPieceOfLine = 0.98;
 
 } // namespace
 
-Chat::Chat(QWidget* owner, QPlainTextEdit* history, TChatInput* input, PeerLink& peer)
+Chat::Chat(QWidget* owner, QPlainTextEdit* history, ChatInput* input, PeerLink& peer)
     : owner_(owner), history_(history), input_(input), peer_(peer) {}
 
-void Chat::ShowText(int key) {
+void Chat::sendChatLine(int key) {
     if (key != 13)
         return;
-    const Text text = ChatTextToSend(withCrLf(input_->toPlainText()));
+    const Text text = chatTextToSend(withCrLf(input_->toPlainText()));
     if (text.empty()) {
         input_->clear();
         return;
     }
     appendChatLine(chatColour_, text);
     input_->clear();
-    peer_.SendToPeer(wire::encodeChat(chatColour_, text));
+    peer_.send(wire::encodeChat(chatColour_, text));
 }
 
-void Chat::ShowPartnerLine(std::int32_t colour, const Text& line) {
+void Chat::showPartnerLine(std::int32_t colour, const Text& line) {
     appendChatLine(colour, line);
 }
 
-void Chat::ShowNote(const Text& line) {
+void Chat::showNote(const Text& line) {
     // The history's selection colour stays what the chat lines made it.
     const QColor before = selectionColour(history_);
     appendChatLine(fromQColor(QColor(0x80, 0x80, 0x80)), line);
@@ -190,7 +190,7 @@ void Chat::appendChatLine(std::int32_t colour, const Text& line) {
     history_->verticalScrollBar()->setValue(history_->verticalScrollBar()->maximum());
 }
 
-void Chat::ColorButtonClick() {
+void Chat::chooseColour() {
     QColorDialog chooser(toQColor(chatColour_), owner_);
     chooser.setOption(QColorDialog::DontUseNativeDialog);
     // Custom colours cannot be defined here: the chooser offers the basic colours and its picker.
@@ -204,7 +204,7 @@ void Chat::ColorButtonClick() {
     keepSelectionColour(history_, chatColour_);
 }
 
-void Chat::RichEdit1Change() {
+void Chat::keepInputColour() {
     keepSelectionColour(input_, chatColour_);
 }
 

@@ -15,21 +15,22 @@ class QWidget;
 
 namespace pellory {
 
-class TChatInput;
+class ChatInput;
 
 class Chat {
 public:
-    // owner: the window over which the colour chooser opens. history is Rich1, input RichEdit1.
-    Chat(QWidget* owner, QPlainTextEdit* history, TChatInput* input, PeerLink& peer);
+    // owner: the window over which the colour chooser opens. history is chatHistory, input
+    // chatInput.
+    Chat(QWidget* owner, QPlainTextEdit* history, ChatInput* input, PeerLink& peer);
 
-    void ShowText(int key);
-    void ShowPartnerLine(std::int32_t colour, const Text& line);
+    void sendChatLine(int key);
+    void showPartnerLine(std::int32_t colour, const Text& line);
     // A line of the program's own, in grey: something the player should know of.
-    void ShowNote(const Text& line);
-    void ColorButtonClick();
-    void RichEdit1Change();
+    void showNote(const Text& line);
+    void chooseColour();
+    void keepInputColour();
 
-    std::int32_t ChatColour() const { return chatColour_; }
+    std::int32_t chatColour() const { return chatColour_; }
 
     // What the history keeps: the newest lines within these bounds. A line longer than a bound is
     // cut at it and marked " [\u2026]".
@@ -51,7 +52,7 @@ private:
 
     QWidget* owner_;
     QPlainTextEdit* history_;
-    TChatInput* input_;
+    ChatInput* input_;
     PeerLink& peer_;
     std::int32_t chatColour_ = 0; // the colour chooser's current colour
 };

@@ -4,14 +4,14 @@
 
 namespace pellory {
 
-TChatInput::TChatInput(QWidget* parent) : QTextEdit(parent) {
+ChatInput::ChatInput(QWidget* parent) : QTextEdit(parent) {
     setAcceptRichText(false);
     // Tab and Shift+Tab move the focus on, as in the input box of the program's home desktop;
     // a chat line has no use for tab characters.
     setTabChangesFocus(true);
 }
 
-void TChatInput::keyPressEvent(QKeyEvent* event) {
+void ChatInput::keyPressEvent(QKeyEvent* event) {
     if (onKeyDown)
         onKeyDown();
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -30,7 +30,7 @@ void TChatInput::keyPressEvent(QKeyEvent* event) {
         onKeyPress(event->text().front().unicode());
 }
 
-void TChatInput::focusInEvent(QFocusEvent* event) {
+void ChatInput::focusInEvent(QFocusEvent* event) {
     QTextEdit::focusInEvent(event);
     if (onEnter)
         onEnter();

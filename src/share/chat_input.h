@@ -9,10 +9,10 @@
 
 namespace pellory {
 
-class TChatInput : public QTextEdit {
+class ChatInput : public QTextEdit {
     Q_OBJECT
 public:
-    explicit TChatInput(QWidget* parent);
+    explicit ChatInput(QWidget* parent);
     std::function<void(int key)> onKeyPress; // the character typed; 13 for Enter
     std::function<void()> onKeyDown;
     std::function<void()> onEnter; // receives the focus

@@ -2,7 +2,7 @@
 
 namespace pellory {
 
-Text ChatTextToSend(const Text& inputText) {
+Text chatTextToSend(const Text& inputText) {
     // Enter in the box can leave the break of the previous line at the start of the next text.
     // Only that break is dropped: an accented first letter is a letter, not a line break.
     if (inputText.starts_with("\r\n"))

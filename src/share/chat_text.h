@@ -6,6 +6,6 @@ namespace pellory {
 
 // The text of the chat input as it is sent: a line break left at its start (CR LF, or a lone CR
 // or LF) is removed; every other text stays whole.
-Text ChatTextToSend(const Text& inputText);
+Text chatTextToSend(const Text& inputText);
 
 } // namespace pellory

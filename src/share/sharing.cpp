@@ -26,42 +26,42 @@ Sharing::Sharing(QWidget* owner, PeerLink& peer, SoundPlayer& sound, UrlOpener& 
                  std::function<void(const Text&)> note)
     : owner_(owner), peer_(peer), sound_(sound), urls_(urls), note_(std::move(note)) {}
 
-void Sharing::SoundButtonClick() {
-    if (!openDialog1_) {
+void Sharing::shareSound() {
+    if (!soundChooser_) {
         // One chooser for the whole run, so it keeps the last file between uses.
-        openDialog1_ = new QFileDialog(owner_);
-        openDialog1_->setOption(QFileDialog::DontUseNativeDialog);
-        openDialog1_->setFileMode(QFileDialog::ExistingFile);
-        openDialog1_->setAcceptMode(QFileDialog::AcceptOpen);
-        openDialog1_->setNameFilter(QStringLiteral("Wave sound files (*.wav)"));
-        openDialog1_->setDirectory(QDir::current().absoluteFilePath(QStringLiteral("sounds")));
+        soundChooser_ = new QFileDialog(owner_);
+        soundChooser_->setOption(QFileDialog::DontUseNativeDialog);
+        soundChooser_->setFileMode(QFileDialog::ExistingFile);
+        soundChooser_->setAcceptMode(QFileDialog::AcceptOpen);
+        soundChooser_->setNameFilter(QStringLiteral("Wave sound files (*.wav)"));
+        soundChooser_->setDirectory(QDir::current().absoluteFilePath(QStringLiteral("sounds")));
         // Wide enough for the name, size, type and date columns of the detail view, each at the
         // width of its content, so that no size reads "25....KiB".
-        openDialog1_->setViewMode(QFileDialog::Detail);
-        openDialog1_->resize(760, 440);
-        for (QTreeView* view : openDialog1_->findChildren<QTreeView*>()) {
+        soundChooser_->setViewMode(QFileDialog::Detail);
+        soundChooser_->resize(760, 440);
+        for (QTreeView* view : soundChooser_->findChildren<QTreeView*>()) {
             view->header()->setStretchLastSection(false);
             view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
             view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
         }
     }
-    if (openDialog1_->exec() != QDialog::Accepted || openDialog1_->selectedFiles().isEmpty())
+    if (soundChooser_->exec() != QDialog::Accepted || soundChooser_->selectedFiles().isEmpty())
         return;
-    const Text path = fromQt(QDir::toNativeSeparators(openDialog1_->selectedFiles().front()));
-    peer_.SendToPeer(wire::encodeSound(path));
+    const Text path = fromQt(QDir::toNativeSeparators(soundChooser_->selectedFiles().front()));
+    peer_.send(wire::encodeSound(path));
     sound_.playFile(path);
 }
 
-void Sharing::PlayReceivedSound(const Text& senderPath) {
-    const Text file = ReceivedSoundFile(senderPath);
+void Sharing::playReceivedSound(const Text& senderPath) {
+    const Text file = receivedSoundFile(senderPath);
     // The folder is looked up in the working folder as it is when the message arrives.
     sound_.playFile(file.empty() ? file : fromQt(QDir::current().absoluteFilePath(toQt(file))));
 }
 
-void Sharing::URLButtonClick() {
-    TSendURLdialog dialog(owner_);
+void Sharing::shareUrl() {
+    SendUrlDialog dialog(owner_);
     if (dialog.exec() == mrOk)
-        peer_.SendToPeer(wire::encodeUrl(fromQt(dialog.Edit1->text())));
+        peer_.send(wire::encodeUrl(fromQt(dialog.addressEdit->text())));
 }
 
 namespace {
@@ -69,7 +69,7 @@ namespace {
 // The received text as the address it names, parsed once: only an http or https address with a
 // host; anything else a partner sends could name a local program or file. Invalid otherwise.
 QUrl webAddressOf(const Text& address) {
-    if (!IsWebAddress(address))
+    if (!isWebAddress(address))
         return {};
     QUrl url(toQt(address), QUrl::StrictMode);
     const QString scheme = url.scheme();
@@ -81,7 +81,7 @@ QUrl webAddressOf(const Text& address) {
 
 } // namespace
 
-void Sharing::ShowIncomingUrl(const Text& address) {
+void Sharing::showIncomingUrl(const Text& address) {
     // Each dialog runs its own event loop over the one before: a partner who keeps sending
     // addresses could stack them without end. Past a few, the address is told in the history.
     if (openUrlDialogs_ >= kMostUrlDialogs) {
@@ -93,10 +93,10 @@ void Sharing::ShowIncomingUrl(const Text& address) {
     int result = mrNone;
     QString selected;
     {
-        TURLdialog dialog(owner_);
-        dialog.Edit1->setText(toQt(address));
+        IncomingUrlDialog dialog(owner_);
+        dialog.addressEdit->setText(toQt(address));
         result = dialog.exec();
-        selected = dialog.Edit1->selectedText();
+        selected = dialog.addressEdit->selectedText();
     }
     --openUrlDialogs_;
     if (result == mrOk) {

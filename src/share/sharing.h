@@ -23,14 +23,14 @@ public:
 
     static constexpr int kMostUrlDialogs = 5;
 
-    void SoundButtonClick();
-    void PlayReceivedSound(const Text& senderPath);
-    void URLButtonClick();
-    void ShowIncomingUrl(const Text& address);
+    void shareSound();
+    void playReceivedSound(const Text& senderPath);
+    void shareUrl();
+    void showIncomingUrl(const Text& address);
 
     // The file chooser of the sound button, made at its first use and kept for the whole run so
     // it remembers the last file; nullptr before.
-    QFileDialog* OpenDialog1() const { return openDialog1_; }
+    QFileDialog* soundChooser() const { return soundChooser_; }
 
 private:
     QWidget* owner_;
@@ -38,7 +38,7 @@ private:
     SoundPlayer& sound_;
     UrlOpener& urls_;
     std::function<void(const Text&)> note_;
-    QFileDialog* openDialog1_ = nullptr;
+    QFileDialog* soundChooser_ = nullptr;
     int openUrlDialogs_ = 0;
 };
 

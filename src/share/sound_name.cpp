@@ -2,7 +2,7 @@
 
 namespace pellory {
 
-Text ReceivedSoundFile(const Text& senderPath) {
+Text receivedSoundFile(const Text& senderPath) {
     // The sender may run on a desktop of either separator; only the name travels to our folder.
     const auto separator = senderPath.find_last_of("\\/");
     if (separator == Text::npos)

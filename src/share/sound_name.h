@@ -6,6 +6,6 @@ namespace pellory {
 
 // The file a received sound path plays: "sounds/" and the characters after the path's last "\" or
 // "/"; the empty text when the path holds no separator.
-Text ReceivedSoundFile(const Text& senderPath);
+Text receivedSoundFile(const Text& senderPath);
 
 } // namespace pellory

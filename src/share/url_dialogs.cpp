@@ -30,105 +30,107 @@ void focusAndSelectAll(QLineEdit* edit) {
 
 } // namespace
 
-TSendURLdialog::TSendURLdialog(QWidget* owner)
-    : TForm(owner, QStringLiteral("Send URL to remote"), 479, 177, true) {
-    Bevel1 = new TBevel(this, TBevel::Style::Frame);
-    place(Bevel1, 72, 8, 385, 113);
+SendUrlDialog::SendUrlDialog(QWidget* owner)
+    : FixedDialog(owner, QStringLiteral("Send URL to remote"), 479, 177, true) {
+    frameBevel = new Bevel(this, Bevel::Style::Frame);
+    place(frameBevel, 72, 8, 385, 113);
 
-    Label1 = makeSizedLabel(this, QStringLiteral("Enter the URL to send to remote user:"), 96, 32,
-                            218, 16, layoutFont(FontFace::Tahoma, 13));
-    Label2 = makeLetterW(this, 16, 16);
-    Label3 = makeLetterW(this, 16, 56);
-    Label4 = makeLetterW(this, 16, 96);
+    promptLabel = makeSizedLabel(this, QStringLiteral("Enter the URL to send to remote user:"), 96,
+                                 32, 218, 16, layoutFont(FontFace::Tahoma, 13));
+    secondLabel = makeLetterW(this, 16, 16);
+    thirdLabel = makeLetterW(this, 16, 56);
+    fourthLabel = makeLetterW(this, 16, 96);
 
-    Edit1 = makeEdit(this, QStringLiteral("http://"), 96, 56, 337, 26,
-                     layoutFont(FontFace::Tahoma, 15, true));
+    addressEdit = makeEdit(this, QStringLiteral("http://"), 96, 56, 337, 26,
+                           layoutFont(FontFace::Tahoma, 15, true));
 
-    SendButton = makeButton(this, QStringLiteral("Send"), 96, 136, 75, 25);
-    SendButton->setDefault(true);
-    PasteButton = makeButton(this, QStringLiteral("Paste"), 216, 136, 75, 25);
-    CancelBtn = makeButton(this, QStringLiteral("Cancel"), 336, 136, 75, 25);
+    sendButton = makeButton(this, QStringLiteral("Send"), 96, 136, 75, 25);
+    sendButton->setDefault(true);
+    pasteButton = makeButton(this, QStringLiteral("Paste"), 216, 136, 75, 25);
+    cancelButton = makeButton(this, QStringLiteral("Cancel"), 336, 136, 75, 25);
 
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    SendButton->setObjectName(QStringLiteral("SendButton"));
-    PasteButton->setObjectName(QStringLiteral("PasteButton"));
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    frameBevel->setObjectName(QStringLiteral("frameBevel"));
+    promptLabel->setObjectName(QStringLiteral("promptLabel"));
+    secondLabel->setObjectName(QStringLiteral("secondLabel"));
+    thirdLabel->setObjectName(QStringLiteral("thirdLabel"));
+    fourthLabel->setObjectName(QStringLiteral("fourthLabel"));
+    addressEdit->setObjectName(QStringLiteral("addressEdit"));
+    sendButton->setObjectName(QStringLiteral("sendButton"));
+    pasteButton->setObjectName(QStringLiteral("pasteButton"));
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
 
-    nameForScreenReaders(this, Label1, Edit1);
+    nameForScreenReaders(this, promptLabel, addressEdit);
 
-    setTabOrder(SendButton, CancelBtn);
-    setTabOrder(CancelBtn, PasteButton);
-    setTabOrder(PasteButton, Edit1);
+    setTabOrder(sendButton, cancelButton);
+    setTabOrder(cancelButton, pasteButton);
+    setTabOrder(pasteButton, addressEdit);
 
-    connect(SendButton, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(PasteButton, &QPushButton::clicked, this, [this] { PasteButtonClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(sendButton, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(pasteButton, &QPushButton::clicked, this, [this] { paste(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
-void TSendURLdialog::PasteButtonClick() {
+void SendUrlDialog::paste() {
     // An empty clipboard leaves the field, and its selection, as they are.
     const QString text = QGuiApplication::clipboard()->text();
     if (!text.isEmpty()) {
-        Edit1->insert(text);
+        addressEdit->insert(text);
     }
 }
 
-void TSendURLdialog::showEvent(QShowEvent* event) {
-    TForm::showEvent(event);
+void SendUrlDialog::showEvent(QShowEvent* event) {
+    FixedDialog::showEvent(event);
     if (!event->spontaneous()) {
-        focusAndSelectAll(Edit1);
+        focusAndSelectAll(addressEdit);
     }
 }
 
-TURLdialog::TURLdialog(QWidget* owner)
-    : TForm(owner, QStringLiteral("Incoming URL"), 452, 165, true) {
-    Bevel1 = new TBevel(this, TBevel::Style::Frame);
-    place(Bevel1, 72, 8, 369, 105);
+IncomingUrlDialog::IncomingUrlDialog(QWidget* owner)
+    : FixedDialog(owner, QStringLiteral("Incoming URL"), 452, 165, true) {
+    frameBevel = new Bevel(this, Bevel::Style::Frame);
+    place(frameBevel, 72, 8, 369, 105);
 
-    Label1 = makeSizedLabel(this, QStringLiteral("Remote user has sent you the following URL:"), 96,
-                            32, 257, 16, layoutFont(FontFace::Tahoma, 13));
-    Label2 = makeLetterW(this, 16, 8);
-    Label3 = makeLetterW(this, 16, 48);
-    Label4 = makeLetterW(this, 16, 88);
+    promptLabel =
+        makeSizedLabel(this, QStringLiteral("Remote user has sent you the following URL:"), 96, 32,
+                       257, 16, layoutFont(FontFace::Tahoma, 13));
+    secondLabel = makeLetterW(this, 16, 8);
+    thirdLabel = makeLetterW(this, 16, 48);
+    fourthLabel = makeLetterW(this, 16, 88);
 
-    Edit1 = makeEdit(this, QString(), 96, 56, 329, 26, layoutFont(FontFace::Tahoma, 15, true));
+    addressEdit =
+        makeEdit(this, QString(), 96, 56, 329, 26, layoutFont(FontFace::Tahoma, 15, true));
 
-    LaunchButton = makeButton(this, QStringLiteral("Launch"), 104, 128, 75, 25);
+    launchButton = makeButton(this, QStringLiteral("Launch"), 104, 128, 75, 25);
     // Copy was marked default too; Enter in the field takes the first, Launch.
-    LaunchButton->setDefault(true);
-    Button1 = makeButton(this, QStringLiteral("Copy"), 216, 128, 75, 25);
-    CloseButton = makeButton(this, QStringLiteral("Close"), 328, 128, 75, 25);
+    launchButton->setDefault(true);
+    copyButton = makeButton(this, QStringLiteral("Copy"), 216, 128, 75, 25);
+    closeButton = makeButton(this, QStringLiteral("Close"), 328, 128, 75, 25);
 
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    LaunchButton->setObjectName(QStringLiteral("LaunchButton"));
-    Button1->setObjectName(QStringLiteral("Button1"));
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    frameBevel->setObjectName(QStringLiteral("frameBevel"));
+    promptLabel->setObjectName(QStringLiteral("promptLabel"));
+    secondLabel->setObjectName(QStringLiteral("secondLabel"));
+    thirdLabel->setObjectName(QStringLiteral("thirdLabel"));
+    fourthLabel->setObjectName(QStringLiteral("fourthLabel"));
+    addressEdit->setObjectName(QStringLiteral("addressEdit"));
+    launchButton->setObjectName(QStringLiteral("launchButton"));
+    copyButton->setObjectName(QStringLiteral("copyButton"));
+    closeButton->setObjectName(QStringLiteral("closeButton"));
 
-    nameForScreenReaders(this, Label1, Edit1);
+    nameForScreenReaders(this, promptLabel, addressEdit);
 
-    setTabOrder(LaunchButton, CloseButton);
-    setTabOrder(CloseButton, Edit1);
-    setTabOrder(Edit1, Button1);
+    setTabOrder(launchButton, closeButton);
+    setTabOrder(closeButton, addressEdit);
+    setTabOrder(addressEdit, copyButton);
 
-    connect(LaunchButton, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(Button1, &QPushButton::clicked, this, [this] { done(mrYes); });
-    connect(CloseButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(launchButton, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(copyButton, &QPushButton::clicked, this, [this] { done(mrYes); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
-void TURLdialog::showEvent(QShowEvent* event) {
-    TForm::showEvent(event);
+void IncomingUrlDialog::showEvent(QShowEvent* event) {
+    FixedDialog::showEvent(event);
     if (!event->spontaneous()) {
-        focusAndSelectAll(Edit1);
+        focusAndSelectAll(addressEdit);
     }
 }
 

@@ -22,7 +22,7 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view lowerWord) {
 
 } // namespace
 
-bool IsWebAddress(const Text& address) {
+bool isWebAddress(const Text& address) {
     if (std::any_of(address.begin(), address.end(), IsControl))
         return false;
 

@@ -6,7 +6,7 @@ namespace pellory {
 
 // Only an http or https address is handed to the desktop's URL handler on Launch: anything else a
 // partner sends could name a local file or program.
-bool IsWebAddress(const Text& address);
+bool isWebAddress(const Text& address);
 
 inline constexpr const char* kNotAWebAddress =
     "Only web addresses (http:// or https://) can be opened.";

@@ -104,56 +104,56 @@ public:
     StdRandomSource random;
     FixedSeed seeds;
 
-    void SendToPeer(const Text& message) override {
+    void send(const Text& message) override {
         require(message == wire::kGood || message == wire::kBad || message == "I192.168.1.20",
                 "an answer the protocol does not know");
     }
-    void ShowTransmissionLost() override {}
-    void ConfirmOwnCard() override {
-        cards.FlipOwner = 1;
-        cards.PendingCard = PickUndealtCard(cards, random);
-        pellory::ShowCard(cards, table, sound, cards.PendingCard);
+    void showTransmissionLost() override {}
+    void confirmOwnCard() override {
+        cards.flipOwner = 1;
+        cards.pendingCard = pickUndealtCard(cards, random);
+        pellory::showCard(cards, table, sound, cards.pendingCard);
     }
-    Text ClientHostName() override { return "192.168.1.10"; }
-    void EnterConnectedAsClient(const Text& host) override {
+    Text clientHostName() override { return "192.168.1.10"; }
+    void enterConnectedAsClient(const Text& host) override {
         require(host == "192.168.1.10", "the typed host address was not handed on");
     }
-    Text GetLocalAddress() override { return "192.168.1.20"; }
-    void StartCardTable(std::int32_t mode) override {
+    Text localAddress() override { return "192.168.1.20"; }
+    void startCardTable(std::int32_t mode) override {
         require(mode == 1 || mode == 2, "a card mode that does not exist");
-        cards.CardMode = mode;
-        pellory::SetUpCardTable(cards, table, random, seeds);
+        cards.mode = mode;
+        pellory::setUpCardTable(cards, table, random, seeds);
     }
-    void SetUpDiceTable() override { pellory::SetUpDiceTable(table, random, seeds); }
-    void ShuffleFromPartner() override {
+    void setUpDiceTable() override { pellory::setUpDiceTable(table, random, seeds); }
+    void shuffleFromPartner() override {
         sound.playEmbedded(kShuffleSound);
-        ResetDeck(cards, table);
+        resetDeck(cards, table);
     }
-    void ShowPartnerCard(const Text& number) override {
+    void showPartnerCard(const Text& number) override {
         require(number.size() <= 2, "a card number text longer than two characters");
-        cards.FlipOwner = 2;
-        pellory::ShowCard(cards, table, sound, number);
+        cards.flipOwner = 2;
+        pellory::showCard(cards, table, sound, number);
     }
-    void ShowDice(const Text& first, const Text& second) override {
+    void showDice(const Text& first, const Text& second) override {
         require(first.size() <= 1 && second.size() <= 1, "a die text longer than one character");
-        pellory::ShowDice(table, sound, first, second);
+        pellory::showDice(table, sound, first, second);
     }
-    void ShowPartnerLine(std::int32_t, const Text& line) override {
+    void showPartnerLine(std::int32_t, const Text& line) override {
         require(line.starts_with(">> "), "a partner's line without its mark");
         requireRoundTrip(line);
         // What the local player would send back in answer goes through the same conversion.
-        requireRoundTrip(ChatTextToSend(line));
+        requireRoundTrip(chatTextToSend(line));
     }
-    void PlayReceivedSound(const Text& senderPath) override {
-        const Text file = ReceivedSoundFile(senderPath);
+    void playReceivedSound(const Text& senderPath) override {
+        const Text file = receivedSoundFile(senderPath);
         require(file.empty() ||
                     (file.starts_with("sounds/") && file.find_first_of("\\/", 7) == Text::npos),
                 "a received sound names a file outside the sounds folder");
         requireRoundTrip(file);
     }
-    void EnterConnectedAsHost(const Text& address) override { requireRoundTrip(address); }
-    void ShowIncomingUrl(const Text& address) override {
-        if (IsWebAddress(address))
+    void enterConnectedAsHost(const Text& address) override { requireRoundTrip(address); }
+    void showIncomingUrl(const Text& address) override {
+        if (isWebAddress(address))
             require(address.find("://") != Text::npos, "a web address without a scheme");
         requireRoundTrip(address);
     }

@@ -17,34 +17,34 @@
 namespace pellory::testing {
 
 inline constexpr std::array<TableElement, 11> kAllTableElements = {
-    TableElement::Deck,       TableElement::CardUp,        TableElement::Deck1,
-    TableElement::Deck2,      TableElement::CardUp1,       TableElement::CardUp2,
-    TableElement::FlipButton, TableElement::ShuffleButton, TableElement::Dicey1,
-    TableElement::Dicey2,     TableElement::RollButton,
+    TableElement::Deck,        TableElement::FaceUpCard,    TableElement::OwnPile,
+    TableElement::PartnerPile, TableElement::OwnCard,       TableElement::PartnerCard,
+    TableElement::FlipButton,  TableElement::ShuffleButton, TableElement::FirstDie,
+    TableElement::SecondDie,   TableElement::RollButton,
 };
 
 inline std::string_view ElementName(TableElement element) {
     switch (element) {
     case TableElement::Deck:
         return "Deck";
-    case TableElement::CardUp:
-        return "CardUp";
-    case TableElement::Deck1:
-        return "Deck1";
-    case TableElement::Deck2:
-        return "Deck2";
-    case TableElement::CardUp1:
-        return "CardUp1";
-    case TableElement::CardUp2:
-        return "CardUp2";
+    case TableElement::FaceUpCard:
+        return "FaceUpCard";
+    case TableElement::OwnPile:
+        return "OwnPile";
+    case TableElement::PartnerPile:
+        return "PartnerPile";
+    case TableElement::OwnCard:
+        return "OwnCard";
+    case TableElement::PartnerCard:
+        return "PartnerCard";
     case TableElement::FlipButton:
         return "FlipButton";
     case TableElement::ShuffleButton:
         return "ShuffleButton";
-    case TableElement::Dicey1:
-        return "Dicey1";
-    case TableElement::Dicey2:
-        return "Dicey2";
+    case TableElement::FirstDie:
+        return "FirstDie";
+    case TableElement::SecondDie:
+        return "SecondDie";
     case TableElement::RollButton:
         return "RollButton";
     }

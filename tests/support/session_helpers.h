@@ -13,24 +13,24 @@
 namespace pellory::testing {
 
 inline void startHosting(Table& host) {
-    whenOpen<TDialogH>([](TDialogH* dialog) { dialog->OKBtn->click(); });
-    host->controls().SpeedButtonH->click();
+    whenOpen<HostDialog>([](HostDialog* dialog) { dialog->okButton->click(); });
+    host->controls().hostButton->click();
 }
 
 inline void startConnecting(Table& client, const QString& address = QStringLiteral("127.0.0.1")) {
-    whenOpen<TDialog1>([address](TDialog1* dialog) {
-        QTest::keyClicks(dialog->Edit1, address);
-        dialog->ConnectButton->click();
+    whenOpen<ConnectDialog>([address](ConnectDialog* dialog) {
+        QTest::keyClicks(dialog->addressEdit, address);
+        dialog->connectButton->click();
     });
-    client->controls().SpeedButtonC->click();
+    client->controls().connectButton->click();
 }
 
 inline bool connectedAsHost(const Table& host) {
-    return host.window->StatusText().starts_with("Hosting client from IP ");
+    return host.window->statusText().starts_with("Hosting client from IP ");
 }
 
 inline bool connectedAsClient(const Table& client) {
-    return client.window->StatusText().starts_with("Connected to host at IP ");
+    return client.window->statusText().starts_with("Connected to host at IP ");
 }
 
 // Host on one, connect from the other, and wait until both are connected.

@@ -3,14 +3,14 @@
 // One player's program in a test: the real main window with its real sockets on loopback, and
 // doubles for what leaves the program otherwise (sounds, error boxes, the browser, the seed).
 
-#include "app/status_bar.h"
-#include "app/ttest1.h"
+#include "app/main_window.h"
+#include "app/status_line.h"
 #include "cards/card_table.h"
 #include "dice/dice_table.h"
 #include "platform/desktop.h"
 #include "platform/error_display.h"
 #include "platform/sound.h"
-#include "platform/tsock.h"
+#include "platform/tcp_socket.h"
 #include "platform/widgets.h"
 #include "share/chat.h"
 #include "share/chat_input.h"
@@ -141,7 +141,7 @@ struct Table {
     std::ostringstream out;
     std::ostringstream err;
     std::optional<int> exitStatus;
-    std::unique_ptr<TTest1> window;
+    std::unique_ptr<MainWindow> window;
 
     // realErrors: the window's own error boxes instead of the log, where a test needs them open.
     explicit Table(std::uint16_t port, bool show = true, bool realErrors = false) {
@@ -157,12 +157,12 @@ struct Table {
         services.err = &err;
         services.port = port;
         services.exitProcess = [this](int status) { exitStatus = status; };
-        window = std::make_unique<TTest1>(services);
+        window = std::make_unique<MainWindow>(services);
         if (show)
             window->show();
     }
 
-    TTest1* operator->() const { return window.get(); }
+    MainWindow* operator->() const { return window.get(); }
 };
 
 } // namespace pellory::testing

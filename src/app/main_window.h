@@ -29,15 +29,15 @@ class QPlainTextEdit;
 
 namespace pellory {
 
-class TSock;
-class TBevel;
-class TShape;
-class TImage;
-class TSpeedButton;
-class TBitBtn;
-class TPanel;
-class TStatusBar;
-class TChatInput;
+class TcpSocket;
+class Bevel;
+class RoundedShape;
+class PictureControl;
+class ToolButton;
+class GlyphButton;
+class Panel;
+class StatusLine;
+class ChatInput;
 class MenuShortcuts;
 class CardTable;
 class DiceTable;
@@ -66,69 +66,69 @@ struct Services {
 
 // The window's controls and menu items, back to front, under the names the layout gives them.
 struct MainControls {
-    TBevel* Bevel1 = nullptr;
-    TBevel* Bevel3 = nullptr;
-    TBevel* Bevel2 = nullptr;
-    TShape* Shape2 = nullptr;
-    TShape* Shape1 = nullptr;
-    TImage* Dicey2 = nullptr;
-    TImage* Dicey1 = nullptr;
-    TImage* Deck = nullptr;
-    TImage* CardUp = nullptr;
-    TImage* Deck2 = nullptr;
-    TImage* Deck1 = nullptr;
-    TImage* CardUp1 = nullptr;
-    TImage* CardUp2 = nullptr;
-    TBevel* Bevel4 = nullptr;
-    TSpeedButton* SoundButton = nullptr;
-    TSpeedButton* ColorButton = nullptr;
-    TSpeedButton* SpeedButtonC = nullptr;
-    TSpeedButton* SpeedButtonH = nullptr;
-    TSpeedButton* SpeedButtonS = nullptr;
-    TSpeedButton* SpeedButtonD = nullptr;
-    QPlainTextEdit* Rich1 = nullptr;
-    TPanel* Panel1 = nullptr;
-    TChatInput* RichEdit1 = nullptr;
-    TStatusBar* StatusBar1 = nullptr;
-    TBitBtn* SizerButton = nullptr;
-    TBitBtn* FlipButton = nullptr;
-    TBitBtn* RollButton = nullptr;
-    TBitBtn* ShuffleButton = nullptr;
-    TBitBtn* LeftButton = nullptr;
-    TBitBtn* RightButton = nullptr;
-    QPushButton* URLButton = nullptr;
+    Bevel* clientBevel = nullptr;
+    Bevel* toolbarBevel = nullptr;
+    Bevel* chatToolsBevel = nullptr;
+    RoundedShape* tableBorder = nullptr;
+    RoundedShape* tableFelt = nullptr;
+    PictureControl* secondDie = nullptr;
+    PictureControl* firstDie = nullptr;
+    PictureControl* deck = nullptr;
+    PictureControl* faceUpCard = nullptr;
+    PictureControl* partnerPile = nullptr;
+    PictureControl* ownPile = nullptr;
+    PictureControl* ownCard = nullptr;
+    PictureControl* partnerCard = nullptr;
+    Bevel* tableButtonsBevel = nullptr;
+    ToolButton* soundButton = nullptr;
+    ToolButton* colourButton = nullptr;
+    ToolButton* connectButton = nullptr;
+    ToolButton* hostButton = nullptr;
+    ToolButton* cancelButton = nullptr;
+    ToolButton* disconnectButton = nullptr;
+    QPlainTextEdit* chatHistory = nullptr;
+    Panel* rolePanel = nullptr;
+    ChatInput* chatInput = nullptr;
+    StatusLine* statusLine = nullptr;
+    GlyphButton* tableToggle = nullptr;
+    GlyphButton* flipButton = nullptr;
+    GlyphButton* rollButton = nullptr;
+    GlyphButton* shuffleButton = nullptr;
+    GlyphButton* leftHandButton = nullptr;
+    GlyphButton* rightHandButton = nullptr;
+    QPushButton* sendUrlButton = nullptr;
 
-    QMenu* File = nullptr;
-    QAction* Connect = nullptr;
-    QAction* Host = nullptr;
-    QAction* Cancel = nullptr;
-    QAction* Disconnect = nullptr;
-    QAction* Quit = nullptr;
-    QMenu* Game1 = nullptr;
-    QMenu* Cards1 = nullptr;
-    QAction* OneDeck1 = nullptr;
-    QAction* SplitDeck1 = nullptr;
-    QAction* ShuffleCards1 = nullptr;
-    QAction* Dice1 = nullptr;
-    QMenu* View1 = nullptr;
-    QAction* ShowlocalIPAddress1 = nullptr;
-    QAction* MuteSounds = nullptr;
-    QMenu* Help = nullptr;
-    QAction* About1 = nullptr;
+    QMenu* fileMenu = nullptr;
+    QAction* connectAction = nullptr;
+    QAction* hostAction = nullptr;
+    QAction* cancelAction = nullptr;
+    QAction* disconnectAction = nullptr;
+    QAction* exitAction = nullptr;
+    QMenu* gameMenu = nullptr;
+    QMenu* cardsMenu = nullptr;
+    QAction* oneDeckAction = nullptr;
+    QAction* splitDeckAction = nullptr;
+    QAction* shuffleAction = nullptr;
+    QAction* diceAction = nullptr;
+    QMenu* viewMenu = nullptr;
+    QAction* localAddressAction = nullptr;
+    QAction* muteAction = nullptr;
+    QMenu* helpMenu = nullptr;
+    QAction* aboutAction = nullptr;
 };
 
-class TTest1 : public QMainWindow, public SessionShell {
+class MainWindow : public QMainWindow, public SessionShell {
     Q_OBJECT
 public:
     // Fails with std::invalid_argument when a service it needs is missing.
-    explicit TTest1(Services services, QWidget* parent = nullptr);
-    ~TTest1() override;
+    explicit MainWindow(Services services, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // ---- shell ----
-    void UpdateStatusBar();
-    void SizerButtonClick();
-    void About1Click();
-    void QuitClick();
+    void updateStatusLine();
+    void toggleTable();
+    void showAbout();
+    void quit();
     void apply(Transition transition, const Text& address = {}) override;
     int outerWidth() const;
     void setOuterWidth(int width);
@@ -147,7 +147,7 @@ public:
     // Where received messages are dispatched to.
     wire::DispatchTarget& receiver();
     const Services& services() const { return services_; }
-    Text StatusText() const { return statusText_; }
+    Text statusText() const { return statusText_; }
 
     // Runs a handler through the error guard.
     template <class Handler> void guard(Handler&& handler) {

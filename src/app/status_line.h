@@ -7,10 +7,10 @@
 
 namespace pellory {
 
-class TStatusBar : public QWidget {
+class StatusLine : public QWidget {
     Q_OBJECT
 public:
-    explicit TStatusBar(QWidget* parent);
+    explicit StatusLine(QWidget* parent);
     void setSimpleText(const QString& text);
     QString simpleText() const;
 

@@ -18,40 +18,40 @@ class QTimer;
 
 namespace pellory {
 
-class TSock : public QObject {
+class TcpSocket : public QObject {
     Q_OBJECT
 public:
-    using Handler = std::function<void(TSock*)>;
-    using FailureHandler = std::function<void(TSock*, const PlatformError& failure)>;
+    using Handler = std::function<void(TcpSocket*)>;
+    using FailureHandler = std::function<void(TcpSocket*, const PlatformError& failure)>;
 
-    explicit TSock(QObject* parent = nullptr);
-    ~TSock() override;
+    explicit TcpSocket(QObject* parent = nullptr);
+    ~TcpSocket() override;
 
     // Settings, read by the next open or listen.
-    Text HostName;
-    Text PortName;
+    Text hostName;
+    Text portName;
 
     // Handlers, called from the event loop. A connection accepted by a listener takes over the
-    // listener's OnRead, OnDisconnect and OnBroken.
-    Handler OnAccept;
-    Handler OnRead;
-    Handler OnDisconnect;
+    // listener's onRead, onDisconnect and onBroken.
+    Handler onAccept;
+    Handler onRead;
+    Handler onDisconnect;
     // A connection attempt failed: refused, unreachable, no answer within kAnswerMilliseconds, or
     // a host text that is no address. The failure's message says what happened and its reason
     // why. The socket stays "connecting" and carries nothing until it is closed.
-    FailureHandler OnConnectFailed;
+    FailureHandler onConnectFailed;
     // An established connection broke with an error (a reset, an abort): nothing sent arrives
     // any more. Raised once, after the data read before the break has been handed over; the
     // socket stays open until it is closed.
-    Handler OnBroken;
+    Handler onBroken;
 
-    // Starts connecting to HostName:PortName and returns at once. A host text that begins with a
+    // Starts connecting to hostName:portName and returns at once. A host text that begins with a
     // digit is taken as a dotted IPv4 address; any other text is looked up, and a name that
     // cannot be found raises "Host Lookup - Could Not Find Host Entry". A success is not
-    // reported; a failure raises OnConnectFailed.
+    // reported; a failure raises onConnectFailed.
     void open();
 
-    // Starts listening on all local IPv4 addresses at PortName with a backlog of 5. Raises
+    // Starts listening on all local IPv4 addresses at portName with a backlog of 5. Raises
     // "Listen - Error Binding Socket" (with the reason: a port that needs an administrator, or
     // one that another program uses), "Listen - Error Starting Listen", or "Listen - Socket
     // Already In Use" when this socket is already open as a connection.
@@ -66,7 +66,7 @@ public:
 
     // Takes the pending connection request into a new socket owned by this listener and stores it
     // in target. On failure target is left as it was and false is returned.
-    bool acceptInto(TSock*& target);
+    bool acceptInto(TcpSocket*& target);
 
     // Queues the bytes exactly as given; they leave in order. Raises "Send - Socket Not Connected"
     // on a socket that holds no connection.
@@ -74,7 +74,7 @@ public:
 
     // Everything read and not yet handed over; the empty text when there is none. A read event
     // takes what the transport holds, up to kReadLimit bytes; more waiting data raises a further
-    // OnRead.
+    // onRead.
     Text receiveAll();
 
     // The transport's smoothed round trip, its variation and its own retransmission time-out,
@@ -105,7 +105,7 @@ public:
 private:
     // The connection is a POSIX socket driven by Qt's socket notifiers rather than a QTcpSocket:
     // QTcpSocket reports an orderly close and a reset alike (RemoteHostClosedError), and only an
-    // orderly close may raise OnDisconnect. The listener is a POSIX socket too, which hands over
+    // orderly close may raise onDisconnect. The listener is a POSIX socket too, which hands over
     // the descriptors it accepts; the program needs nothing of Qt Network.
     enum class State { Closed, Connecting, Connected, Listening };
     class Listener;

@@ -1,4 +1,4 @@
-#include "tsock.h"
+#include "tcp_socket.h"
 
 #include "error.h"
 #include "socket_failures.h"
@@ -119,9 +119,9 @@ private:
 } // namespace
 
 // The listening socket: every request it accepts goes to the socket component as a descriptor.
-class TSock::Listener : public QObject {
+class TcpSocket::Listener : public QObject {
 public:
-    Listener(TSock& owner, int descriptor)
+    Listener(TcpSocket& owner, int descriptor)
         : QObject(&owner), owner_(owner), descriptor_(descriptor),
           notifier_(new QSocketNotifier(descriptor, QSocketNotifier::Read, this)) {
         connect(notifier_, &QSocketNotifier::activated, this, [this] { acceptWaiting(); });
@@ -153,7 +153,7 @@ private:
         }
     }
 
-    TSock& owner_;
+    TcpSocket& owner_;
     int descriptor_;
     QSocketNotifier* notifier_;
 };
@@ -212,34 +212,34 @@ int listenOn(std::uint16_t port, int backlog) {
 
 } // namespace
 
-TSock::TSock(QObject* parent) : QObject(parent), answerTimer_(new QTimer(this)) {
+TcpSocket::TcpSocket(QObject* parent) : QObject(parent), answerTimer_(new QTimer(this)) {
     answerTimer_->setSingleShot(true);
     // A coarse timer may fire a few per cent early; the player was promised the whole wait.
     answerTimer_->setTimerType(Qt::PreciseTimer);
     answerTimer_->setInterval(kAnswerMilliseconds);
     connect(answerTimer_, &QTimer::timeout, this, [this] {
         if (state_ == State::Connecting && !broken_)
-            connectionAttemptEnded(noAnswerFailure(HostName, PortName, kAnswerMilliseconds / 1000));
+            connectionAttemptEnded(noAnswerFailure(hostName, portName, kAnswerMilliseconds / 1000));
     });
 }
 
-TSock::~TSock() {
+TcpSocket::~TcpSocket() {
     close();
 }
 
-void TSock::open() {
+void TcpSocket::open() {
     // A new attempt replaces whatever this socket held.
     close();
-    const std::optional<std::uint16_t> port = portNumber(PortName);
+    const std::optional<std::uint16_t> port = portNumber(portName);
     std::optional<std::uint32_t> address;
-    if (!HostName.empty() && std::isdigit(static_cast<unsigned char>(HostName.front()))) {
+    if (!hostName.empty() && std::isdigit(static_cast<unsigned char>(hostName.front()))) {
         // Dotted text in any of the classic forms ("10.0.0.1", "127.1"); one that is no address
         // is an attempt that never connects.
         in_addr parsed{};
-        if (inet_aton(HostName.c_str(), &parsed) != 0)
+        if (inet_aton(hostName.c_str(), &parsed) != 0)
             address = parsed.s_addr;
     } else {
-        address = lookUpIPv4(HostName);
+        address = lookUpIPv4(hostName);
         if (!address)
             throw PlatformError(kLookupFailed);
     }
@@ -247,22 +247,22 @@ void TSock::open() {
     ++generation_;
     if (!address) {
         broken_ = true;
-        reportAttemptFailure(notAnAddressFailure(HostName));
+        reportAttemptFailure(notAnAddressFailure(hostName));
         return;
     }
     if (!port) {
         broken_ = true;
-        reportAttemptFailure(connectFailure(EINVAL, HostName, PortName));
+        reportAttemptFailure(connectFailure(EINVAL, hostName, portName));
         return;
     }
     startConnect(*address, *port);
 }
 
-void TSock::startConnect(std::uint32_t address, std::uint16_t port) {
+void TcpSocket::startConnect(std::uint32_t address, std::uint16_t port) {
     const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (descriptor < 0) {
         broken_ = true;
-        reportAttemptFailure(connectFailure(errno, HostName, PortName));
+        reportAttemptFailure(connectFailure(errno, hostName, portName));
         return;
     }
     prepare(descriptor);
@@ -276,7 +276,7 @@ void TSock::startConnect(std::uint32_t address, std::uint16_t port) {
         const int error = errno;
         ::close(descriptor);
         broken_ = true;
-        reportAttemptFailure(connectFailure(error, HostName, PortName));
+        reportAttemptFailure(connectFailure(error, hostName, portName));
         return;
     }
     watch(descriptor);
@@ -291,7 +291,7 @@ void TSock::startConnect(std::uint32_t address, std::uint16_t port) {
     }
 }
 
-void TSock::watch(int descriptor) {
+void TcpSocket::watch(int descriptor) {
     descriptor_ = descriptor;
     readNotifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
     readNotifier_->setEnabled(false);
@@ -301,14 +301,14 @@ void TSock::watch(int descriptor) {
     connect(writeNotifier_, &QSocketNotifier::activated, this, [this] { writable(); });
 }
 
-void TSock::adopt(int descriptor) {
+void TcpSocket::adopt(int descriptor) {
     prepare(descriptor);
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
     if (getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
         std::array<char, INET_ADDRSTRLEN> text{};
         if (inet_ntop(AF_INET, &peer.sin_addr, text.data(), text.size()) != nullptr)
-            HostName = text.data();
+            hostName = text.data();
     }
     state_ = State::Connected;
     ++generation_;
@@ -316,7 +316,7 @@ void TSock::adopt(int descriptor) {
     readNotifier_->setEnabled(true);
 }
 
-void TSock::setListen(bool on) {
+void TcpSocket::setListen(bool on) {
     if (!on) {
         if (state_ == State::Listening)
             close();
@@ -326,7 +326,7 @@ void TSock::setListen(bool on) {
         throw PlatformError(kAlreadyInUse);
     if (state_ == State::Listening)
         return;
-    const std::optional<std::uint16_t> port = portNumber(PortName);
+    const std::optional<std::uint16_t> port = portNumber(portName);
     if (!port)
         throw bindFailure(BindTrouble::Other, 0);
     const int descriptor = listenOn(*port, 5);
@@ -342,19 +342,19 @@ void TSock::setListen(bool on) {
     ++generation_;
 }
 
-bool TSock::listening() const {
+bool TcpSocket::listening() const {
     return state_ == State::Listening;
 }
 
-bool TSock::connected() const {
+bool TcpSocket::connected() const {
     return state_ == State::Connecting || state_ == State::Connected;
 }
 
-bool TSock::carriesConnection() const {
+bool TcpSocket::carriesConnection() const {
     return connected() && !broken_;
 }
 
-void TSock::incoming(int descriptor) {
+void TcpSocket::incoming(int descriptor) {
     pending_.push_back(descriptor);
     // Announced through the event loop, one event per request, like every other event.
     const std::uint64_t generation = generation_;
@@ -362,26 +362,26 @@ void TSock::incoming(int descriptor) {
         this,
         [this, generation] {
             if (generation_ == generation && state_ == State::Listening)
-                raise(OnAccept);
+                raise(onAccept);
         },
         Qt::QueuedConnection);
 }
 
-bool TSock::acceptInto(TSock*& target) {
+bool TcpSocket::acceptInto(TcpSocket*& target) {
     if (state_ != State::Listening || pending_.empty())
         return false;
     const int descriptor = pending_.front();
     pending_.pop_front();
-    auto* accepted = new TSock(this);
-    accepted->OnRead = OnRead;
-    accepted->OnDisconnect = OnDisconnect;
-    accepted->OnBroken = OnBroken;
+    auto* accepted = new TcpSocket(this);
+    accepted->onRead = onRead;
+    accepted->onDisconnect = onDisconnect;
+    accepted->onBroken = onBroken;
     accepted->adopt(descriptor);
     target = accepted;
     return true;
 }
 
-void TSock::send(const Text& bytes) {
+void TcpSocket::send(const Text& bytes) {
     if (state_ != State::Connecting && state_ != State::Connected)
         throw PlatformError(kNotConnected);
     if (broken_)
@@ -392,11 +392,11 @@ void TSock::send(const Text& bytes) {
     updateReading();
 }
 
-std::size_t TSock::unsent() const {
+std::size_t TcpSocket::unsent() const {
     return outgoing_.size() - outgoingSent_;
 }
 
-void TSock::updateReading() {
+void TcpSocket::updateReading() {
     if (readNotifier_ == nullptr || state_ != State::Connected || peerFinished_)
         return;
     // A whole read waiting to be taken, or a partner that sends faster than it takes our
@@ -410,7 +410,7 @@ void TSock::updateReading() {
     readNotifier_->setEnabled(room && !readPaused_);
 }
 
-Text TSock::receiveAll() {
+Text TcpSocket::receiveAll() {
     Text part = std::exchange(incoming_, Text());
     // Reading paused while a whole read waited here; the transport may hold more.
     updateReading();
@@ -430,16 +430,16 @@ tcp_info transportInfo(int descriptor) {
 
 } // namespace
 
-std::uint32_t TSock::receivedSegmentSize() const {
+std::uint32_t TcpSocket::receivedSegmentSize() const {
     return transportInfo(descriptor_).tcpi_rcv_mss;
 }
 
-TSock::RoundTrip TSock::roundTrip() const {
+TcpSocket::RoundTrip TcpSocket::roundTrip() const {
     const tcp_info info = transportInfo(descriptor_);
     return {info.tcpi_rtt, info.tcpi_rttvar, info.tcpi_rto};
 }
 
-void TSock::close() {
+void TcpSocket::close() {
     switch (state_) {
     case State::Closed:
         return;
@@ -467,7 +467,7 @@ void TSock::close() {
     readPaused_ = false;
 }
 
-void TSock::releaseDescriptor(bool orderly) {
+void TcpSocket::releaseDescriptor(bool orderly) {
     answerTimer_->stop();
     // The notifiers may be the very senders whose signal is running now.
     for (QSocketNotifier* notifier : {readNotifier_, writeNotifier_}) {
@@ -492,14 +492,14 @@ void TSock::releaseDescriptor(bool orderly) {
     outgoingSent_ = 0;
 }
 
-void TSock::writable() {
+void TcpSocket::writable() {
     if (state_ == State::Connecting) {
         int error = 0;
         socklen_t length = sizeof error;
         if (getsockopt(descriptor_, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
             error = errno;
         if (error != 0) {
-            connectionAttemptEnded(connectFailure(error, HostName, PortName));
+            connectionAttemptEnded(connectFailure(error, hostName, portName));
             return;
         }
         answerTimer_->stop();
@@ -510,7 +510,7 @@ void TSock::writable() {
     flushOutgoing();
 }
 
-void TSock::connectionAttemptEnded(const PlatformError& failure) {
+void TcpSocket::connectionAttemptEnded(const PlatformError& failure) {
     // The socket stays "connecting", carrying nothing, until it is closed.
     releaseDescriptor(false);
     broken_ = true;
@@ -519,18 +519,18 @@ void TSock::connectionAttemptEnded(const PlatformError& failure) {
     reportAttemptFailure(failure);
 }
 
-void TSock::reportAttemptFailure(const PlatformError& failure) {
+void TcpSocket::reportAttemptFailure(const PlatformError& failure) {
     // Through the event loop, like every other event: open() itself returns at once.
     QMetaObject::invokeMethod(
         this,
         [this, failure, generation = generation_] {
             if (generation == generation_ && state_ == State::Connecting)
-                raise(OnConnectFailed, failure);
+                raise(onConnectFailed, failure);
         },
         Qt::QueuedConnection);
 }
 
-void TSock::flushOutgoing() {
+void TcpSocket::flushOutgoing() {
     while (unsent() > 0) {
         const ssize_t sent =
             ::send(descriptor_, outgoing_.data() + outgoingSent_, unsent(), MSG_NOSIGNAL);
@@ -560,7 +560,7 @@ void TSock::flushOutgoing() {
     updateReading();
 }
 
-void TSock::readable() {
+void TcpSocket::readable() {
     if (descriptor_ < 0)
         return;
     // Take what the transport holds, up to the limit, straight into the text handed over: a
@@ -590,9 +590,9 @@ void TSock::readable() {
     updateReading();
     const bool fresh = incoming_.size() > before;
     if (fresh) {
-        QPointer<TSock> self(this);
+        QPointer<TcpSocket> self(this);
         const std::uint64_t generation = generation_;
-        raise(OnRead);
+        raise(onRead);
         if (!self || generation != generation_)
             return;
     }
@@ -605,7 +605,7 @@ void TSock::readable() {
         connectionBroken();
 }
 
-void TSock::peerClosed() {
+void TcpSocket::peerClosed() {
     peerFinished_ = true;
     readNotifier_->setEnabled(false);
     QMetaObject::invokeMethod(
@@ -613,17 +613,17 @@ void TSock::peerClosed() {
         Qt::QueuedConnection);
 }
 
-void TSock::finishPeerClose(std::uint64_t generation) {
+void TcpSocket::finishPeerClose(std::uint64_t generation) {
     if (generation != generation_ || state_ != State::Connected)
         return;
-    QPointer<TSock> self(this);
-    raise(OnDisconnect);
+    QPointer<TcpSocket> self(this);
+    raise(onDisconnect);
     // The handler normally closes the socket itself; closing once more does nothing.
     if (self && generation == generation_)
         close();
 }
 
-void TSock::connectionBroken() {
+void TcpSocket::connectionBroken() {
     releaseDescriptor(false);
     broken_ = true;
     outgoing_.clear();
@@ -634,13 +634,14 @@ void TSock::connectionBroken() {
         this, [this, generation = generation_] { reportBroken(generation); }, Qt::QueuedConnection);
 }
 
-void TSock::reportBroken(std::uint64_t generation) {
+void TcpSocket::reportBroken(std::uint64_t generation) {
     if (generation != generation_ || state_ != State::Connected)
         return;
-    raise(OnBroken);
+    raise(onBroken);
 }
 
-template <class Call, class... Args> void TSock::raise(const Call& handler, const Args&... args) {
+template <class Call, class... Args>
+void TcpSocket::raise(const Call& handler, const Args&... args) {
     if (!handler)
         return;
     // A copy: the handler may replace itself, or close or delete this socket while it runs.
@@ -650,9 +651,9 @@ template <class Call, class... Args> void TSock::raise(const Call& handler, cons
     } catch (const std::exception& error) {
         // The window guards every handler; this only keeps a stray error from unwinding
         // through Qt's event loop.
-        qWarning("TSock: an event handler let an error escape: %s", error.what());
+        qWarning("TcpSocket: an event handler let an error escape: %s", error.what());
     } catch (...) {
-        qWarning("TSock: an event handler let an unknown error escape");
+        qWarning("TcpSocket: an event handler let an unknown error escape");
     }
 }
 

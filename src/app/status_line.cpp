@@ -1,4 +1,4 @@
-#include "status_bar.h"
+#include "status_line.h"
 
 #include "platform/widgets.h"
 
@@ -11,14 +11,14 @@ namespace {
 
 // To a screen reader the bar is a status bar whose name is the text it shows.
 QAccessibleInterface* statusBarAccessible(const QString& key, QObject* object) {
-    if (key == QLatin1String("pellory::TStatusBar") && object->isWidgetType())
+    if (key == QLatin1String("pellory::StatusLine") && object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StatusBar);
     return nullptr;
 }
 
 } // namespace
 
-TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
+StatusLine::StatusLine(QWidget* parent) : QWidget(parent) {
     static const bool installed = [] {
         QAccessible::installFactory(statusBarAccessible);
         return true;
@@ -27,18 +27,18 @@ TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
     setFont(layoutFont(FontFace::MsSansSerif, 12));
 }
 
-void TStatusBar::setSimpleText(const QString& text) {
+void StatusLine::setSimpleText(const QString& text) {
     text_ = text;
     // Changing the name tells a screen reader that the status changed.
     setAccessibleName(text);
     update();
 }
 
-QString TStatusBar::simpleText() const {
+QString StatusLine::simpleText() const {
     return text_;
 }
 
-void TStatusBar::paintEvent(QPaintEvent*) {
+void StatusLine::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     painter.setPen(palette().color(QPalette::Mid));

@@ -1,7 +1,7 @@
 // The socket component over loopback: real sockets on free ports, events through the event loop.
 
 #include "platform/error.h"
-#include "platform/tsock.h"
+#include "platform/tcp_socket.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -64,20 +64,20 @@ void resetOnClose(QTcpSocket& socket) {
 
 // What the handlers of one socket (and the connections it accepts) saw.
 struct Events {
-    std::vector<TSock*> accepts;
-    std::vector<TSock*> readSenders;
+    std::vector<TcpSocket*> accepts;
+    std::vector<TcpSocket*> readSenders;
     std::string received;
     std::vector<std::size_t> readSizes;
     int reads = 0;
-    std::vector<TSock*> disconnects;
-    std::vector<TSock*> breaks;
+    std::vector<TcpSocket*> disconnects;
+    std::vector<TcpSocket*> breaks;
     std::vector<PlatformError> failures; // failed connection attempts
     bool readWhileModal = false;
     bool acceptWhileModal = false;
 
     // Reading handlers that take everything each event offers.
-    void attach(TSock& socket) {
-        socket.OnRead = [this](TSock* sender) {
+    void attach(TcpSocket& socket) {
+        socket.onRead = [this](TcpSocket* sender) {
             ++reads;
             readSenders.push_back(sender);
             readWhileModal |= QApplication::activeModalWidget() != nullptr;
@@ -85,34 +85,34 @@ struct Events {
             readSizes.push_back(bytes.size());
             received += bytes;
         };
-        socket.OnDisconnect = [this](TSock* sender) { disconnects.push_back(sender); };
-        socket.OnBroken = [this](TSock* sender) { breaks.push_back(sender); };
-        socket.OnConnectFailed = [this](TSock*, const PlatformError& failure) {
+        socket.onDisconnect = [this](TcpSocket* sender) { disconnects.push_back(sender); };
+        socket.onBroken = [this](TcpSocket* sender) { breaks.push_back(sender); };
+        socket.onConnectFailed = [this](TcpSocket*, const PlatformError& failure) {
             failures.push_back(failure);
         };
     }
 };
 
-class TSockTest : public ::testing::Test {
+class TcpSocketTest : public ::testing::Test {
 public: // the failure table's actions work on the fixture from outside
     void SetUp() override {
-        listener = std::make_unique<TSock>();
-        listener->PortName = freePort();
+        listener = std::make_unique<TcpSocket>();
+        listener->portName = freePort();
         hostEvents.attach(*listener);
-        listener->OnAccept = [this](TSock* sender) {
+        listener->onAccept = [this](TcpSocket* sender) {
             hostEvents.accepts.push_back(sender);
             hostEvents.acceptWhileModal |= QApplication::activeModalWidget() != nullptr;
-            TSock* target = nullptr;
+            TcpSocket* target = nullptr;
             if (sender->acceptInto(target))
                 accepted.push_back(target);
         };
-        client = std::make_unique<TSock>();
-        client->HostName = "127.0.0.1";
-        client->PortName = listener->PortName;
+        client = std::make_unique<TcpSocket>();
+        client->hostName = "127.0.0.1";
+        client->portName = listener->portName;
         clientEvents.attach(*client);
     }
 
-    quint16 port() const { return static_cast<quint16>(std::stoi(listener->PortName)); }
+    quint16 port() const { return static_cast<quint16>(std::stoi(listener->portName)); }
 
     // A client connected to the listener, with the listener's side accepted.
     void connectPair() {
@@ -121,14 +121,14 @@ public: // the failure table's actions work on the fixture from outside
         ASSERT_TRUE(waitFor([&] { return accepted.size() == 1; })) << "no connection accepted";
     }
 
-    std::unique_ptr<TSock> listener;
-    std::unique_ptr<TSock> client;
-    std::vector<TSock*> accepted; // children of the listener
+    std::unique_ptr<TcpSocket> listener;
+    std::unique_ptr<TcpSocket> client;
+    std::vector<TcpSocket*> accepted; // children of the listener
     Events hostEvents;
     Events clientEvents;
 };
 
-TEST_F(TSockTest, AcceptedConnectionCarriesEveryByteValueBothWays) {
+TEST_F(TcpSocketTest, AcceptedConnectionCarriesEveryByteValueBothWays) {
     listener->setListen(true);
     client->open();
     // Sent while the connection is still being made: queued, and it leaves once connected.
@@ -140,26 +140,26 @@ TEST_F(TSockTest, AcceptedConnectionCarriesEveryByteValueBothWays) {
     ASSERT_EQ(hostEvents.accepts.size(), 1u);
     EXPECT_EQ(hostEvents.accepts.front(), listener.get());
     ASSERT_EQ(accepted.size(), 1u);
-    TSock* partner = accepted.front();
+    TcpSocket* partner = accepted.front();
     EXPECT_EQ(partner->parent(), listener.get());
-    EXPECT_EQ(partner->HostName, "127.0.0.1");
+    EXPECT_EQ(partner->hostName, "127.0.0.1");
     EXPECT_TRUE(partner->connected());
     EXPECT_TRUE(listener->listening()) << "accepting must not stop the listener";
     // The accepted connection took over the listener's read handler and reports itself.
-    for (TSock* sender : hostEvents.readSenders)
+    for (TcpSocket* sender : hostEvents.readSenders)
         EXPECT_EQ(sender, partner);
 
     const std::string reply = "\x80\xFF\x01 reply \xE9";
     partner->send(reply);
     ASSERT_TRUE(waitFor([&] { return clientEvents.received.size() == reply.size(); }));
     EXPECT_EQ(clientEvents.received, reply);
-    for (TSock* sender : clientEvents.readSenders)
+    for (TcpSocket* sender : clientEvents.readSenders)
         EXPECT_EQ(sender, client.get());
     EXPECT_TRUE(hostEvents.disconnects.empty());
     EXPECT_TRUE(clientEvents.disconnects.empty());
 }
 
-TEST_F(TSockTest, EachConnectionRequestRaisesOneAccept) {
+TEST_F(TcpSocketTest, EachConnectionRequestRaisesOneAccept) {
     listener->setListen(true);
     QTcpSocket first, second;
     first.connectToHost(QHostAddress::LocalHost, port());
@@ -170,18 +170,18 @@ TEST_F(TSockTest, EachConnectionRequestRaisesOneAccept) {
     EXPECT_NE(accepted[0], accepted[1]);
 
     // Without a waiting request an accept fails and leaves the reference alone.
-    TSock* target = client.get();
+    TcpSocket* target = client.get();
     EXPECT_FALSE(listener->acceptInto(target));
     EXPECT_EQ(target, client.get());
     EXPECT_FALSE(client->acceptInto(target)) << "a socket that does not listen accepts nothing";
     EXPECT_EQ(target, client.get());
 }
 
-TEST_F(TSockTest, EachReadHandsOverWhatHasArrivedUpToTheReadLimit) {
+TEST_F(TcpSocketTest, EachReadHandsOverWhatHasArrivedUpToTheReadLimit) {
     connectPair();
-    TSock* partner = accepted.front();
+    TcpSocket* partner = accepted.front();
     std::string bytes;
-    const std::size_t limit = static_cast<std::size_t>(TSock::kReadLimit);
+    const std::size_t limit = static_cast<std::size_t>(TcpSocket::kReadLimit);
     for (std::size_t i = 0; i < 2 * limit + limit / 2; ++i)
         bytes.push_back(static_cast<char>((i * 7 + i / 256) & 0xFF));
     client->send(bytes);
@@ -193,7 +193,7 @@ TEST_F(TSockTest, EachReadHandsOverWhatHasArrivedUpToTheReadLimit) {
     EXPECT_EQ(partner->receiveAll(), "") << "nothing is left once everything was handed over";
 }
 
-TEST_F(TSockTest, AShortMessageArrivesInOneRead) {
+TEST_F(TcpSocketTest, AShortMessageArrivesInOneRead) {
     connectPair();
     const std::string message = "F10" + std::string(3000, 'x');
     client->send(message);
@@ -201,13 +201,13 @@ TEST_F(TSockTest, AShortMessageArrivesInOneRead) {
     EXPECT_EQ(hostEvents.readSizes, (std::vector<std::size_t>{message.size()}));
 }
 
-TEST_F(TSockTest, DataLeftAfterAReadRaisesAFurtherRead) {
+TEST_F(TcpSocketTest, DataLeftAfterAReadRaisesAFurtherRead) {
     connectPair();
-    TSock* partner = accepted.front();
+    TcpSocket* partner = accepted.front();
     // A handler that does not take the data lets it pile up in the component, up to the limit.
     int ignored = 0;
-    partner->OnRead = [&](TSock*) { ++ignored; };
-    const std::size_t limit = static_cast<std::size_t>(TSock::kReadLimit);
+    partner->onRead = [&](TcpSocket*) { ++ignored; };
+    const std::size_t limit = static_cast<std::size_t>(TcpSocket::kReadLimit);
     const std::string bytes(limit + 40000, 'q');
     client->send(bytes);
     ASSERT_TRUE(waitFor([&] { return ignored > 0; }));
@@ -217,7 +217,7 @@ TEST_F(TSockTest, DataLeftAfterAReadRaisesAFurtherRead) {
     }
 
     std::vector<std::size_t> further;
-    partner->OnRead = [&](TSock* sender) { further.push_back(sender->receiveAll().size()); };
+    partner->onRead = [&](TcpSocket* sender) { further.push_back(sender->receiveAll().size()); };
     EXPECT_EQ(partner->receiveAll().size(), limit);
     // The rest comes with an event of its own, through the loop.
     EXPECT_TRUE(further.empty()) << "the further read event must not run inside receiveAll";
@@ -225,16 +225,16 @@ TEST_F(TSockTest, DataLeftAfterAReadRaisesAFurtherRead) {
     EXPECT_EQ(further.front(), bytes.size() - limit);
 }
 
-TEST_F(TSockTest, OrderlyCloseRaisesDisconnectOnlyOnTheOtherSide) {
+TEST_F(TcpSocketTest, OrderlyCloseRaisesDisconnectOnlyOnTheOtherSide) {
     connectPair();
-    TSock* partner = accepted.front();
+    TcpSocket* partner = accepted.front();
     client->send("bye");
     client->close();
     EXPECT_FALSE(client->connected());
     ASSERT_TRUE(waitFor([&] { return !hostEvents.disconnects.empty(); }));
     // What was sent before the close arrives before the close does.
     EXPECT_EQ(hostEvents.received, "bye");
-    EXPECT_EQ(hostEvents.disconnects, std::vector<TSock*>{partner});
+    EXPECT_EQ(hostEvents.disconnects, std::vector<TcpSocket*>{partner});
     // The component closes the partner's socket itself after the event.
     EXPECT_FALSE(partner->connected());
     EXPECT_THROW(partner->send("late"), PlatformError);
@@ -244,7 +244,7 @@ TEST_F(TSockTest, OrderlyCloseRaisesDisconnectOnlyOnTheOtherSide) {
     EXPECT_EQ(clientEvents.reads, 0);
 }
 
-TEST_F(TSockTest, CloseFlushesWhatIsStillQueued) {
+TEST_F(TcpSocketTest, CloseFlushesWhatIsStillQueued) {
     connectPair();
     // More than the stack takes at once, so part of it is still queued in the component.
     const std::string bytes(8 * 1024 * 1024, '\xA5');
@@ -255,21 +255,21 @@ TEST_F(TSockTest, CloseFlushesWhatIsStillQueued) {
     EXPECT_EQ(hostEvents.received, bytes);
 }
 
-TEST_F(TSockTest, DestroyingASocketClosesItsConnection) {
+TEST_F(TcpSocketTest, DestroyingASocketClosesItsConnection) {
     connectPair();
     client.reset();
     ASSERT_TRUE(waitFor([&] { return !hostEvents.disconnects.empty(); }));
     EXPECT_EQ(hostEvents.disconnects.front(), accepted.front());
 }
 
-TEST_F(TSockTest, CloseOnAClosedSocketDoesNothing) {
+TEST_F(TcpSocketTest, CloseOnAClosedSocketDoesNothing) {
     client->close();
     listener->close();
     EXPECT_FALSE(client->connected());
     EXPECT_FALSE(listener->listening());
 
     connectPair();
-    TSock* partner = accepted.front();
+    TcpSocket* partner = accepted.front();
     partner->close();
     partner->close();
     ASSERT_TRUE(waitFor([&] { return !clientEvents.disconnects.empty(); }));
@@ -278,9 +278,9 @@ TEST_F(TSockTest, CloseOnAClosedSocketDoesNothing) {
     EXPECT_EQ(clientEvents.disconnects.size(), 1u);
 }
 
-TEST_F(TSockTest, ClosingTheListenerStopsListeningAndKeepsAcceptedConnections) {
+TEST_F(TcpSocketTest, ClosingTheListenerStopsListeningAndKeepsAcceptedConnections) {
     connectPair();
-    TSock* partner = accepted.front();
+    TcpSocket* partner = accepted.front();
     listener->close();
     EXPECT_FALSE(listener->listening());
     QTcpSocket late;
@@ -296,17 +296,17 @@ TEST_F(TSockTest, ClosingTheListenerStopsListeningAndKeepsAcceptedConnections) {
     EXPECT_TRUE(listener->listening());
 }
 
-TEST_F(TSockTest, ResetByThePartnerIsReportedAsABreakNotAsAnOrderlyClose) {
+TEST_F(TcpSocketTest, ResetByThePartnerIsReportedAsABreakNotAsAnOrderlyClose) {
     listener->setListen(true);
     QTcpSocket raw;
     raw.connectToHost(QHostAddress::LocalHost, port());
     ASSERT_TRUE(raw.waitForConnected(kWait));
     ASSERT_TRUE(waitFor([&] { return accepted.size() == 1; }));
-    TSock* partner = accepted.front();
+    TcpSocket* partner = accepted.front();
     // The accepted connection took over the listener's handler.
     std::string order;
-    partner->OnRead = [&](TSock* sender) { order += "read " + sender->receiveAll() + ";"; };
-    partner->OnBroken = [&](TSock* sender) {
+    partner->onRead = [&](TcpSocket* sender) { order += "read " + sender->receiveAll() + ";"; };
+    partner->onBroken = [&](TcpSocket* sender) {
         hostEvents.breaks.push_back(sender);
         order += "broken;";
     };
@@ -319,7 +319,7 @@ TEST_F(TSockTest, ResetByThePartnerIsReportedAsABreakNotAsAnOrderlyClose) {
     raw.abort();
     ASSERT_TRUE(waitFor([&] { return !hostEvents.breaks.empty(); }));
     settle(300);
-    EXPECT_EQ(hostEvents.breaks, std::vector<TSock*>{partner});
+    EXPECT_EQ(hostEvents.breaks, std::vector<TcpSocket*>{partner});
     EXPECT_TRUE(order.ends_with("broken;")) << order << ": data read before a break comes first";
     EXPECT_TRUE(hostEvents.disconnects.empty()) << "a reset is no orderly close";
     // The socket stays open until it is closed; what is sent is lost without report.
@@ -331,10 +331,10 @@ TEST_F(TSockTest, ResetByThePartnerIsReportedAsABreakNotAsAnOrderlyClose) {
     EXPECT_TRUE(hostEvents.disconnects.empty());
 }
 
-TEST_F(TSockTest, BreakFoundWhileSendingIsRaisedLaterFromTheEventLoop) {
+TEST_F(TcpSocketTest, BreakFoundWhileSendingIsRaisedLaterFromTheEventLoop) {
     QTcpServer raw;
     ASSERT_TRUE(raw.listen(QHostAddress::LocalHost, 0));
-    client->PortName = std::to_string(raw.serverPort());
+    client->portName = std::to_string(raw.serverPort());
     client->open();
     ASSERT_TRUE(waitFor([&] { return raw.hasPendingConnections(); }));
     std::unique_ptr<QTcpSocket> peer(raw.nextPendingConnection());
@@ -350,14 +350,14 @@ TEST_F(TSockTest, BreakFoundWhileSendingIsRaisedLaterFromTheEventLoop) {
     EXPECT_TRUE(clientEvents.breaks.empty()) << "never raised from inside send()";
     ASSERT_TRUE(waitFor([&] { return !clientEvents.breaks.empty(); }));
     settle(200);
-    EXPECT_EQ(clientEvents.breaks, std::vector<TSock*>{client.get()});
+    EXPECT_EQ(clientEvents.breaks, std::vector<TcpSocket*>{client.get()});
     EXPECT_TRUE(clientEvents.disconnects.empty());
 }
 
-TEST_F(TSockTest, ResetSeenByTheConnectingSideIsABreak) {
+TEST_F(TcpSocketTest, ResetSeenByTheConnectingSideIsABreak) {
     QTcpServer raw;
     ASSERT_TRUE(raw.listen(QHostAddress::LocalHost, 0));
-    client->PortName = std::to_string(raw.serverPort());
+    client->portName = std::to_string(raw.serverPort());
     client->open();
     ASSERT_TRUE(raw.waitForNewConnection(kWait));
     std::unique_ptr<QTcpSocket> peer(raw.nextPendingConnection());
@@ -367,13 +367,13 @@ TEST_F(TSockTest, ResetSeenByTheConnectingSideIsABreak) {
     resetOnClose(*peer);
     peer->abort();
     ASSERT_TRUE(waitFor([&] { return !clientEvents.breaks.empty(); }));
-    EXPECT_EQ(clientEvents.breaks, std::vector<TSock*>{client.get()});
+    EXPECT_EQ(clientEvents.breaks, std::vector<TcpSocket*>{client.get()});
     EXPECT_TRUE(clientEvents.disconnects.empty());
     EXPECT_TRUE(clientEvents.failures.empty()) << "the attempt itself had succeeded";
     EXPECT_TRUE(client->connected());
 }
 
-TEST_F(TSockTest, RefusedAttemptIsReportedWithWhatHappenedAndWhy) {
+TEST_F(TcpSocketTest, RefusedAttemptIsReportedWithWhatHappenedAndWhy) {
     // Nothing listens at the port.
     client->open();
     EXPECT_TRUE(clientEvents.failures.empty()) << "open() returns before the attempt ends";
@@ -384,7 +384,7 @@ TEST_F(TSockTest, RefusedAttemptIsReportedWithWhatHappenedAndWhy) {
     const PlatformError& failure = clientEvents.failures.front();
     EXPECT_EQ(failure.message(), "Connect - Connection Refused");
     EXPECT_NE(failure.reason().find("127.0.0.1"), std::string::npos) << failure.reason();
-    EXPECT_NE(failure.reason().find("port " + client->PortName), std::string::npos)
+    EXPECT_NE(failure.reason().find("port " + client->portName), std::string::npos)
         << failure.reason();
     // The socket stays "connecting", carrying nothing, until it is closed.
     EXPECT_TRUE(client->connected());
@@ -397,14 +397,14 @@ TEST_F(TSockTest, RefusedAttemptIsReportedWithWhatHappenedAndWhy) {
     EXPECT_FALSE(client->connected());
 }
 
-TEST_F(TSockTest, InvalidDottedAddressIsReportedAsNoAddress) {
+TEST_F(TcpSocketTest, InvalidDottedAddressIsReportedAsNoAddress) {
     for (const char* host : {"999.1.2.3", "1.2.3.4.5", "12abc"}) {
         SCOPED_TRACE(host);
         clientEvents.failures.clear();
-        client->HostName = host;
+        client->hostName = host;
         EXPECT_NO_THROW(client->open());
         EXPECT_TRUE(client->connected());
-        EXPECT_EQ(client->HostName, host) << "the host text stays as it was typed";
+        EXPECT_EQ(client->hostName, host) << "the host text stays as it was typed";
         ASSERT_TRUE(waitFor([&] { return !clientEvents.failures.empty(); }));
         EXPECT_EQ(clientEvents.failures.front().message(), "Connect - Not An IP Address");
         EXPECT_NE(clientEvents.failures.front().reason().find(std::string("'") + host + "'"),
@@ -417,74 +417,74 @@ TEST_F(TSockTest, InvalidDottedAddressIsReportedAsNoAddress) {
     EXPECT_TRUE(clientEvents.disconnects.empty());
 }
 
-TEST_F(TSockTest, AnAttemptClosedBeforeItsFailureArrivesReportsNothing) {
+TEST_F(TcpSocketTest, AnAttemptClosedBeforeItsFailureArrivesReportsNothing) {
     // As Cancel does right after Connect: the late report belongs to an attempt that is gone.
     client->open();
     client->close();
-    client->HostName = "1.2.3.x";
+    client->hostName = "1.2.3.x";
     client->open();
     client->close();
     settle(600);
     EXPECT_TRUE(clientEvents.failures.empty());
 }
 
-TEST_F(TSockTest, HostNameIsLookedUp) {
+TEST_F(TcpSocketTest, HostNameIsLookedUp) {
     listener->setListen(true);
-    client->HostName = "localhost";
+    client->hostName = "localhost";
     client->open();
     ASSERT_TRUE(waitFor([&] { return accepted.size() == 1; }));
-    EXPECT_EQ(client->HostName, "localhost");
-    EXPECT_EQ(accepted.front()->HostName, "127.0.0.1");
+    EXPECT_EQ(client->hostName, "localhost");
+    EXPECT_EQ(accepted.front()->hostName, "127.0.0.1");
 }
 
 struct ErrorCase {
     const char* name;
-    std::function<void(TSockTest&)> action;
+    std::function<void(TcpSocketTest&)> action;
     const char* message;
     std::vector<std::string> reasonHas = {}; // parts of the line under the message; none: no line
 };
 
-TEST_F(TSockTest, EachFailureRaisesItsOwnText) {
+TEST_F(TcpSocketTest, EachFailureRaisesItsOwnText) {
     const std::vector<ErrorCase> cases = {
         {"unknown host name",
-         [](TSockTest& t) {
-             t.client->HostName = "no-such-host.invalid";
+         [](TcpSocketTest& t) {
+             t.client->hostName = "no-such-host.invalid";
              t.client->open();
          },
          "Host Lookup - Could Not Find Host Entry"},
         {"port in use",
-         [](TSockTest& t) {
+         [](TcpSocketTest& t) {
              QTcpServer occupant;
              ASSERT_TRUE(occupant.listen(QHostAddress::AnyIPv4, 0));
-             t.listener->PortName = std::to_string(occupant.serverPort());
+             t.listener->portName = std::to_string(occupant.serverPort());
              t.listener->setListen(true);
          },
          "Listen - Error Binding Socket",
          {"Another program", "already uses port", "--port 5123"}},
         {"listen while connected",
-         [](TSockTest& t) {
+         [](TcpSocketTest& t) {
              t.connectPair();
              t.client->setListen(true);
          },
          "Listen - Socket Already In Use"},
         {"listen while connecting",
-         [](TSockTest& t) {
-             t.client->HostName = "999.0.0.1";
+         [](TcpSocketTest& t) {
+             t.client->hostName = "999.0.0.1";
              t.client->open();
              t.client->setListen(true);
          },
          "Listen - Socket Already In Use"},
-        {"send on a socket never opened", [](TSockTest& t) { t.client->send("x"); },
+        {"send on a socket never opened", [](TcpSocketTest& t) { t.client->send("x"); },
          "Send - Socket Not Connected"},
         {"send after close",
-         [](TSockTest& t) {
+         [](TcpSocketTest& t) {
              t.connectPair();
              t.client->close();
              t.client->send("x");
          },
          "Send - Socket Not Connected"},
         {"send on a listener",
-         [](TSockTest& t) {
+         [](TcpSocketTest& t) {
              t.listener->setListen(true);
              t.listener->send("x");
          },
@@ -512,10 +512,10 @@ TEST_F(TSockTest, EachFailureRaisesItsOwnText) {
     }
 }
 
-TEST_F(TSockTest, FailedListenLeavesTheSocketClosed) {
+TEST_F(TcpSocketTest, FailedListenLeavesTheSocketClosed) {
     QTcpServer occupant;
     ASSERT_TRUE(occupant.listen(QHostAddress::AnyIPv4, 0));
-    listener->PortName = std::to_string(occupant.serverPort());
+    listener->portName = std::to_string(occupant.serverPort());
     EXPECT_THROW(listener->setListen(true), PlatformError);
     EXPECT_FALSE(listener->listening());
     EXPECT_FALSE(listener->connected());
@@ -524,7 +524,7 @@ TEST_F(TSockTest, FailedListenLeavesTheSocketClosed) {
     EXPECT_TRUE(listener->listening());
 }
 
-TEST_F(TSockTest, EventsArriveWhileAModalDialogIsOpen) {
+TEST_F(TcpSocketTest, EventsArriveWhileAModalDialogIsOpen) {
     listener->setListen(true);
     QDialog dialog;
     // The dialog's own loop is the only one running while the connection is made and used.
@@ -532,8 +532,8 @@ TEST_F(TSockTest, EventsArriveWhileAModalDialogIsOpen) {
         client->open();
         client->send("while modal");
     });
-    const auto read = listener->OnRead;
-    listener->OnRead = [&, read](TSock* sender) {
+    const auto read = listener->onRead;
+    listener->onRead = [&, read](TcpSocket* sender) {
         read(sender);
         if (hostEvents.received == "while modal")
             dialog.accept();
@@ -545,10 +545,10 @@ TEST_F(TSockTest, EventsArriveWhileAModalDialogIsOpen) {
     EXPECT_TRUE(hostEvents.readWhileModal);
 }
 
-TEST_F(TSockTest, HandlerMayCloseAndDeleteItsSocket) {
+TEST_F(TcpSocketTest, HandlerMayCloseAndDeleteItsSocket) {
     connectPair();
-    QPointer<TSock> partner = accepted.front();
-    partner->OnRead = [](TSock* sender) {
+    QPointer<TcpSocket> partner = accepted.front();
+    partner->onRead = [](TcpSocket* sender) {
         sender->receiveAll();
         sender->close();
         delete sender;
@@ -560,11 +560,11 @@ TEST_F(TSockTest, HandlerMayCloseAndDeleteItsSocket) {
     settle(200);
 }
 
-TEST_F(TSockTest, DisconnectHandlerMayCloseBothSides) {
+TEST_F(TcpSocketTest, DisconnectHandlerMayCloseBothSides) {
     connectPair();
-    TSock* partner = accepted.front();
+    TcpSocket* partner = accepted.front();
     // As the window does: the handler closes the listener and the partner connection.
-    partner->OnDisconnect = [&](TSock* sender) {
+    partner->onDisconnect = [&](TcpSocket* sender) {
         hostEvents.disconnects.push_back(sender);
         listener->close();
         sender->close();
@@ -577,12 +577,12 @@ TEST_F(TSockTest, DisconnectHandlerMayCloseBothSides) {
     EXPECT_FALSE(partner->connected());
 }
 
-TEST_F(TSockTest, AnErrorEscapingAHandlerDoesNotStopTheComponent) {
+TEST_F(TcpSocketTest, AnErrorEscapingAHandlerDoesNotStopTheComponent) {
     connectPair();
-    TSock* partner = accepted.front();
+    TcpSocket* partner = accepted.front();
     int reads = 0;
     std::string received;
-    partner->OnRead = [&](TSock* sender) {
+    partner->onRead = [&](TcpSocket* sender) {
         ++reads;
         received += sender->receiveAll();
         throw PlatformError("from a handler");
