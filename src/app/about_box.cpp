@@ -37,6 +37,11 @@ TAboutBox::TAboutBox(QWidget* owner)
                             navy);
     Label4 = makeSizedLabel(Panel1, QStringLiteral("miles apart."), 24, 120, 90, 20, comic, navy);
 
+    // The licence, below the tagline and left of the card.
+    auto* licence =
+        makeLabel(Panel1, QStringLiteral("Free software: GPL-3.0-or-later"), 8, 152, sans);
+    licence->setObjectName(QStringLiteral("LicenceLabel"));
+
     OKButton = makeButton(this, QStringLiteral("OK"), 103, 196, 75, 25);
     OKButton->setDefault(true);
 
