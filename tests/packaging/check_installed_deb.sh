@@ -59,12 +59,12 @@ flock -w 600 9 || fail "another run holds $cache/lock"
 if [ ! -f "$tarball" ] || [ "$(cat "$tarball.sources" 2>/dev/null)" != "$stamp" ]; then
     started=$SECONDS
     log="$cache/mmdebstrap.log"
-    if ! timeout 900 mmdebstrap --variant=apt --mode=root bookworm "$tarball.new" "${sources[@]}" >"$log" 2>&1; then
+    if ! timeout 900 mmdebstrap --variant=apt --mode=root bookworm "$cache/bookworm-apt.new.tar" "${sources[@]}" >"$log" 2>&1; then
         grep -qiE 'could not resolve|failed to fetch|temporary failure|connection' "$log" &&
             skip "mmdebstrap cannot reach $mirror: $(tail -n3 "$log")"
         fail "mmdebstrap: $(tail -n20 "$log")"
     fi
-    mv "$tarball.new" "$tarball"
+    mv "$cache/bookworm-apt.new.tar" "$tarball"
     printf '%s\n' "$stamp" >"$tarball.sources"
     echo "base root made in $((SECONDS - started)) s (cold)"
 else
@@ -144,7 +144,7 @@ grep -qF "PELLORY(6)" "$work/man.txt" && grep -qF "setcap cap_net_bind_service=+
     fail "man pellory shows: $(head -n20 "$work/man.txt")"
 
 unshare --net /bin/sh -c "ip link set lo up && exec chroot '$root' /usr/bin/env -i \
-    PATH=/usr/bin:/bin:/usr/games DISPLAY=$DISPLAY QT_QPA_PLATFORM=xcb LANG=C.UTF-8 \
+    PATH=/usr/sbin:/usr/bin:/sbin:/bin:/usr/games DISPLAY=$DISPLAY QT_QPA_PLATFORM=xcb LANG=C.UTF-8 \
     runuser -u player -- /usr/bin/env XDG_RUNTIME_DIR=/tmp/player-runtime HOME=/home/player \
     sh -c 'cd \$HOME && exec $program'" >"$work/program.log" 2>&1 &
 track $!
