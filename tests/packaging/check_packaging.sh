@@ -196,6 +196,18 @@ for binary in games/pellory "${modules[@]}"; do
         fail "no debugging symbols for $binary (build id '$build_id') in the -dbgsym package"
 done
 
+# Hardened as Debian builds: PIE, stack protector, RELRO and immediate binding, checked by Debian's
+# own tool. Fortify is built in, but the program calls only functions the compiler could check, so
+# the tool finds none to count; Debian 12's start files carry no control-flow note, so the linker
+# marks no binary of this release with one (the code has its end-branch instructions all the same).
+if command -v hardening-check >/dev/null; then
+    out="$(cd "$unpacked/usr" && hardening-check -q --nofortify --nocfprotection games/pellory "${modules[@]}" 2>&1)" ||
+        fail "hardening-check: $out"
+    objdump -d "$unpacked/usr/games/pellory" | grep -c endbr64 >/dev/null || fail "the program has no end-branch instructions"
+else
+    fail "hardening-check is missing (scripts/setup.sh installs devscripts)"
+fi
+
 # Debian's own judge of packages: errors and warnings fail; the information tags are shown.
 lint="$(lintian --display-info --fail-on error,warning "$deb" 2>&1)"
 status=$?
