@@ -32,6 +32,9 @@ test_packages=(
     # The network lab: namespaces, a delayed link, loss, a window manager, a screen reader's bus.
     iproute2 iputils-ping vde2 nftables tcpdump openbox xclip dbus at-spi2-core python3-pyatspi
     python3-xlib
+    # The Debian package: Debian's own judge and hardening check, a fresh Debian root to install
+    # it into, and the capability tools its postinst and the test use.
+    lintian devscripts mmdebstrap libcap2-bin binutils
 )
 
 packages=("${run_packages[@]}")

@@ -64,12 +64,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--port N", "same port", "--help", "--version"}},
         // Asked for with other options, they answer all the same: the program does not start.
         AnswerCase{{"--port", "5123", "--help"}, "usage: pellory", {}},
-        AnswerCase{{"--version", "--port", "7"}, "Pellory 2.11\n", {}}));
+        AnswerCase{{"--version", "--port", "7"}, "Pellory 2.11\n", {"GPL-3.0-or-later"}}));
 
-TEST(CommandLineAnswers, VersionIsOneLine) {
+// The version alone on its first line, for scripts; then the licence, as GNU programs name it.
+TEST(CommandLineAnswers, VersionNamesTheLicence) {
     const auto parsed = parseCommandLine({"--version"});
     ASSERT_TRUE(std::holds_alternative<CommandLineAnswer>(parsed));
-    EXPECT_EQ(std::get<CommandLineAnswer>(parsed).text, "Pellory 2.11\n");
+    const std::string& text = std::get<CommandLineAnswer>(parsed).text;
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Pellory 2.11");
+    EXPECT_NE(text.find("\nLicence GPL-3.0-or-later: GNU GPL version 3 or later"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("NO WARRANTY"), std::string::npos) << text;
 }
 
 } // namespace

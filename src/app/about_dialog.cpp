@@ -26,17 +26,22 @@ AboutDialog::AboutDialog(QWidget* owner)
     comments->setWordWrap(true);
 
     const QFont sans = layoutFont(FontFace::MsSansSerif, 12);
-    promptLabel = makeLabel(panel, QStringLiteral("Version:  2.11"), 80, 56, sans);
-    secondLabel = makeLabel(panel, QStringLiteral("For two players and one table"), 24, 72, sans);
+    versionLabel = makeLabel(panel, QStringLiteral("Version:  2.11"), 80, 56, sans);
+    taglineLabel = makeLabel(panel, QStringLiteral("For two players and one table"), 24, 72, sans);
 
     const QFont comic = layoutFont(FontFace::ComicSans, 15);
     // Its silver ground was the dialog colour of the desktop the box was drawn on, so it did not
     // show there; on a lighter desktop a silver block looks like a selection, so the tagline sits
     // on the panel's own colour, as it looked.
-    thirdLabel = makeSizedLabel(panel, QStringLiteral("Shuffle up and deal,"), 16, 104, 160, 20,
-                                comic, navy);
-    fourthLabel =
+    mottoFirstLine = makeSizedLabel(panel, QStringLiteral("Shuffle up and deal,"), 16, 104, 160, 20,
+                                    comic, navy);
+    mottoSecondLine =
         makeSizedLabel(panel, QStringLiteral("miles apart."), 24, 120, 90, 20, comic, navy);
+
+    // The licence, below the tagline and left of the card.
+    auto* licence =
+        makeLabel(panel, QStringLiteral("Free software: GPL-3.0-or-later"), 8, 152, sans);
+    licence->setObjectName(QStringLiteral("licenceLabel"));
 
     okButton = makeButton(this, QStringLiteral("OK"), 103, 196, 75, 25);
     okButton->setDefault(true);
@@ -44,14 +49,14 @@ AboutDialog::AboutDialog(QWidget* owner)
     panel->setObjectName(QStringLiteral("panel"));
     programIcon->setObjectName(QStringLiteral("programIcon"));
     comments->setObjectName(QStringLiteral("comments"));
-    promptLabel->setObjectName(QStringLiteral("promptLabel"));
-    secondLabel->setObjectName(QStringLiteral("secondLabel"));
-    thirdLabel->setObjectName(QStringLiteral("thirdLabel"));
-    fourthLabel->setObjectName(QStringLiteral("fourthLabel"));
+    versionLabel->setObjectName(QStringLiteral("versionLabel"));
+    taglineLabel->setObjectName(QStringLiteral("taglineLabel"));
+    mottoFirstLine->setObjectName(QStringLiteral("mottoFirstLine"));
+    mottoSecondLine->setObjectName(QStringLiteral("mottoSecondLine"));
     okButton->setObjectName(QStringLiteral("okButton"));
 
     programIcon->setAccessibleName(QStringLiteral("Card back"));
-    setAccessibleDescription(thirdLabel->text() + QLatin1Char(' ') + fourthLabel->text());
+    setAccessibleDescription(mottoFirstLine->text() + QLatin1Char(' ') + mottoSecondLine->text());
 
     connect(okButton, &QPushButton::clicked, this, [this] { done(mrOk); });
 

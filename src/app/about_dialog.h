@@ -14,10 +14,10 @@ public:
     Panel* panel;
     PictureControl* programIcon;
     QLabel* comments;
-    QLabel* promptLabel;
-    QLabel* secondLabel;
-    QLabel* thirdLabel;
-    QLabel* fourthLabel;
+    QLabel* versionLabel;
+    QLabel* taglineLabel;
+    QLabel* mottoFirstLine;
+    QLabel* mottoSecondLine;
     QPushButton* okButton;
 };
 

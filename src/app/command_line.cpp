@@ -21,7 +21,11 @@ constexpr const char* kHelp =
     "  --help      show this text and end\n"
     "  --version   show the version and end\n";
 
-constexpr const char* kVersion = "Pellory 2.11";
+constexpr const char* kVersion =
+    "Pellory 2.11\n"
+    "Licence GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.";
 
 CommandLineError usage(const std::string& why) {
     return {why + "; " + kUsage};

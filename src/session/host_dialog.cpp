@@ -15,8 +15,9 @@ HostDialog::HostDialog(QWidget* owner)
     place(picture, 32, 32, 33, 33);
 
     const QFont tahoma = layoutFont(FontFace::Tahoma, 13);
-    promptLabel = makeLabel(this, QStringLiteral("Are you sure you want to host"), 96, 24, tahoma);
-    secondLabel =
+    questionFirstLine =
+        makeLabel(this, QStringLiteral("Are you sure you want to host"), 96, 24, tahoma);
+    questionSecondLine =
         makeLabel(this, QStringLiteral("a new session on your computer?"), 96, 48, tahoma);
 
     okButton = makeButton(this, QStringLiteral("Yes"), 56, 96, 75, 25);
@@ -25,13 +26,14 @@ HostDialog::HostDialog(QWidget* owner)
 
     frameBevel->setObjectName(QStringLiteral("frameBevel"));
     picture->setObjectName(QStringLiteral("picture"));
-    promptLabel->setObjectName(QStringLiteral("promptLabel"));
-    secondLabel->setObjectName(QStringLiteral("secondLabel"));
+    questionFirstLine->setObjectName(QStringLiteral("questionFirstLine"));
+    questionSecondLine->setObjectName(QStringLiteral("questionSecondLine"));
     okButton->setObjectName(QStringLiteral("okButton"));
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
 
     // The question, as a screen reader reads it with the dialog.
-    setAccessibleDescription(promptLabel->text() + QLatin1Char(' ') + secondLabel->text());
+    setAccessibleDescription(questionFirstLine->text() + QLatin1Char(' ') +
+                             questionSecondLine->text());
     picture->setAccessibleName(QStringLiteral("Satellite dish"));
 
     setTabOrder(okButton, cancelButton);

@@ -13,8 +13,8 @@ public:
 
     Bevel* frameBevel;
     PictureControl* picture;
-    QLabel* promptLabel;
-    QLabel* secondLabel;
+    QLabel* questionFirstLine;
+    QLabel* questionSecondLine;
     QPushButton* okButton;
     QPushButton* cancelButton;
 };

@@ -37,9 +37,9 @@ SendUrlDialog::SendUrlDialog(QWidget* owner)
 
     promptLabel = makeSizedLabel(this, QStringLiteral("Enter the URL to send to remote user:"), 96,
                                  32, 218, 16, layoutFont(FontFace::Tahoma, 13));
-    secondLabel = makeLetterW(this, 16, 16);
-    thirdLabel = makeLetterW(this, 16, 56);
-    fourthLabel = makeLetterW(this, 16, 96);
+    firstLetterW = makeLetterW(this, 16, 16);
+    secondLetterW = makeLetterW(this, 16, 56);
+    thirdLetterW = makeLetterW(this, 16, 96);
 
     addressEdit = makeEdit(this, QStringLiteral("http://"), 96, 56, 337, 26,
                            layoutFont(FontFace::Tahoma, 15, true));
@@ -51,9 +51,9 @@ SendUrlDialog::SendUrlDialog(QWidget* owner)
 
     frameBevel->setObjectName(QStringLiteral("frameBevel"));
     promptLabel->setObjectName(QStringLiteral("promptLabel"));
-    secondLabel->setObjectName(QStringLiteral("secondLabel"));
-    thirdLabel->setObjectName(QStringLiteral("thirdLabel"));
-    fourthLabel->setObjectName(QStringLiteral("fourthLabel"));
+    firstLetterW->setObjectName(QStringLiteral("firstLetterW"));
+    secondLetterW->setObjectName(QStringLiteral("secondLetterW"));
+    thirdLetterW->setObjectName(QStringLiteral("thirdLetterW"));
     addressEdit->setObjectName(QStringLiteral("addressEdit"));
     sendButton->setObjectName(QStringLiteral("sendButton"));
     pasteButton->setObjectName(QStringLiteral("pasteButton"));
@@ -93,9 +93,9 @@ IncomingUrlDialog::IncomingUrlDialog(QWidget* owner)
     promptLabel =
         makeSizedLabel(this, QStringLiteral("Remote user has sent you the following URL:"), 96, 32,
                        257, 16, layoutFont(FontFace::Tahoma, 13));
-    secondLabel = makeLetterW(this, 16, 8);
-    thirdLabel = makeLetterW(this, 16, 48);
-    fourthLabel = makeLetterW(this, 16, 88);
+    firstLetterW = makeLetterW(this, 16, 8);
+    secondLetterW = makeLetterW(this, 16, 48);
+    thirdLetterW = makeLetterW(this, 16, 88);
 
     addressEdit =
         makeEdit(this, QString(), 96, 56, 329, 26, layoutFont(FontFace::Tahoma, 15, true));
@@ -108,9 +108,9 @@ IncomingUrlDialog::IncomingUrlDialog(QWidget* owner)
 
     frameBevel->setObjectName(QStringLiteral("frameBevel"));
     promptLabel->setObjectName(QStringLiteral("promptLabel"));
-    secondLabel->setObjectName(QStringLiteral("secondLabel"));
-    thirdLabel->setObjectName(QStringLiteral("thirdLabel"));
-    fourthLabel->setObjectName(QStringLiteral("fourthLabel"));
+    firstLetterW->setObjectName(QStringLiteral("firstLetterW"));
+    secondLetterW->setObjectName(QStringLiteral("secondLetterW"));
+    thirdLetterW->setObjectName(QStringLiteral("thirdLetterW"));
     addressEdit->setObjectName(QStringLiteral("addressEdit"));
     launchButton->setObjectName(QStringLiteral("launchButton"));
     copyButton->setObjectName(QStringLiteral("copyButton"));

@@ -13,9 +13,9 @@ public:
 
     Bevel* frameBevel;
     QLabel* promptLabel;
-    QLabel* secondLabel;
-    QLabel* thirdLabel;
-    QLabel* fourthLabel;
+    QLabel* firstLetterW;
+    QLabel* secondLetterW;
+    QLabel* thirdLetterW;
     LineEdit* addressEdit;
     QPushButton* sendButton;
     QPushButton* pasteButton;
@@ -40,9 +40,9 @@ public:
 
     Bevel* frameBevel;
     QLabel* promptLabel;
-    QLabel* secondLabel;
-    QLabel* thirdLabel;
-    QLabel* fourthLabel;
+    QLabel* firstLetterW;
+    QLabel* secondLetterW;
+    QLabel* thirdLetterW;
     LineEdit* addressEdit;
     QPushButton* launchButton;
     QPushButton* copyButton;

@@ -24,15 +24,18 @@ fail() {
 need() {
     command -v "$1" >/dev/null || { echo "FAIL: $1 is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 }
-for tool in desktop-file-validate appstreamcli man dpkg-deb dpkg-shlibdeps file rsvg-convert compare nm; do
+for tool in desktop-file-validate appstreamcli man dpkg-deb dpkg-shlibdeps file rsvg-convert compare nm \
+    lintian readelf; do
     need "$tool"
 done
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: install" >&2; exit 1; }
 
 sizes=(16 22 24 32 48 64 128 256)
-expected=(bin/pellory "${modules[@]}" "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
-    share/man/man6/pellory.6 "share/icons/hicolor/scalable/apps/$id.svg")
+expected=(games/pellory "${modules[@]}" "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
+    share/man/man6/pellory.6.gz "share/icons/hicolor/scalable/apps/$id.svg"
+    share/doc/pellory/copyright share/doc/pellory/changelog.gz share/doc/pellory/changelog.Debian.gz
+    share/doc/pellory/README.md share/doc/pellory/pellory.png share/lintian/overrides/pellory)
 for size in "${sizes[@]}"; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
@@ -55,29 +58,51 @@ done
 desktop="$prefix/share/applications/$id.desktop"
 out="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: $out"
 [ -z "$out" ] || fail "desktop-file-validate reports: $out"
-for line in "Type=Application" "Name=Pellory" "Exec=pellory" "Icon=$id" "Categories=Game;CardGame;" \
+for line in "Type=Application" "Name=Pellory" "Exec=$prefix/games/pellory" "Icon=$id" "Categories=Game;CardGame;" \
     "StartupWMClass=Quornix"; do
     grep -qxF "$line" "$desktop" || fail "the desktop file has no line $line"
 done
 grep -qE '^Comment=.{10,}' "$desktop" || fail "the desktop file has no comment"
 
-# The metadata, offline: its screenshot is the README's picture, by a web address.
+# The metadata, offline. It names no web address: the project has none of its own (AppStream
+# takes screenshots by web address only, so the package ships the README's picture instead).
 metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 out="$(appstreamcli validate --no-net "$metainfo" 2>&1)" || fail "appstreamcli validate: $out"
-grep -qF "<id>$id</id>" "$metainfo" || fail "the metadata names another id"
-grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
-    fail "the metadata does not name the launcher"
-grep -qE '<image>https://[^<]*/docs/pellory\.png</image>' "$metainfo" ||
-    fail "the metadata's screenshot is not docs/pellory.png"
-[ -f "$source/docs/pellory.png" ] || fail "docs/pellory.png, the screenshot, is missing"
+for line in "<id>$id</id>" "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
+    "<metadata_license>CC0-1.0</metadata_license>" "<project_license>GPL-3.0-or-later</project_license>" \
+    '<release version="2.11" date="2026-12-21">' '<content_rating type="oars-1.1">'; do
+    grep -qF "$line" "$metainfo" || fail "the metadata has no $line"
+done
+grep -nE 'https?:|@|example' "$metainfo" && fail "the metadata names an address"
+cmp -s "$source/docs/pellory.png" "$prefix/share/doc/pellory/pellory.png" ||
+    fail "the shipped screenshot is not docs/pellory.png"
+
+# The documents Debian asks for: the licence in the machine-readable format, the release notes
+# from CHANGELOG.md and Debian's changelog, compressed as Debian compresses them.
+copyright="$prefix/share/doc/pellory/copyright"
+head -n1 "$copyright" | grep -qxF "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+    fail "the copyright file is not in the machine-readable format"
+grep -qxF "License: GPL-3+" "$copyright" || fail "the copyright file names no GPL-3+"
+grep -qF "/usr/share/common-licenses/GPL-3" "$copyright" || fail "the copyright file does not point to GPL-3"
+cmp -s <(zcat "$prefix/share/doc/pellory/changelog.gz") "$source/CHANGELOG.md" ||
+    fail "changelog.gz is not CHANGELOG.md"
+zcat "$prefix/share/doc/pellory/changelog.Debian.gz" | head -n1 | grep -qF "pellory (2.11-1) " ||
+    fail "changelog.Debian.gz does not start with 2.11-1"
+for file in changelog.gz changelog.Debian.gz; do
+    file -b "$prefix/share/doc/pellory/$file" | grep -q "max compression" || fail "$file is not gzip -9"
+done
+grep -qF "GNU GENERAL PUBLIC LICENSE" "$source/LICENSE" && grep -qF "Version 3, 29 June 2007" "$source/LICENSE" ||
+    fail "LICENSE does not hold the GPL 3"
 
 # The manual page renders without a warning and documents the options.
-manpage="$prefix/share/man/man6/pellory.6"
+manpage="$prefix/share/man/man6/pellory.6.gz"
+file -b "$manpage" | grep -q "max compression" || fail "the manual page is not gzip -9"
 warnings="$(MANWIDTH=80 man --warnings -l "$manpage" 2>&1 >/dev/null)"
 [ -z "$warnings" ] || fail "man reports: $warnings"
-text="$(MANWIDTH=80 man -l "$manpage" 2>/dev/null | col -bx | tr -s ' \n' '  ')"
+# Wide, so that the install folder's long path is not broken at its hyphen.
+text="$(MANWIDTH=200 man -l "$manpage" 2>/dev/null | col -bx | tr -s ' \n' '  ')"
 for phrase in "PELLORY(6)" "--port N" "must use the same port" "--help" "--version" \
-    "setcap cap_net_bind_service=+ep /usr/bin/pellory"; do
+    "setcap cap_net_bind_service=+ep $prefix/games/pellory" "GPL-3.0-or-later"; do
     [[ "$text" == *"$phrase"* ]] || fail "the manual page does not say: $phrase"
 done
 
@@ -102,10 +127,11 @@ else
 fi
 
 # The installed program answers without a desktop and names its launcher.
-program="$prefix/bin/pellory"
+program="$prefix/games/pellory"
 out="$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version)"
 status=$?
-[ "$status" -eq 0 ] && [ "$out" = "Pellory 2.11" ] || fail "--version: status $status, '$out'"
+[ "$status" -eq 0 ] && [ "$(head -n1 <<<"$out")" = "Pellory 2.11" ] && [[ "$out" == *GPL-3.0-or-later* ]] ||
+    fail "--version: status $status, '$out'"
 out="$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help)"
 status=$?
 [ "$status" -eq 0 ] && [[ "$out" == "usage: pellory [--port N]"* ]] || fail "--help: status $status"
@@ -116,7 +142,7 @@ status=$?
 grep -qaF "$id" "$program" || fail "the program does not announce $id as its desktop file name"
 
 # The Debian package: the same tree under /usr, with dependencies computed from the program.
-rm -f "$build"/package/pellory_*.deb
+rm -f "$build"/package/pellory_*.deb "$build"/package/pellory-dbgsym_*.ddeb
 out="$(cd "$build" && "$cpack" -G DEB --config "$build/CPackConfig.cmake" 2>&1)" ||
     { echo "FAIL: cpack: $out" >&2; exit 1; }
 debs=("$build"/package/pellory_*.deb)
@@ -129,7 +155,7 @@ dpkg-deb -c "$deb" | awk '{print $2}' | grep -qvxF root/root && fail "files not 
 control="$(dpkg-deb -I "$deb" control)" || fail "dpkg-deb -I cannot read the control file"
 field() { printf '%s\n' "$control" | sed -n "s/^$1: //p"; }
 [ "$(field Package)" = pellory ] || fail "Package: $(field Package)"
-[ "$(field Version)" = 2.11 ] || fail "Version: $(field Version)"
+[ "$(field Version)" = 2.11-1 ] || fail "Version: $(field Version)"
 [ "$(field Section)" = games ] || fail "Section: $(field Section)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
 [[ "$(field Maintainer)" == *"<"*"@"*">" ]] || fail "Maintainer: $(field Maintainer)"
@@ -140,6 +166,54 @@ for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libc6 lib
     [[ ", $depends" == *", $library (>= "[0-9]* ]] || fail "Depends lacks $library: $depends"
 done
 [[ ", $depends," == *", qt6-qpa-plugins,"* ]] || fail "Depends lacks the platform plugins: $depends"
+recommends="$(field Recommends)"
+for package in qt6-wayland xdg-utils libcap2-bin; do
+    [[ ", $recommends," == *", $package,"* ]] || fail "Recommends lacks $package: $recommends"
+done
+[[ "$control" == *"grants the program"*"cap_net_bind_service"* ]] ||
+    fail "the description does not say that the package grants the port capability"
+too_long="$(printf '%s\n' "$control" | awk '/^[^ ]/ {in_description = /^Description:/} in_description && length > 80')"
+[ -z "$too_long" ] || fail "description lines longer than 80 columns: $too_long"
+
+# The maintainer scripts: the capability granted to the installed program, and no ldconfig call
+# (the modules are none of the linker cache's business).
+postinst="$(dpkg-deb -I "$deb" postinst)" || fail "the package has no postinst"
+[[ "$postinst" == *"setcap cap_net_bind_service=+ep /usr/games/pellory"* ]] ||
+    fail "the postinst does not grant the capability to /usr/games/pellory"
+for script in preinst postinst prerm postrm triggers; do
+    dpkg-deb -I "$deb" "$script" 2>/dev/null | grep -n ldconfig && fail "$script calls ldconfig"
+done
+
+# Stripped, with the debugging symbols in the -dbgsym package, found by build id.
+ddebs=("$build"/package/pellory-dbgsym_*.ddeb)
+debug_files="$(dpkg-deb -c "${ddebs[0]}" 2>/dev/null)"
+unpacked="$prefix/unpacked"
+dpkg-deb -x "$deb" "$unpacked" || fail "dpkg-deb -x"
+for binary in games/pellory "${modules[@]}"; do
+    file -b "$unpacked/usr/$binary" | grep -q ", stripped" || fail "$binary is not stripped"
+    build_id="$(readelf -n "$unpacked/usr/$binary" | sed -n 's/.*Build ID: //p')"
+    grep -qF "./usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" <<<"$debug_files" ||
+        fail "no debugging symbols for $binary (build id '$build_id') in the -dbgsym package"
+done
+
+# Hardened as Debian builds: PIE, stack protector, RELRO and immediate binding, checked by Debian's
+# own tool. Fortify is built in, but the program calls only functions the compiler could check, so
+# the tool finds none to count; Debian 12's start files carry no control-flow note, so the linker
+# marks no binary of this release with one (the code has its end-branch instructions all the same).
+if command -v hardening-check >/dev/null; then
+    out="$(cd "$unpacked/usr" && hardening-check -q --nofortify --nocfprotection games/pellory "${modules[@]}" 2>&1)" ||
+        fail "hardening-check: $out"
+    objdump -d "$unpacked/usr/games/pellory" | grep -c endbr64 >/dev/null || fail "the program has no end-branch instructions"
+else
+    fail "hardening-check is missing (scripts/setup.sh installs devscripts)"
+fi
+
+# Debian's own judge of packages: errors and warnings fail; the information tags are shown.
+lint="$(lintian --display-info --fail-on error,warning "$deb" 2>&1)"
+status=$?
+echo "lintian $(lintian --version | awk '{print $2}') on $(basename "$deb"):"
+printf '%s\n' "$lint" | grep -v "running with root privileges" | sed 's/^/  /'
+[ "$status" -eq 0 ] || fail "lintian reports errors or warnings (status $status)"
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures packaging check(s) failed" >&2
