@@ -91,7 +91,7 @@ template <class Throw> SeenBox showThroughTheBox(Throw throwing) {
             stuck->close(); // a fault must not hang the test
     });
 
-    MessageBoxErrorDisplay display;
+    MessageBoxErrorDisplay display(QStringLiteral("Quornix"));
     guarded(display, throwing);
     poll.stop();
     return seen;
@@ -138,7 +138,7 @@ TEST(MessageBoxErrorDisplay, ShowsWindows1252TextAsItsCharacters) {
         }
     });
     poll.start();
-    MessageBoxErrorDisplay display;
+    MessageBoxErrorDisplay display(QStringLiteral("Quornix"));
     display.showError("'\x80\xE9' is not a valid integer value");
     poll.stop();
     EXPECT_EQ(text, QString::fromUtf16(u"'\u20AC\u00E9' is not a valid integer value."));
