@@ -1,7 +1,7 @@
 // The card table between two real windows on loopback: whole deals in both modes, the choice of
 // mode, the shuffle, and a raw partner for refused, broken and crossing exchanges.
 
-#include "platform/widgets.h"
+#include "platform/widgets/picture_control.h"
 #include "support/raw_peer.h"
 #include "support/screenshots.h"
 #include "support/session_helpers.h"
@@ -90,10 +90,12 @@ struct TableState {
         const MainWindow& w = *table.window;
         TableState s{};
         std::size_t i = 0;
-        for (const PictureControl* p :
-             {w.controls().deck, w.controls().faceUpCard, w.controls().ownPile,
-              w.controls().partnerPile, w.controls().ownCard, w.controls().partnerCard})
-            s.pictures[i++] = {p->pictureNumber(), shown(p), p->isEnabled()};
+        for (TableElement e :
+             {TableElement::Deck, TableElement::FaceUpCard, TableElement::OwnPile,
+              TableElement::PartnerPile, TableElement::OwnCard, TableElement::PartnerCard}) {
+            const QWidget* p = w.table().widget(e);
+            s.pictures[i++] = {w.table().pictureNumber(e), shown(p), p->isEnabled()};
+        }
         s.flipShown = shown(w.controls().flipButton);
         s.flipEnabled = w.controls().flipButton->isEnabled();
         s.shuffleShown = shown(w.controls().shuffleButton);
@@ -134,13 +136,13 @@ void expectNewDeal(const Table& table, int mode, bool buttonsShown) {
     EXPECT_EQ(shown(w.controls().deck), oneDeck);
     EXPECT_EQ(w.controls().deck->isEnabled(), oneDeck);
     if (oneDeck) {
-        EXPECT_EQ(w.controls().deck->pictureNumber(), 1056);
+        EXPECT_EQ(w.table().pictureNumber(TableElement::Deck), 1056);
     }
-    for (const PictureControl* pile : {w.controls().ownPile, w.controls().partnerPile}) {
-        EXPECT_EQ(shown(pile), !oneDeck);
-        EXPECT_EQ(pile->isEnabled(), !oneDeck);
+    for (TableElement pile : {TableElement::OwnPile, TableElement::PartnerPile}) {
+        EXPECT_EQ(shown(w.table().widget(pile)), !oneDeck);
+        EXPECT_EQ(w.table().widget(pile)->isEnabled(), !oneDeck);
         if (!oneDeck) {
-            EXPECT_EQ(pile->pictureNumber(), 1054);
+            EXPECT_EQ(w.table().pictureNumber(pile), 1054);
         }
     }
     EXPECT_TRUE(w.controls().flipButton->isEnabled());
@@ -269,13 +271,13 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
         const bool endOfDeck = k == 52;
 
         // The flipper's face and the partner's face of the same card.
-        PictureControl* myFace =
-            c.mode == 1 ? mine->controls().faceUpCard : mine->controls().ownCard;
-        PictureControl* theirFace =
-            c.mode == 1 ? theirs->controls().faceUpCard : theirs->controls().partnerCard;
-        EXPECT_TRUE(shown(myFace) && shown(theirFace));
-        EXPECT_EQ(myFace->pictureNumber(), faceOf(card));
-        EXPECT_EQ(theirFace->pictureNumber(), faceOf(card));
+        const TableElement myFace = c.mode == 1 ? TableElement::FaceUpCard : TableElement::OwnCard;
+        const TableElement theirFace =
+            c.mode == 1 ? TableElement::FaceUpCard : TableElement::PartnerCard;
+        EXPECT_TRUE(shown(mine->table().widget(myFace)) &&
+                    shown(theirs->table().widget(theirFace)));
+        EXPECT_EQ(mine->table().pictureNumber(myFace), faceOf(card));
+        EXPECT_EQ(theirs->table().pictureNumber(theirFace), faceOf(card));
 
         for (Table* t : {&mine, &theirs}) {
             const MainWindow& w = *t->window;
@@ -288,7 +290,8 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
             if (c.mode == 1) {
                 EXPECT_EQ(shown(w.controls().deck), !endOfDeck);
                 EXPECT_EQ(w.controls().deck->isEnabled(), !endOfDeck);
-                EXPECT_EQ(w.controls().deck->pictureNumber(), stackPictureAfter(std::min(k, 51)));
+                EXPECT_EQ(w.table().pictureNumber(TableElement::Deck),
+                          stackPictureAfter(std::min(k, 51)));
                 EXPECT_EQ(w.controls().flipButton->isEnabled(), !endOfDeck);
             }
         }
@@ -299,9 +302,9 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
             EXPECT_EQ(theirs->controls().flipButton->isEnabled(), !endOfDeck);
             // Each face-up place keeps its player's last card.
             if (k >= 2) {
-                EXPECT_EQ(mine->controls().partnerCard->pictureNumber(),
+                EXPECT_EQ(mine->table().pictureNumber(TableElement::PartnerCard),
                           faceOf(cards[cards.size() - 2]));
-                EXPECT_EQ(theirs->controls().ownCard->pictureNumber(),
+                EXPECT_EQ(theirs->table().pictureNumber(TableElement::OwnCard),
                           faceOf(cards[cards.size() - 2]));
             }
             // The 51st card takes the flipper's own pile away: ownPile here, partnerPile there.
@@ -310,8 +313,8 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
             EXPECT_EQ(shown(mine->controls().partnerPile), !endOfDeck);
             EXPECT_EQ(shown(theirs->controls().ownPile), !endOfDeck);
             for (Table* t : {&mine, &theirs}) {
-                EXPECT_EQ((*t)->controls().ownPile->pictureNumber(), 1054);
-                EXPECT_EQ((*t)->controls().partnerPile->pictureNumber(), 1054);
+                EXPECT_EQ((*t)->table().pictureNumber(TableElement::OwnPile), 1054);
+                EXPECT_EQ((*t)->table().pictureNumber(TableElement::PartnerPile), 1054);
                 EXPECT_FALSE(shown((*t)->controls().deck));
                 EXPECT_FALSE(shown((*t)->controls().faceUpCard));
             }
@@ -724,12 +727,12 @@ TEST_P(Crossing, ASecondFlipBeforeTheFirstGoodRecordsTheSecondCardTwice) {
                            partner->cards().state().dealtCards.begin()));
     EXPECT_TRUE(std::equal(flipperRecord.begin(), flipperRecord.end(),
                            flipper->cards().state().dealtCards.begin()));
-    EXPECT_EQ((mode == 1 ? partner->controls().faceUpCard : partner->controls().partnerCard)
-                  ->pictureNumber(),
+    EXPECT_EQ(partner->table().pictureNumber(mode == 1 ? TableElement::FaceUpCard
+                                                       : TableElement::PartnerCard),
               faceOf(second));
-    EXPECT_EQ(
-        (mode == 1 ? flipper->controls().faceUpCard : flipper->controls().ownCard)->pictureNumber(),
-        faceOf(second));
+    EXPECT_EQ(flipper->table().pictureNumber(mode == 1 ? TableElement::FaceUpCard
+                                                       : TableElement::OwnCard),
+              faceOf(second));
     if (mode == 2) {
         EXPECT_FALSE(flipper->controls().flipButton->isEnabled());
         EXPECT_TRUE(partner->controls().flipButton->isEnabled());

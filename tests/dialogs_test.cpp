@@ -2,7 +2,9 @@
 // into whatever has the focus, while exec() runs.
 
 #include "app/about_dialog.h"
-#include "platform/modal_result.h"
+#include "platform/widgets/fixed_dialog.h"
+#include "platform/widgets/modal_result.h"
+#include "resources/resources.h"
 #include "session/connect_dialog.h"
 #include "session/host_dialog.h"
 #include "session/local_address_dialog.h"
@@ -572,8 +574,8 @@ INSTANTIATE_TEST_SUITE_P(IpInfoAndIncomingUrl, copyButton, ::testing::ValuesIn(c
 
 TEST(AboutBox, ShowsTheCardBackStretchedToTheIcon) {
     AboutDialog box;
-    EXPECT_EQ(box.programIcon->pictureNumber(), 1052);
     ASSERT_FALSE(box.programIcon->picture().isNull());
+    EXPECT_EQ(box.programIcon->picture().toImage(), resources::bitmap(1052).toImage());
     EXPECT_EQ(box.programIcon->size(), QSize(73, 89));
     // Stretched: the picture covers the whole image, corners included, scaled as a whole.
     const QImage shown = box.programIcon->grab().toImage();

@@ -1,5 +1,6 @@
 // The guard around every event handler, and the error box it shows.
 
+#include "app/program_name.h"
 #include "platform/error.h"
 #include "platform/error_display.h"
 #include "platform/text.h"
@@ -91,7 +92,7 @@ template <class Throw> SeenBox showThroughTheBox(Throw throwing) {
             stuck->close(); // a fault must not hang the test
     });
 
-    MessageBoxErrorDisplay display;
+    MessageBoxErrorDisplay display(programName());
     guarded(display, throwing);
     poll.stop();
     return seen;
@@ -138,7 +139,7 @@ TEST(MessageBoxErrorDisplay, ShowsWindows1252TextAsItsCharacters) {
         }
     });
     poll.start();
-    MessageBoxErrorDisplay display;
+    MessageBoxErrorDisplay display(programName());
     display.showError("'\x80\xE9' is not a valid integer value");
     poll.stop();
     EXPECT_EQ(text, QString::fromUtf16(u"'\u20AC\u00E9' is not a valid integer value."));

@@ -84,7 +84,7 @@ protected:
         host->controls().flipButton->click();
         ASSERT_TRUE(waitFor([&] {
             return host->controls().faceUpCard->isVisible() &&
-                   host->controls().faceUpCard->pictureNumber() != 0;
+                   host->table().pictureNumber(TableElement::FaceUpCard) != 0;
         }));
     }
 };
@@ -95,21 +95,18 @@ TEST_F(DenseScreen, CardsAndGlyphsAreThe2xDrawingsPixelForPixel) {
     const QImage shot = w.grab().toImage();
     ASSERT_EQ(shot.size(), w.size() * 2);
 
-    struct Shown {
-        const PictureControl* image;
-        int number;
-    };
-    for (const Shown& s : {Shown{w.controls().faceUpCard, w.controls().faceUpCard->pictureNumber()},
-                           Shown{w.controls().deck, w.controls().deck->pictureNumber()}}) {
-        const QImage twice = drawing(QStringLiteral("%1@2x.bmp").arg(s.number));
-        const QImage once = drawing(QStringLiteral("%1.bmp").arg(s.number));
-        ASSERT_FALSE(twice.isNull()) << s.number;
-        ASSERT_EQ(twice.size(), once.size() * 2) << s.number;
-        const QRect area = devicePixelsOf(s.image, &w, ratio);
-        EXPECT_EQ(differingPixels(shot, area.topLeft(), twice), 0) << "picture " << s.number;
+    for (TableElement element : {TableElement::FaceUpCard, TableElement::Deck}) {
+        const QWidget* image = w.table().widget(element);
+        const int number = w.table().pictureNumber(element);
+        const QImage twice = drawing(QStringLiteral("%1@2x.bmp").arg(number));
+        const QImage once = drawing(QStringLiteral("%1.bmp").arg(number));
+        ASSERT_FALSE(twice.isNull()) << number;
+        ASSERT_EQ(twice.size(), once.size() * 2) << number;
+        const QRect area = devicePixelsOf(image, &w, ratio);
+        EXPECT_EQ(differingPixels(shot, area.topLeft(), twice), 0) << "picture " << number;
         // The 1x picture stretched is not what is shown: the test tells the two apart.
         EXPECT_GT(differingPixels(shot, area.topLeft(), once.scaled(twice.size())), 100)
-            << "picture " << s.number;
+            << "picture " << number;
     }
 
     // Glyphs on both kinds of glyph button: the push button draws its own, the flat one through
@@ -147,7 +144,7 @@ TEST_F(DenseScreen, AtAnyScaleTheTableHoldsItsLayout) {
     // stretched: nearer the one than the other, everywhere but along edges, which smoothing
     // blends. Where the card's place falls between two device pixels it is looked for a pixel
     // either way.
-    const int number = w.controls().faceUpCard->pictureNumber();
+    const int number = w.table().pictureNumber(TableElement::FaceUpCard);
     const QSize onScreen(qRound(73 * ratio), qRound(97 * ratio));
     auto resized = [&](const QImage& picture) {
         return picture.scaled(onScreen, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)

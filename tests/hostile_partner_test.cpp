@@ -3,7 +3,6 @@
 // case the same health check runs: a card message is answered with exactly "GOOD", and the event
 // loop still runs a timer promptly.
 
-#include "platform/modal_result.h"
 #include "session/framer.h"
 #include "session/receiver.h"
 #include "share/url_dialogs.h"

@@ -2,6 +2,7 @@
 // with a raw socket in place of the partner.
 
 #include "app/about_dialog.h"
+#include "platform/widgets/modal_result.h"
 #include "support/raw_peer.h"
 #include "support/session_helpers.h"
 

@@ -1,6 +1,12 @@
 // The stand-ins for the designer controls: fonts, bevels, images, glyph buttons.
 
-#include "platform/widgets.h"
+#include "platform/widgets/bevel.h"
+#include "platform/widgets/fonts.h"
+#include "platform/widgets/glyph_button.h"
+#include "platform/widgets/greyed_glyph.h"
+#include "platform/widgets/layout.h"
+#include "platform/widgets/picture_control.h"
+#include "platform/widgets/tool_button.h"
 
 #include <QFontInfo>
 #include <QImage>
@@ -198,13 +204,25 @@ TEST(Image, CentresAndShrinksAPictureLargerThanItself) {
     EXPECT_NE(shown.pixelColor(47, 20), QColor(Qt::red));
 }
 
-TEST(Image, PictureNumberIsForgottenWhenAnotherPictureIsSet) {
+// A picture that can be drawn for another ratio is drawn for the ratio of the control's screen at
+// each repaint; a picture set without one afterwards is drawn as it is.
+TEST(Image, DrawsThePictureForItsScreensRatioUntilAnotherPictureIsSet) {
     PictureControl image(nullptr);
-    image.setPictureNumber(1052);
-    EXPECT_EQ(image.pictureNumber(), 1052);
-    EXPECT_FALSE(image.picture().isNull());
-    image.setPicture(solid(Qt::blue));
-    EXPECT_EQ(image.pictureNumber(), 0);
+    image.resize(10, 10);
+    std::vector<qreal> asked;
+    image.setPicture(solid(Qt::red, {10, 10}), [&](qreal ratio) {
+        asked.push_back(ratio);
+        return solid(Qt::blue, {10, 10});
+    });
+    EXPECT_EQ(image.picture().toImage().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(image.grab().toImage().pixelColor(5, 5), QColor(Qt::blue));
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), image.devicePixelRatioF());
+
+    asked.clear();
+    image.setPicture(solid(Qt::green, {10, 10}));
+    EXPECT_EQ(image.grab().toImage().pixelColor(5, 5), QColor(Qt::green));
+    EXPECT_TRUE(asked.empty()) << "the earlier picture's drawing was asked for";
 }
 
 // --- glyphs -----------------------------------------------------------------------------------

@@ -1,5 +1,11 @@
 #include "app/about_dialog.h"
 
+#include "platform/widgets/fonts.h"
+#include "platform/widgets/labels.h"
+#include "platform/widgets/layout.h"
+#include "platform/widgets/modal_result.h"
+#include "resources/resources.h"
+
 namespace pellory {
 
 namespace {
@@ -16,7 +22,8 @@ AboutDialog::AboutDialog(QWidget* owner)
     // The card back stands for the program.
     programIcon = new PictureControl(panel);
     programIcon->setStretch(true);
-    programIcon->setPictureNumber(1052);
+    programIcon->setPicture(resources::bitmap(1052),
+                            [](qreal ratio) { return resources::bitmap(1052, ratio); });
     place(programIcon, 200, 64, 73, 89);
 
     comments = makeLabel(panel, QStringLiteral("~ Pellory ~"), 8, 8,

@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/desktop_services.h"
 #include "app/main_window.h"
+#include "app/program_name.h"
 #include "platform/error_display.h"
 #include "platform/program_style.h"
 #include "resources/resources.h"
@@ -27,10 +28,10 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setStyle(new ProgramStyle);
-    MessageBoxErrorDisplay errors;
+    MessageBoxErrorDisplay errors(programName());
     try {
         QApplication::setWindowIcon(resources::icon(1068));
-        QApplication::setApplicationName(QStringLiteral("Quornix"));
+        QApplication::setApplicationName(programName());
         // The installed launcher's name (without ".desktop"), so a task bar groups the window
         // with its launcher and shows the launcher's icon.
         QGuiApplication::setDesktopFileName(QString::fromLatin1(PELLORY_APPLICATION_ID));

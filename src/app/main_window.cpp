@@ -4,14 +4,22 @@
 #include "app/dispatch_router.h"
 #include "app/menu_mnemonics.h"
 #include "app/menu_shortcuts.h"
+#include "app/program_name.h"
 #include "app/status_line.h"
 #include "app/window_table.h"
 #include "cards/card_names.h"
 #include "cards/card_table.h"
 #include "dice/dice_table.h"
-#include "platform/frame_watch.h"
 #include "platform/tcp_socket.h"
-#include "platform/widgets.h"
+#include "platform/widgets/bevel.h"
+#include "platform/widgets/fonts.h"
+#include "platform/widgets/frame_watch.h"
+#include "platform/widgets/glyph_button.h"
+#include "platform/widgets/layout.h"
+#include "platform/widgets/panel.h"
+#include "platform/widgets/picture_control.h"
+#include "platform/widgets/rounded_shape.h"
+#include "platform/widgets/tool_button.h"
 #include "resources/resources.h"
 #include "session/internet_address.h"
 #include "share/chat.h"
@@ -61,7 +69,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     if (services_.errors) {
         errors_ = services_.errors;
     } else {
-        ownErrors_ = std::make_unique<MessageBoxErrorDisplay>(this);
+        ownErrors_ = std::make_unique<MessageBoxErrorDisplay>(programName(), this);
         errors_ = ownErrors_.get();
     }
     if (!services_.out)

@@ -140,6 +140,8 @@ public:
     CardTable& cards() { return *cards_; }
     const CardTable& cards() const { return *cards_; }
     DiceTable& dice() { return *dice_; }
+    // The table's controls by element, and the catalogue bitmap each picture shows.
+    const WindowTable& table() const { return *table_; }
     Chat& chat() { return *chat_; }
     const Chat& chat() const { return *chat_; }
     Sharing& sharing() { return *sharing_; }

@@ -1,6 +1,6 @@
 #include "status_line.h"
 
-#include "platform/widgets.h"
+#include "platform/widgets/fonts.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>

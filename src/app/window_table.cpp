@@ -2,7 +2,8 @@
 
 #include "cards/deck.h"
 #include "dice/dice.h"
-#include "platform/widgets.h"
+#include "platform/widgets/picture_control.h"
+#include "resources/resources.h"
 
 #include <stdexcept>
 #include <utility>
@@ -44,11 +45,17 @@ QWidget* WindowTable::widget(TableElement element) const {
     return controls_[static_cast<std::size_t>(element)];
 }
 
+int WindowTable::pictureNumber(TableElement element) const {
+    return pictures_[static_cast<std::size_t>(element)];
+}
+
 void WindowTable::setPicture(TableElement element, int bitmap) {
     auto* picture = qobject_cast<PictureControl*>(widget(element));
     if (!picture)
         return;
-    picture->setPictureNumber(bitmap);
+    // Drawn again for the screen the control is on when that is not the one it was loaded for.
+    picture->setPicture(resources::bitmap(bitmap),
+                        [bitmap](qreal ratio) { return resources::bitmap(bitmap, ratio); });
     pictures_[static_cast<std::size_t>(element)] = bitmap;
     if (element == TableElement::SecondDie) // the first die speaks for the whole roll
         qobject_cast<PictureControl*>(widget(TableElement::FirstDie))->spokenNameChanged();

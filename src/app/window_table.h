@@ -26,6 +26,8 @@ public:
     void showTable() override;
 
     QWidget* widget(TableElement element) const;
+    // The catalogue bitmap an image element shows, 0 before it is given one.
+    int pictureNumber(TableElement element) const;
 
 private:
     QString faceUpCardName(TableElement element) const;

@@ -11,8 +11,7 @@ void MessageBoxErrorDisplay::showError(const Text& message, const Text& reason) 
     if (std::find(open_.begin(), open_.end(), message) != open_.end() || open_.size() >= kMostOpen)
         return;
     open_.push_back(message);
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Quornix"), toQt(message + "."),
-                    QMessageBox::Ok, owner_);
+    QMessageBox box(QMessageBox::Critical, caption_, toQt(message + "."), QMessageBox::Ok, owner_);
     // The message stays exactly as the program has always shown it; the reason comes under it.
     box.setTextFormat(Qt::PlainText);
     if (!reason.empty()) {

@@ -3,6 +3,8 @@
 #include "error.h"
 #include "text.h"
 
+#include <QString>
+
 #include <cstddef>
 #include <exception>
 #include <utility>
@@ -21,15 +23,16 @@ public:
     void showError(const Text& message) { showError(message, Text()); }
 };
 
-// The real one: a modal message box captioned "Quornix" with the message and a full stop, a
-// stop icon and an OK button; a reason goes on a line of its own under the message.
+// The real one: a modal message box under the program's caption with the message and a full stop,
+// a stop icon and an OK button; a reason goes on a line of its own under the message.
 //
 // Boxes stack while their nested event loops run, so a partner who keeps sending bad fields
 // could pile them up without end. A box with the text of one still open adds nothing, and no
 // more than kMostOpen boxes are open at once: what would go past that is not shown.
 class MessageBoxErrorDisplay final : public ErrorDisplay {
 public:
-    explicit MessageBoxErrorDisplay(QWidget* owner = nullptr) : owner_(owner) {}
+    explicit MessageBoxErrorDisplay(QString caption, QWidget* owner = nullptr)
+        : caption_(std::move(caption)), owner_(owner) {}
     using ErrorDisplay::showError;
     void showError(const Text& message, const Text& reason) override;
     void setOwner(QWidget* owner) { owner_ = owner; }
@@ -37,6 +40,7 @@ public:
     static constexpr std::size_t kMostOpen = 3;
 
 private:
+    QString caption_;
     QWidget* owner_;
     std::vector<Text> open_; // the texts of the boxes open now
 };

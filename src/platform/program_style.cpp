@@ -32,7 +32,7 @@ public:
         return icon().availableSizes(mode, state);
     }
     bool isNull() override { return icon().isNull(); }
-    QString key() const override { return QStringLiteral("pellory-made-when-used"); }
+    QString key() const override { return QStringLiteral("made-when-used"); }
     QIconEngine* clone() const override { return new MadeWhenUsed(*this); }
 
 private:

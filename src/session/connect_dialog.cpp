@@ -1,5 +1,9 @@
 #include "session/connect_dialog.h"
 
+#include "platform/widgets/fonts.h"
+#include "platform/widgets/labels.h"
+#include "platform/widgets/layout.h"
+#include "platform/widgets/modal_result.h"
 #include "resources/resources.h"
 
 #include <QClipboard>

@@ -1,6 +1,12 @@
 #pragma once
 
-#include "platform/widgets.h"
+#include "platform/widgets/bevel.h"
+#include "platform/widgets/fixed_dialog.h"
+#include "platform/widgets/line_edit.h"
+#include "platform/widgets/picture_control.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 namespace pellory {
 

@@ -1,6 +1,6 @@
 #include "session/internet_address.h"
 
-#include "platform/modal_result.h"
+#include "platform/widgets/modal_result.h"
 #include "session/internet_address_dialog.h"
 
 #include <QAction>

@@ -1,6 +1,9 @@
 #include "session/internet_address_dialog.h"
 
-#include "platform/modal_result.h"
+#include "platform/widgets/fonts.h"
+#include "platform/widgets/labels.h"
+#include "platform/widgets/layout.h"
+#include "platform/widgets/modal_result.h"
 #include "router/forwarding_text.h"
 
 #include <QLabel>

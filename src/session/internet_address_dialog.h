@@ -5,8 +5,13 @@
 // with mrOk from Close (also Enter) and mrYes from Copy, as the Local IP Info dialog does; the
 // close box gives mrCancel.
 
-#include "platform/widgets.h"
+#include "platform/widgets/fixed_dialog.h"
+#include "platform/widgets/line_edit.h"
+#include "platform/widgets/panel.h"
 #include "router/forwarding_state.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 namespace pellory {
 

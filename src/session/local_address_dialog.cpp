@@ -1,5 +1,10 @@
 #include "session/local_address_dialog.h"
 
+#include "platform/widgets/fonts.h"
+#include "platform/widgets/labels.h"
+#include "platform/widgets/layout.h"
+#include "platform/widgets/modal_result.h"
+
 #include <QShowEvent>
 
 namespace pellory {

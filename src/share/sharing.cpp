@@ -1,6 +1,6 @@
 #include "sharing.h"
 
-#include "platform/modal_result.h"
+#include "platform/widgets/modal_result.h"
 #include "session/protocol.h"
 #include "share/sound_name.h"
 #include "share/url_dialogs.h"

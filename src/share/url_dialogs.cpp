@@ -1,5 +1,10 @@
 #include "share/url_dialogs.h"
 
+#include "platform/widgets/fonts.h"
+#include "platform/widgets/labels.h"
+#include "platform/widgets/layout.h"
+#include "platform/widgets/modal_result.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QShowEvent>

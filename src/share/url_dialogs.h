@@ -1,6 +1,11 @@
 #pragma once
 
-#include "platform/widgets.h"
+#include "platform/widgets/bevel.h"
+#include "platform/widgets/fixed_dialog.h"
+#include "platform/widgets/line_edit.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 namespace pellory {
 

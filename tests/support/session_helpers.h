@@ -2,7 +2,6 @@
 
 // Hosting and connecting through the real dialogs, as the two players would.
 
-#include "platform/modal_result.h"
 #include "session/connect_dialog.h"
 #include "session/host_dialog.h"
 #include "support/window_fixture.h"

@@ -1,4 +1,4 @@
-#include "platform/frame_watch.h"
+#include "platform/widgets/frame_watch.h"
 
 #include <QCoreApplication>
 #include <QWidget>

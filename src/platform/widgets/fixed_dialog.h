@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+namespace pellory {
+
+// A dialog form of the layouts: fixed client size, the window font "MS Sans Serif" 12-pixel,
+// centred on the screen when shown, closed with a ModalResult (modal_result.h). The close box
+// closes it with mrCancel. Esc does the same only when escapeCloses is set, as in a form with a
+// cancel button; otherwise Esc does nothing.
+class FixedDialog : public QDialog {
+    Q_OBJECT
+public:
+    FixedDialog(QWidget* owner, const QString& caption, int clientWidth, int clientHeight,
+                bool escapeCloses);
+
+    // The close box and Esc come here.
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool escapeCloses_;
+};
+
+} // namespace pellory

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QPixmap>
+
+namespace pellory {
+
+// The greyed form of a glyph that a disabled button shows.
+QPixmap greyedGlyph(const QPixmap& glyph);
+
+} // namespace pellory
