@@ -27,6 +27,18 @@ const std::string kCardSoundHeard = "wave 1066";
 const std::string kShuffleSoundHeard = "wave 1067";
 constexpr int kFlipWaitMs = 3000;
 
+// The cases name a mode by the number its message carries, "START_CARDS1" or "START_CARDS2";
+// 0 is no mode chosen yet.
+CardMode modeOf(int deck) {
+    switch (deck) {
+    case 1:
+        return CardMode::OneDeck;
+    case 2:
+        return CardMode::SplitDeck;
+    }
+    return CardMode::None;
+}
+
 enum class Side { Host, Client };
 enum class By { Button, Stack, Menu };
 
@@ -81,7 +93,8 @@ struct TableState {
     std::array<Picture, 6> pictures;
     bool flipShown, flipEnabled, shuffleShown, shuffleEnabled;
     std::array<std::int32_t, 52> dealt;
-    std::int32_t mode, owner;
+    CardMode mode;
+    FlipOwner owner;
     Text pending;
     std::vector<std::string> sounds;
     bool operator==(const TableState&) const = default;
@@ -114,8 +127,8 @@ void PrintTo(const TableState& s, std::ostream* out) {
         *out << names[i] << '(' << s.pictures[i].number << (s.pictures[i].shown ? " shown" : "")
              << (s.pictures[i].enabled ? " enabled" : "") << ") ";
     *out << "Flip(" << s.flipShown << s.flipEnabled << ") Shuffle(" << s.shuffleShown
-         << s.shuffleEnabled << ") mode " << s.mode << " owner " << s.owner << " pending '"
-         << s.pending << "' dealt";
+         << s.shuffleEnabled << ") mode " << static_cast<int>(s.mode) << " owner "
+         << static_cast<int>(s.owner) << " pending '" << s.pending << "' dealt";
     for (auto n : s.dealt) {
         if (n != 0)
             *out << ' ' << n;
@@ -177,9 +190,10 @@ protected:
         (mode == 1 ? w.controls().oneDeckAction : w.controls().splitDeckAction)->trigger();
         const MainWindow& other = *at(opposite(chooser)).window;
         return waitFor([&] {
-            return other.cards().state().mode == mode && shown(other.controls().flipButton) &&
-                   storedCards(at(opposite(chooser))) == 0 && !shown(other.controls().faceUpCard) &&
-                   !shown(other.controls().ownCard) && !shown(other.controls().partnerCard);
+            return other.cards().state().mode == modeOf(mode) &&
+                   shown(other.controls().flipButton) && storedCards(at(opposite(chooser))) == 0 &&
+                   !shown(other.controls().faceUpCard) && !shown(other.controls().ownCard) &&
+                   !shown(other.controls().partnerCard);
         });
     }
 
@@ -404,7 +418,7 @@ TEST_P(ChoosingAMode, SetsUpBothTablesAndChoosingItAgainStartsANewDeal) {
     for (Side s : {Side::Host, Side::Client}) {
         SCOPED_TRACE(nameOf(s));
         const MainWindow& w = *at(s).window;
-        EXPECT_EQ(w.cards().state().mode, mode);
+        EXPECT_EQ(w.cards().state().mode, modeOf(mode));
         EXPECT_EQ(w.outerWidth(), 747);
         EXPECT_EQ(w.controls().tableToggle->text(), QStringLiteral("Hide Table "));
         EXPECT_FALSE(shown(w.controls().firstDie) || shown(w.controls().secondDie) ||
@@ -430,7 +444,7 @@ TEST_P(ChoosingAMode, SetsUpBothTablesAndChoosingItAgainStartsANewDeal) {
     ASSERT_TRUE(choose(opposite(chooser), mode));
     for (Side s : {Side::Host, Side::Client}) {
         SCOPED_TRACE(std::string("chosen again, ") + nameOf(s));
-        EXPECT_EQ(at(s)->cards().state().mode, mode);
+        EXPECT_EQ(at(s)->cards().state().mode, modeOf(mode));
         expectNewDeal(at(s), mode, true);
     }
     ASSERT_TRUE(flip(chooser, By::Button));
@@ -484,7 +498,7 @@ TEST_P(Shuffling, StartsANewDealOnBothTables) {
         const MainWindow& w = *at(s).window;
         EXPECT_EQ(at(s).sound.log.back(), kShuffleSoundHeard);
         EXPECT_EQ(heard(at(s), kShuffleSoundHeard), 1);
-        EXPECT_EQ(w.cards().state().mode, mode);
+        EXPECT_EQ(w.cards().state().mode, modeOf(mode));
         expectNewDeal(at(s), mode, buttonsShown);
         EXPECT_EQ(shown(w.controls().firstDie), diceShown);
         EXPECT_EQ(shown(w.controls().secondDie), diceShown);
@@ -554,7 +568,7 @@ protected:
 
     void startCards(int mode) {
         peer->send(mode == 1 ? "START_CARDS1" : "START_CARDS2");
-        ASSERT_TRUE(waitFor([&] { return host->cards().state().mode == mode; }));
+        ASSERT_TRUE(waitFor([&] { return host->cards().state().mode == modeOf(mode); }));
     }
 };
 
@@ -563,7 +577,7 @@ struct BrokenMessage {
     const char* message;
     const char* answer;
     std::vector<std::string> errors;
-    std::int32_t ownerAfter; // the card on the table came from the partner: 2
+    FlipOwner ownerAfter;
 };
 
 void PrintTo(const BrokenMessage& m, std::ostream* out) {
@@ -604,10 +618,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(1, 2),
         ::testing::Values(
-            BrokenMessage{"ThreeDigits", "C123", "BAD", {}, 2},
+            BrokenMessage{"ThreeDigits", "C123", "BAD", {}, FlipOwner::Partner},
             // The confirmation names the local player before the empty offer fails.
-            BrokenMessage{"GoodWithoutFlip", "GOOD", "", {"'' is not a valid integer value"}, 1},
-            BrokenMessage{"NoNumber", "Cx", "", {"'x' is not a valid integer value"}, 2})),
+            BrokenMessage{"GoodWithoutFlip",
+                          "GOOD",
+                          "",
+                          {"'' is not a valid integer value"},
+                          FlipOwner::Local},
+            BrokenMessage{
+                "NoNumber", "Cx", "", {"'x' is not a valid integer value"}, FlipOwner::Partner})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param) == 1 ? "OneDeck" : "SplitDeck") +
                std::get<1>(info.param).name;
@@ -698,7 +717,7 @@ TEST_P(Crossing, ASecondFlipBeforeTheFirstGoodRecordsTheSecondCardTwice) {
         ->trigger();
     ASSERT_TRUE(waitFor([&] { return !toFlipper->received().empty(); }));
     relay(*toFlipper, toPartner);
-    ASSERT_TRUE(waitFor([&] { return partner->cards().state().mode == mode; }));
+    ASSERT_TRUE(waitFor([&] { return partner->cards().state().mode == modeOf(mode); }));
 
     flipper->controls().flipButton->click();
     const Text first = flipper->cards().state().pendingCard;

@@ -80,7 +80,7 @@ protected:
         client.seeds.value += 977;
         ASSERT_TRUE(playTogether(host, client));
         host->controls().oneDeckAction->trigger();
-        ASSERT_TRUE(waitFor([&] { return client->cards().state().mode == 1; }));
+        ASSERT_TRUE(waitFor([&] { return client->cards().state().mode == CardMode::OneDeck; }));
         host->controls().flipButton->click();
         ASSERT_TRUE(waitFor([&] {
             return host->controls().faceUpCard->isVisible() &&

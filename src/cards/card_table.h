@@ -28,7 +28,7 @@ public:
     void flipCard();
 
     // ---- the partner's messages ----
-    void startCardTable(std::int32_t mode); // "START_CARDS1/2"
+    void startCardTable(std::int32_t deck); // "START_CARDS1/2": 1 one deck, 2 split deck
     void shuffleFromPartner();              // "SHUFFLE"
     void showPartnerCard(const Text& number);
     void confirmOwnCard();       // "GOOD"

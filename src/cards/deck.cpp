@@ -34,6 +34,16 @@ void HideAndDisable(TableView& view, TableElement element) {
 
 } // namespace
 
+CardMode cardModeOfWire(std::int32_t deck) {
+    switch (deck) {
+    case 1:
+        return CardMode::OneDeck;
+    case 2:
+        return CardMode::SplitDeck;
+    }
+    return CardMode::None;
+}
+
 void buildCardCatalogue(DeckState& state) {
     for (std::size_t suit = 0; suit < kSuitNames.size(); ++suit) {
         for (std::int32_t rank = 1; rank <= kRanksPerSuit; ++rank) {
@@ -61,7 +71,7 @@ void recordDealtCard(DeckState& state, TableView& view, std::int32_t n) {
     const auto filled = std::count_if(slots.begin(), slots.end(), [](auto s) { return s != 0; });
     const auto k = static_cast<std::int32_t>(filled) + 1;
 
-    if (state.mode == 1) {
+    if (state.mode == CardMode::OneDeck) {
         for (const auto& step : kStackSteps) {
             if (step.position == k)
                 view.setPicture(TableElement::Deck, step.picture);
@@ -81,10 +91,10 @@ void recordDealtCard(DeckState& state, TableView& view, std::int32_t n) {
         view.setEnabled(TableElement::FlipButton, false);
     }
 
-    if (state.mode == 2 && k == kLastStoredPosition) {
-        if (state.flipOwner == 1)
+    if (state.mode == CardMode::SplitDeck && k == kLastStoredPosition) {
+        if (state.flipOwner == FlipOwner::Local)
             HideAndDisable(view, TableElement::OwnPile);
-        else if (state.flipOwner == 2)
+        else if (state.flipOwner == FlipOwner::Partner)
             HideAndDisable(view, TableElement::PartnerPile);
     }
 }
@@ -92,7 +102,7 @@ void recordDealtCard(DeckState& state, TableView& view, std::int32_t n) {
 void resetDeck(DeckState& state, TableView& view) {
     state.dealtCards.fill(0);
 
-    const bool oneDeck = state.mode == 1;
+    const bool oneDeck = state.mode == CardMode::OneDeck;
     if (oneDeck)
         view.setPicture(TableElement::Deck, kFullDeckPicture);
     view.setShown(TableElement::Deck, oneDeck);
@@ -119,14 +129,14 @@ void showCard(DeckState& state, TableView& view, SoundPlayer& sound, const Text&
             view.setPicture(place, kCardFaceBase + n);
     };
 
-    if (state.mode == 1) {
+    if (state.mode == CardMode::OneDeck) {
         showFace(TableElement::FaceUpCard);
-    } else if (state.mode == 2) {
+    } else if (state.mode == CardMode::SplitDeck) {
         // The split deck takes turns through the flip button alone.
-        if (state.flipOwner == 1) {
+        if (state.flipOwner == FlipOwner::Local) {
             view.setEnabled(TableElement::FlipButton, false);
             showFace(TableElement::OwnCard);
-        } else if (state.flipOwner == 2) {
+        } else if (state.flipOwner == FlipOwner::Partner) {
             view.setEnabled(TableElement::FlipButton, true);
             showFace(TableElement::PartnerCard);
         }

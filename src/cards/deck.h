@@ -19,13 +19,23 @@ struct CatalogueEntry {
     std::int32_t rank = 0; // 1 ace .. 13 king
 };
 
+// How the cards are dealt: from one deck both players draw from, or from a deck split into a pile
+// for each player, who take turns.
+enum class CardMode { None, OneDeck, SplitDeck };
+
+// Whose card is being shown: the local player's own flip, confirmed, or the partner's.
+enum class FlipOwner { None, Local, Partner };
+
 struct DeckState {
     std::array<CatalogueEntry, 52> catalogue{};
     std::array<std::int32_t, 52> dealtCards{};
     Text pendingCard;
-    std::int32_t mode = 0;      // 0 none chosen yet, 1 one deck, 2 split deck
-    std::int32_t flipOwner = 0; // 0 none yet, 1 local player, 2 partner
+    CardMode mode = CardMode::None;
+    FlipOwner flipOwner = FlipOwner::None;
 };
+
+// The deck the partner's "START_CARDS1" or "START_CARDS2" names: 1 one deck, 2 split deck.
+CardMode cardModeOfWire(std::int32_t deck);
 
 inline constexpr int kCardFaceBase = 999; // face of card n is bitmap 999 + n
 inline constexpr int kCardSound = 1066;

@@ -110,7 +110,7 @@ public:
     }
     void showTransmissionLost() override {}
     void confirmOwnCard() override {
-        cards.flipOwner = 1;
+        cards.flipOwner = FlipOwner::Local;
         cards.pendingCard = pickUndealtCard(cards, random);
         pellory::showCard(cards, table, sound, cards.pendingCard);
     }
@@ -121,7 +121,7 @@ public:
     Text localAddress() override { return "192.168.1.20"; }
     void startCardTable(std::int32_t mode) override {
         require(mode == 1 || mode == 2, "a card mode that does not exist");
-        cards.mode = mode;
+        cards.mode = cardModeOfWire(mode);
         pellory::setUpCardTable(cards, table, random, seeds);
     }
     void setUpDiceTable() override { pellory::setUpDiceTable(table, random, seeds); }
@@ -131,7 +131,7 @@ public:
     }
     void showPartnerCard(const Text& number) override {
         require(number.size() <= 2, "a card number text longer than two characters");
-        cards.flipOwner = 2;
+        cards.flipOwner = FlipOwner::Partner;
         pellory::showCard(cards, table, sound, number);
     }
     void showDice(const Text& first, const Text& second) override {
