@@ -85,9 +85,10 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     const MainControls& k = controls_;
     receiver_ = std::make_unique<DispatchRouter>();
     table_ = std::make_unique<WindowTable>(
-        std::array<QWidget*, kTableElementCount>{
-            k.deck, k.faceUpCard, k.ownPile, k.partnerPile, k.ownCard, k.partnerCard, k.flipButton,
-            k.shuffleButton, k.firstDie, k.secondDie, k.rollButton},
+        std::array<QWidget*, kCardElementCount>{k.deck, k.faceUpCard, k.ownPile, k.partnerPile,
+                                                k.ownCard, k.partnerCard, k.flipButton,
+                                                k.shuffleButton},
+        std::array<QWidget*, kDiceElementCount>{k.firstDie, k.secondDie, k.rollButton},
         [this] { showTableShownState(); },
         [this](int card) {
             return spokenCardName(cards_->state().catalogue[static_cast<std::size_t>(card - 1)]);

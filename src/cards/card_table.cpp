@@ -6,7 +6,7 @@
 
 namespace pellory {
 
-CardTable::CardTable(QWidget* owner, TableView& view, PeerLink& peer, SoundPlayer& sound,
+CardTable::CardTable(QWidget* owner, CardView& view, PeerLink& peer, SoundPlayer& sound,
                      RandomSource& random, SeedSource& seeds)
     : owner_(owner), view_(view), peer_(peer), sound_(sound), random_(random), seeds_(seeds) {}
 

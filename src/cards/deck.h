@@ -5,8 +5,8 @@
 
 #include "platform/random_source.h"
 #include "platform/sound.h"
-#include "platform/table_view.h"
 #include "platform/text.h"
+#include "table/card_view.h"
 
 #include <array>
 #include <cstdint>
@@ -44,15 +44,15 @@ inline constexpr int kShuffleSound = 1067;
 void buildCardCatalogue(DeckState& state);
 bool isCardDealt(const DeckState& state, std::int32_t n);
 Text pickUndealtCard(const DeckState& state, RandomSource& random);
-void recordDealtCard(DeckState& state, TableView& view, std::int32_t n);
-void resetDeck(DeckState& state, TableView& view);
+void recordDealtCard(DeckState& state, CardView& view, std::int32_t n);
+void resetDeck(DeckState& state, CardView& view);
 
 // Puts a card on the table for FlipOwner. Fails with the conversion error for a text that is no
 // integer, before anything else happens.
-void showCard(DeckState& state, TableView& view, SoundPlayer& sound, const Text& cardText);
+void showCard(DeckState& state, CardView& view, SoundPlayer& sound, const Text& cardText);
 
-// Card table set-up in the current CardMode: seeds the generator, builds the catalogue, shows the
-// table, takes the dice away, resets the deck, shows and enables Flip Card and Shuffle.
-void setUpCardTable(DeckState& state, TableView& view, RandomSource& random, SeedSource& seeds);
+// Card table set-up in the current CardMode: seeds the generator, builds the catalogue, brings the
+// card table up, resets the deck, shows and enables Flip Card and Shuffle.
+void setUpCardTable(DeckState& state, CardView& view, RandomSource& random, SeedSource& seeds);
 
 } // namespace pellory

@@ -65,14 +65,21 @@ bool hasCertainEnd(std::string_view piece) {
 }
 
 // Every bitmap the rules may load exists in the catalogue, and every embedded wave too.
-class CheckedTable : public TableView {
+class CheckedTable : public CardView, public DiceView {
 public:
-    void setPicture(TableElement, int bitmap) override {
+    void setPicture(CardElement, int bitmap) override { check(bitmap); }
+    void setShown(CardElement, bool) override {}
+    void setEnabled(CardElement, bool) override {}
+    void bringUpCards() override {}
+    void setPicture(DiceElement, int bitmap) override { check(bitmap); }
+    void setShown(DiceElement, bool) override {}
+    void setEnabled(DiceElement, bool) override {}
+    void bringUpDice() override {}
+
+private:
+    static void check(int bitmap) {
         require(bitmap >= 1000 && bitmap <= 1062, "picture outside the catalogue");
     }
-    void setShown(TableElement, bool) override {}
-    void setEnabled(TableElement, bool) override {}
-    void showTable() override {}
 };
 
 class SilentSound : public SoundPlayer {
