@@ -27,6 +27,18 @@ const std::string kCardSoundHeard = "wave 1066";
 const std::string kShuffleSoundHeard = "wave 1067";
 constexpr int kFlipWaitMs = 3000;
 
+// The cases name a mode by the number its message carries, "START_CARDS1" or "START_CARDS2";
+// 0 is no mode chosen yet.
+CardMode modeOf(int deck) {
+    switch (deck) {
+    case 1:
+        return CardMode::OneDeck;
+    case 2:
+        return CardMode::SplitDeck;
+    }
+    return CardMode::None;
+}
+
 enum class Side { Host, Client };
 enum class By { Button, Stack, Menu };
 
@@ -81,7 +93,8 @@ struct TableState {
     std::array<Picture, 6> pictures;
     bool flipShown, flipEnabled, shuffleShown, shuffleEnabled;
     std::array<std::int32_t, 52> dealt;
-    std::int32_t mode, owner;
+    CardMode mode;
+    FlipOwner owner;
     Text pending;
     std::vector<std::string> sounds;
     bool operator==(const TableState&) const = default;
@@ -90,9 +103,9 @@ struct TableState {
         const MainWindow& w = *table.window;
         TableState s{};
         std::size_t i = 0;
-        for (TableElement e :
-             {TableElement::Deck, TableElement::FaceUpCard, TableElement::OwnPile,
-              TableElement::PartnerPile, TableElement::OwnCard, TableElement::PartnerCard}) {
+        for (CardElement e :
+             {CardElement::Deck, CardElement::FaceUpCard, CardElement::OwnPile,
+              CardElement::PartnerPile, CardElement::OwnCard, CardElement::PartnerCard}) {
             const QWidget* p = w.table().widget(e);
             s.pictures[i++] = {w.table().pictureNumber(e), shown(p), p->isEnabled()};
         }
@@ -116,8 +129,8 @@ void PrintTo(const TableState& s, std::ostream* out) {
         *out << names[i] << '(' << s.pictures[i].number << (s.pictures[i].shown ? " shown" : "")
              << (s.pictures[i].enabled ? " enabled" : "") << ") ";
     *out << "Flip(" << s.flipShown << s.flipEnabled << ") Shuffle(" << s.shuffleShown
-         << s.shuffleEnabled << ") mode " << s.mode << " owner " << s.owner << " pending '"
-         << s.pending << "' dealt";
+         << s.shuffleEnabled << ") mode " << static_cast<int>(s.mode) << " owner "
+         << static_cast<int>(s.owner) << " pending '" << s.pending << "' dealt";
     for (auto n : s.dealt) {
         if (n != 0)
             *out << ' ' << n;
@@ -136,9 +149,9 @@ void expectNewDeal(const Table& table, int mode, bool buttonsShown) {
     EXPECT_EQ(shown(w.controls().deck), oneDeck);
     EXPECT_EQ(w.controls().deck->isEnabled(), oneDeck);
     if (oneDeck) {
-        EXPECT_EQ(w.table().pictureNumber(TableElement::Deck), 1056);
+        EXPECT_EQ(w.table().pictureNumber(CardElement::Deck), 1056);
     }
-    for (TableElement pile : {TableElement::OwnPile, TableElement::PartnerPile}) {
+    for (CardElement pile : {CardElement::OwnPile, CardElement::PartnerPile}) {
         EXPECT_EQ(shown(w.table().widget(pile)), !oneDeck);
         EXPECT_EQ(w.table().widget(pile)->isEnabled(), !oneDeck);
         if (!oneDeck) {
@@ -179,9 +192,10 @@ protected:
         (mode == 1 ? w.controls().oneDeckAction : w.controls().splitDeckAction)->trigger();
         const MainWindow& other = *at(opposite(chooser)).window;
         return waitFor([&] {
-            return other.cards().state().mode == mode && shown(other.controls().flipButton) &&
-                   storedCards(at(opposite(chooser))) == 0 && !shown(other.controls().faceUpCard) &&
-                   !shown(other.controls().ownCard) && !shown(other.controls().partnerCard);
+            return other.cards().state().mode == modeOf(mode) &&
+                   shown(other.controls().flipButton) && storedCards(at(opposite(chooser))) == 0 &&
+                   !shown(other.controls().faceUpCard) && !shown(other.controls().ownCard) &&
+                   !shown(other.controls().partnerCard);
         });
     }
 
@@ -271,9 +285,9 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
         const bool endOfDeck = k == 52;
 
         // The flipper's face and the partner's face of the same card.
-        const TableElement myFace = c.mode == 1 ? TableElement::FaceUpCard : TableElement::OwnCard;
-        const TableElement theirFace =
-            c.mode == 1 ? TableElement::FaceUpCard : TableElement::PartnerCard;
+        const CardElement myFace = c.mode == 1 ? CardElement::FaceUpCard : CardElement::OwnCard;
+        const CardElement theirFace =
+            c.mode == 1 ? CardElement::FaceUpCard : CardElement::PartnerCard;
         EXPECT_TRUE(shown(mine->table().widget(myFace)) &&
                     shown(theirs->table().widget(theirFace)));
         EXPECT_EQ(mine->table().pictureNumber(myFace), faceOf(card));
@@ -290,7 +304,7 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
             if (c.mode == 1) {
                 EXPECT_EQ(shown(w.controls().deck), !endOfDeck);
                 EXPECT_EQ(w.controls().deck->isEnabled(), !endOfDeck);
-                EXPECT_EQ(w.table().pictureNumber(TableElement::Deck),
+                EXPECT_EQ(w.table().pictureNumber(CardElement::Deck),
                           stackPictureAfter(std::min(k, 51)));
                 EXPECT_EQ(w.controls().flipButton->isEnabled(), !endOfDeck);
             }
@@ -302,9 +316,9 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
             EXPECT_EQ(theirs->controls().flipButton->isEnabled(), !endOfDeck);
             // Each face-up place keeps its player's last card.
             if (k >= 2) {
-                EXPECT_EQ(mine->table().pictureNumber(TableElement::PartnerCard),
+                EXPECT_EQ(mine->table().pictureNumber(CardElement::PartnerCard),
                           faceOf(cards[cards.size() - 2]));
-                EXPECT_EQ(theirs->table().pictureNumber(TableElement::OwnCard),
+                EXPECT_EQ(theirs->table().pictureNumber(CardElement::OwnCard),
                           faceOf(cards[cards.size() - 2]));
             }
             // The 51st card takes the flipper's own pile away: ownPile here, partnerPile there.
@@ -313,8 +327,8 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
             EXPECT_EQ(shown(mine->controls().partnerPile), !endOfDeck);
             EXPECT_EQ(shown(theirs->controls().ownPile), !endOfDeck);
             for (Table* t : {&mine, &theirs}) {
-                EXPECT_EQ((*t)->table().pictureNumber(TableElement::OwnPile), 1054);
-                EXPECT_EQ((*t)->table().pictureNumber(TableElement::PartnerPile), 1054);
+                EXPECT_EQ((*t)->table().pictureNumber(CardElement::OwnPile), 1054);
+                EXPECT_EQ((*t)->table().pictureNumber(CardElement::PartnerPile), 1054);
                 EXPECT_FALSE(shown((*t)->controls().deck));
                 EXPECT_FALSE(shown((*t)->controls().faceUpCard));
             }
@@ -407,7 +421,7 @@ TEST_P(ChoosingAMode, SetsUpBothTablesAndChoosingItAgainStartsANewDeal) {
     for (Side s : {Side::Host, Side::Client}) {
         SCOPED_TRACE(nameOf(s));
         const MainWindow& w = *at(s).window;
-        EXPECT_EQ(w.cards().state().mode, mode);
+        EXPECT_EQ(w.cards().state().mode, modeOf(mode));
         EXPECT_EQ(w.outerWidth(), 747);
         EXPECT_EQ(w.controls().tableToggle->text(), QStringLiteral("Hide Table "));
         EXPECT_FALSE(shown(w.controls().firstDie) || shown(w.controls().secondDie) ||
@@ -433,7 +447,7 @@ TEST_P(ChoosingAMode, SetsUpBothTablesAndChoosingItAgainStartsANewDeal) {
     ASSERT_TRUE(choose(opposite(chooser), mode));
     for (Side s : {Side::Host, Side::Client}) {
         SCOPED_TRACE(std::string("chosen again, ") + nameOf(s));
-        EXPECT_EQ(at(s)->cards().state().mode, mode);
+        EXPECT_EQ(at(s)->cards().state().mode, modeOf(mode));
         expectNewDeal(at(s), mode, true);
     }
     ASSERT_TRUE(flip(chooser, By::Button));
@@ -487,7 +501,7 @@ TEST_P(Shuffling, StartsANewDealOnBothTables) {
         const MainWindow& w = *at(s).window;
         EXPECT_EQ(at(s).sound.log.back(), kShuffleSoundHeard);
         EXPECT_EQ(heard(at(s), kShuffleSoundHeard), 1);
-        EXPECT_EQ(w.cards().state().mode, mode);
+        EXPECT_EQ(w.cards().state().mode, modeOf(mode));
         expectNewDeal(at(s), mode, buttonsShown);
         EXPECT_EQ(shown(w.controls().firstDie), diceShown);
         EXPECT_EQ(shown(w.controls().secondDie), diceShown);
@@ -557,7 +571,7 @@ protected:
 
     void startCards(int mode) {
         peer->send(mode == 1 ? "START_CARDS1" : "START_CARDS2");
-        ASSERT_TRUE(waitFor([&] { return host->cards().state().mode == mode; }));
+        ASSERT_TRUE(waitFor([&] { return host->cards().state().mode == modeOf(mode); }));
     }
 };
 
@@ -566,7 +580,7 @@ struct BrokenMessage {
     const char* message;
     const char* answer;
     std::vector<std::string> errors;
-    std::int32_t ownerAfter; // the card on the table came from the partner: 2
+    FlipOwner ownerAfter;
 };
 
 void PrintTo(const BrokenMessage& m, std::ostream* out) {
@@ -607,10 +621,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(1, 2),
         ::testing::Values(
-            BrokenMessage{"ThreeDigits", "C123", "BAD", {}, 2},
+            BrokenMessage{"ThreeDigits", "C123", "BAD", {}, FlipOwner::Partner},
             // The confirmation names the local player before the empty offer fails.
-            BrokenMessage{"GoodWithoutFlip", "GOOD", "", {"'' is not a valid integer value"}, 1},
-            BrokenMessage{"NoNumber", "Cx", "", {"'x' is not a valid integer value"}, 2})),
+            BrokenMessage{"GoodWithoutFlip",
+                          "GOOD",
+                          "",
+                          {"'' is not a valid integer value"},
+                          FlipOwner::Local},
+            BrokenMessage{
+                "NoNumber", "Cx", "", {"'x' is not a valid integer value"}, FlipOwner::Partner})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param) == 1 ? "OneDeck" : "SplitDeck") +
                std::get<1>(info.param).name;
@@ -701,7 +720,7 @@ TEST_P(Crossing, ASecondFlipBeforeTheFirstGoodRecordsTheSecondCardTwice) {
         ->trigger();
     ASSERT_TRUE(waitFor([&] { return !toFlipper->received().empty(); }));
     relay(*toFlipper, toPartner);
-    ASSERT_TRUE(waitFor([&] { return partner->cards().state().mode == mode; }));
+    ASSERT_TRUE(waitFor([&] { return partner->cards().state().mode == modeOf(mode); }));
 
     flipper->controls().flipButton->click();
     const Text first = flipper->cards().state().pendingCard;
@@ -727,12 +746,12 @@ TEST_P(Crossing, ASecondFlipBeforeTheFirstGoodRecordsTheSecondCardTwice) {
                            partner->cards().state().dealtCards.begin()));
     EXPECT_TRUE(std::equal(flipperRecord.begin(), flipperRecord.end(),
                            flipper->cards().state().dealtCards.begin()));
-    EXPECT_EQ(partner->table().pictureNumber(mode == 1 ? TableElement::FaceUpCard
-                                                       : TableElement::PartnerCard),
+    EXPECT_EQ(partner->table().pictureNumber(mode == 1 ? CardElement::FaceUpCard
+                                                       : CardElement::PartnerCard),
               faceOf(second));
-    EXPECT_EQ(flipper->table().pictureNumber(mode == 1 ? TableElement::FaceUpCard
-                                                       : TableElement::OwnCard),
-              faceOf(second));
+    EXPECT_EQ(
+        flipper->table().pictureNumber(mode == 1 ? CardElement::FaceUpCard : CardElement::OwnCard),
+        faceOf(second));
     if (mode == 2) {
         EXPECT_FALSE(flipper->controls().flipButton->isEnabled());
         EXPECT_TRUE(partner->controls().flipButton->isEnabled());

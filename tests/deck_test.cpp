@@ -27,7 +27,34 @@ using testing::ScriptedRandom;
 using testing::SoundLog;
 using Call = RecordingView::Call;
 using Kind = RecordingView::CallKind;
+using testing::TableElement;
 using E = TableElement;
+using M = CardMode;
+using O = FlipOwner;
+
+std::string Name(CardMode mode) {
+    switch (mode) {
+    case M::None:
+        return "None";
+    case M::OneDeck:
+        return "OneDeck";
+    case M::SplitDeck:
+        return "SplitDeck";
+    }
+    return "?";
+}
+
+std::string Name(FlipOwner owner) {
+    switch (owner) {
+    case O::None:
+        return "None";
+    case O::Local:
+        return "Local";
+    case O::Partner:
+        return "Partner";
+    }
+    return "?";
+}
 
 std::vector<std::int32_t> FilledSlots(const DeckState& state) {
     std::vector<std::int32_t> filled;
@@ -47,7 +74,7 @@ bool FilledSlotsFormOneRun(const DeckState& state) {
 // A table freshly reset in one mode, with a way to record cards as the window would.
 class DeckFixture : public ::testing::Test {
 protected:
-    void StartDeal(std::int32_t mode) {
+    void StartDeal(CardMode mode) {
         state.mode = mode;
         resetDeck(state, view);
         view.clearCalls();
@@ -106,7 +133,7 @@ TEST(catalogue, EachCardIsSpokenByItsRankAndSuitWithMinesAsDiamonds) {
 }
 
 TEST_F(DeckFixture, OneDeckStackThinsAtItsFourPositionsAndGoesAtTheEnd) {
-    StartDeal(1);
+    StartDeal(M::OneDeck);
     // Deck picture after each count of cards shown since the reset.
     auto expectedPicture = [](int shown) {
         if (shown >= 48)
@@ -142,8 +169,8 @@ TEST_F(DeckFixture, OneDeckStackThinsAtItsFourPositionsAndGoesAtTheEnd) {
 }
 
 TEST_F(DeckFixture, FiftySecondCardIsShownButNotStoredAndEndsTheDeck) {
-    for (std::int32_t mode : {0, 1, 2}) {
-        SCOPED_TRACE("CardMode " + std::to_string(mode));
+    for (CardMode mode : {M::None, M::OneDeck, M::SplitDeck}) {
+        SCOPED_TRACE("CardMode " + Name(mode));
         StartDeal(mode);
         view.at(E::ShuffleButton) = {std::nullopt, true, true};
         RecordCards(51);
@@ -168,14 +195,14 @@ TEST_F(DeckFixture, FiftySecondCardIsShownButNotStoredAndEndsTheDeck) {
 
 TEST_F(DeckFixture, FiftyFirstCardOfTheSplitDeckTakesAwayTheFlippersPile) {
     struct Row {
-        std::int32_t flipOwner;
+        FlipOwner flipOwner;
         bool deck1Stays;
         bool deck2Stays;
     };
-    const std::vector<Row> rows = {{1, false, true}, {2, true, false}};
+    const std::vector<Row> rows = {{O::Local, false, true}, {O::Partner, true, false}};
     for (const auto& row : rows) {
-        SCOPED_TRACE("FlipOwner " + std::to_string(row.flipOwner));
-        StartDeal(2);
+        SCOPED_TRACE("FlipOwner " + Name(row.flipOwner));
+        StartDeal(M::SplitDeck);
         RecordCards(50);
         EXPECT_TRUE(view[E::OwnPile].shown && view[E::PartnerPile].shown);
         state.flipOwner = row.flipOwner;
@@ -190,8 +217,8 @@ TEST_F(DeckFixture, FiftyFirstCardOfTheSplitDeckTakesAwayTheFlippersPile) {
 }
 
 TEST_F(DeckFixture, FiftyFirstCardOfTheOneDeckLeavesThePilesAlone) {
-    StartDeal(1);
-    state.flipOwner = 1;
+    StartDeal(M::OneDeck);
+    state.flipOwner = O::Local;
     RecordCards(50);
     view.clearCalls();
     recordDealtCard(state, view, 51);
@@ -213,7 +240,7 @@ TEST_F(DeckFixture, PartnersNumbersAreRecordedAsTheyCome) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         // Fourteen cards out, so the next deal position is the one that thins the stack.
-        StartDeal(1);
+        StartDeal(M::OneDeck);
         RecordCards(14);
 
         recordDealtCard(state, view, row.n);
@@ -236,7 +263,7 @@ TEST_F(DeckFixture, PartnersNumbersAreRecordedAsTheyCome) {
 }
 
 TEST_F(DeckFixture, RecordingZeroNeverAdvancesTheDeal) {
-    StartDeal(1);
+    StartDeal(M::OneDeck);
     for (int i = 0; i < 60; ++i)
         recordDealtCard(state, view, 0);
     EXPECT_TRUE(FilledSlots(state).empty());
@@ -247,10 +274,10 @@ TEST_F(DeckFixture, RecordingZeroNeverAdvancesTheDeal) {
 TEST_F(DeckFixture, GarbageFromAPartnerStaysInsideTheRecord) {
     std::mt19937 garbage(20240611);
     std::uniform_int_distribution<std::int32_t> any(INT_MIN, INT_MAX);
-    for (std::int32_t mode : {0, 1, 2}) {
-        SCOPED_TRACE("CardMode " + std::to_string(mode));
+    for (CardMode mode : {M::None, M::OneDeck, M::SplitDeck}) {
+        SCOPED_TRACE("CardMode " + Name(mode));
         StartDeal(mode);
-        state.flipOwner = 2;
+        state.flipOwner = O::Partner;
         std::vector<std::int32_t> sent;
         for (int i = 0; i < 100; ++i) {
             // One in five is a 0, the rest anything at all.
@@ -271,7 +298,7 @@ TEST_F(DeckFixture, GarbageFromAPartnerStaysInsideTheRecord) {
 }
 
 TEST_F(DeckFixture, RecordThatWasFilledOutsideTheRulesIsNotOverrun) {
-    StartDeal(1);
+    StartDeal(M::OneDeck);
     state.dealtCards.fill(9);
     state.pendingCard = "12";
     recordDealtCard(state, view, 5);
@@ -351,17 +378,17 @@ std::vector<Call> ExpectedResetCalls(bool oneDeck) {
     return calls;
 }
 
-TEST(resetDeck, LaysOutOneDeckForModeOneAndTheSplitDeckForEveryOtherMode) {
+TEST(resetDeck, LaysOutOneDeckForOneDeckAndTheSplitDeckForEveryOtherMode) {
     struct Row {
-        std::int32_t mode;
+        CardMode mode;
         bool oneDeck;
     };
-    const std::vector<Row> rows = {{0, false}, {1, true}, {2, false}, {3, false}};
+    const std::vector<Row> rows = {{M::None, false}, {M::OneDeck, true}, {M::SplitDeck, false}};
     for (const auto& row : rows) {
-        SCOPED_TRACE("CardMode " + std::to_string(row.mode));
+        SCOPED_TRACE("CardMode " + Name(row.mode));
         DeckState state;
         state.mode = row.mode;
-        state.flipOwner = 2;
+        state.flipOwner = O::Partner;
         state.pendingCard = "17";
         RecordingView view;
         for (std::int32_t n = 1; n <= 20; ++n)
@@ -383,14 +410,14 @@ TEST(resetDeck, LaysOutOneDeckForModeOneAndTheSplitDeckForEveryOtherMode) {
         EXPECT_EQ(view[E::PartnerCard].picture, 1002);
         EXPECT_FALSE(view[E::FlipButton].shown);
         EXPECT_EQ(state.mode, row.mode);
-        EXPECT_EQ(state.flipOwner, 2);
+        EXPECT_EQ(state.flipOwner, O::Partner);
         EXPECT_EQ(state.pendingCard, "17");
     }
 }
 
 TEST(resetDeck, BringsTheDeckBackOverTheDiceWithoutHidingThem) {
-    for (std::int32_t mode : {1, 2}) {
-        SCOPED_TRACE("CardMode " + std::to_string(mode));
+    for (CardMode mode : {M::OneDeck, M::SplitDeck}) {
+        SCOPED_TRACE("CardMode " + Name(mode));
         DeckState state;
         state.mode = mode;
         RecordingView view;
@@ -402,7 +429,7 @@ TEST(resetDeck, BringsTheDeckBackOverTheDiceWithoutHidingThem) {
         resetDeck(state, view);
 
         EXPECT_EQ((std::vector{view[E::FirstDie], view[E::SecondDie], view[E::RollButton]}), dice);
-        const auto pile = mode == 1 ? E::Deck : E::OwnPile;
+        const auto pile = mode == M::OneDeck ? E::Deck : E::OwnPile;
         EXPECT_TRUE(view[pile].shown);
         EXPECT_TRUE(view[pile].enabled);
     }
@@ -410,14 +437,14 @@ TEST(resetDeck, BringsTheDeckBackOverTheDiceWithoutHidingThem) {
 
 // showCard over the card mode, the owner of the card and the card text.
 struct ShowCardCase {
-    std::int32_t mode;
-    std::int32_t owner;
+    CardMode mode;
+    FlipOwner owner;
     const char* text;
 };
 
 std::ostream& operator<<(std::ostream& out, const ShowCardCase& c) {
-    return out << "CardMode " << c.mode << ", FlipOwner " << c.owner << ", card \"" << c.text
-               << "\"";
+    return out << "CardMode " << Name(c.mode) << ", FlipOwner " << Name(c.owner) << ", card \""
+               << c.text << "\"";
 }
 
 struct CardTextExpectation {
@@ -443,12 +470,13 @@ CardTextExpectation ForText(std::string_view text) {
         ->expect;
 }
 
-// Where a card lands: mode 1 on CardUp for either owner, mode 2 on the owner's own place.
-std::optional<E> TargetFor(std::int32_t mode, std::int32_t owner) {
-    if (mode == 1)
+// Where a card lands: one deck on the face-up card for either owner, the split deck on the
+// owner's own place.
+std::optional<E> TargetFor(CardMode mode, FlipOwner owner) {
+    if (mode == M::OneDeck)
         return E::FaceUpCard;
-    if (mode == 2)
-        return owner == 1 ? E::OwnCard : E::PartnerCard;
+    if (mode == M::SplitDeck)
+        return owner == O::Local ? E::OwnCard : E::PartnerCard;
     return std::nullopt;
 }
 
@@ -470,7 +498,7 @@ TEST_P(ShowCardTable, ShowsRecordsAndPassesTheTurn) {
     view.at(E::FaceUpCard) = {1030, false, false};
     view.at(E::OwnCard) = {1031, false, false};
     view.at(E::PartnerCard) = {1032, false, false};
-    const bool flipBefore = c.owner == 1;
+    const bool flipBefore = c.owner == O::Local;
     view.at(E::FlipButton) = {std::nullopt, true, flipBefore};
     const auto before = view.elements;
     view.clearCalls();
@@ -510,7 +538,7 @@ TEST_P(ShowCardTable, ShowsRecordsAndPassesTheTurn) {
         EXPECT_EQ(view[place], wanted);
     }
 
-    const bool flipAfter = c.mode == 2 ? c.owner == 2 : flipBefore;
+    const bool flipAfter = c.mode == M::SplitDeck ? c.owner == O::Partner : flipBefore;
     EXPECT_EQ(view[E::FlipButton].enabled, flipAfter);
     EXPECT_TRUE(view[E::FlipButton].shown);
     for (auto other : {E::Deck, E::OwnPile, E::PartnerPile, E::ShuffleButton, E::FirstDie,
@@ -520,8 +548,8 @@ TEST_P(ShowCardTable, ShowsRecordsAndPassesTheTurn) {
 
 std::vector<ShowCardCase> AllShowCardCases() {
     std::vector<ShowCardCase> cases;
-    for (std::int32_t mode : {0, 1, 2})
-        for (std::int32_t owner : {1, 2})
+    for (CardMode mode : {M::None, M::OneDeck, M::SplitDeck})
+        for (FlipOwner owner : {O::Local, O::Partner})
             for (const char* text : {"1", "52", "0", "53", "abc", ""})
                 cases.push_back({mode, owner, text});
     return cases;
@@ -532,14 +560,14 @@ INSTANTIATE_TEST_SUITE_P(ModesOwnersAndTexts, ShowCardTable,
 
 TEST(showCard, EndOfTheDeckComesAfterTheTurnChange) {
     DeckState state;
-    state.mode = 2;
+    state.mode = M::SplitDeck;
     RecordingView view;
     SoundLog sound;
     resetDeck(state, view);
     for (std::int32_t n = 1; n <= 51; ++n)
         recordDealtCard(state, view, n);
     view.at(E::FlipButton).enabled = false;
-    state.flipOwner = 2;
+    state.flipOwner = O::Partner;
 
     showCard(state, view, sound, "52");
 
@@ -551,7 +579,7 @@ TEST(showCard, EndOfTheDeckComesAfterTheTurnChange) {
 TEST(showCard, ZeroStillCountsAtItsDealPosition) {
     // A 0 takes no slot, yet the record's rules run for the position it arrived at.
     DeckState state;
-    state.mode = 1;
+    state.mode = M::OneDeck;
     RecordingView view;
     SoundLog sound;
     resetDeck(state, view);
@@ -577,7 +605,7 @@ protected:
         StdRandomSource random;
     };
 
-    void SetUpBoth(std::int32_t mode) {
+    void SetUpBoth(CardMode mode) {
         for (auto* side : {&a, &b}) {
             side->state.mode = mode;
             setUpCardTable(side->state, side->view, side->random, seeds);
@@ -588,9 +616,9 @@ protected:
     // Returns the card number flipped.
     std::int32_t Flip(Side& flipper, Side& partner) {
         flipper.state.pendingCard = pickUndealtCard(flipper.state, flipper.random);
-        partner.state.flipOwner = 2;
+        partner.state.flipOwner = O::Partner;
         showCard(partner.state, partner.view, partner.sound, flipper.state.pendingCard);
-        flipper.state.flipOwner = 1;
+        flipper.state.flipOwner = O::Local;
         showCard(flipper.state, flipper.view, flipper.sound, flipper.state.pendingCard);
         return toInt(flipper.state.pendingCard);
     }
@@ -601,7 +629,7 @@ protected:
 };
 
 TEST_F(TwoTables, OneDeckDealtByBothPlayersPassesEveryPicture) {
-    SetUpBoth(1);
+    SetUpBoth(M::OneDeck);
     std::vector<int> deckPictures;
     std::set<std::int32_t> shown;
     for (int k = 1; k <= 52; ++k) {
@@ -630,7 +658,7 @@ TEST_F(TwoTables, OneDeckDealtByBothPlayersPassesEveryPicture) {
 }
 
 TEST_F(TwoTables, SplitDeckTurnsAlternateAndBothDecksEndTogether) {
-    SetUpBoth(2);
+    SetUpBoth(M::SplitDeck);
     for (int k = 1; k <= 52; ++k) {
         SCOPED_TRACE("card " + std::to_string(k));
         const bool aFlips = k % 2 == 1;
@@ -662,11 +690,11 @@ TEST_F(TwoTables, SplitDeckTurnsAlternateAndBothDecksEndTogether) {
 }
 
 TEST(setUpCardTable, ReplacesTheDiceWithAFreshDealInTheChosenMode) {
-    for (std::int32_t mode : {1, 2}) {
-        SCOPED_TRACE("CardMode " + std::to_string(mode));
+    for (CardMode mode : {M::OneDeck, M::SplitDeck}) {
+        SCOPED_TRACE("CardMode " + Name(mode));
         DeckState state;
         state.mode = mode;
-        state.flipOwner = 1;
+        state.flipOwner = O::Local;
         state.pendingCard = "40";
         RecordingView view;
         for (std::int32_t n = 1; n <= 30; ++n)
@@ -692,7 +720,7 @@ TEST(setUpCardTable, ReplacesTheDiceWithAFreshDealInTheChosenMode) {
         EXPECT_TRUE(FilledSlots(state).empty());
         EXPECT_EQ(view[E::FlipButton], (ElementState{std::nullopt, true, true}));
         EXPECT_EQ(view[E::ShuffleButton], (ElementState{std::nullopt, true, true}));
-        if (mode == 1) {
+        if (mode == M::OneDeck) {
             EXPECT_EQ(view[E::Deck], (ElementState{1056, true, true}));
             EXPECT_FALSE(view[E::OwnPile].shown || view[E::PartnerPile].shown);
         } else {
@@ -701,7 +729,7 @@ TEST(setUpCardTable, ReplacesTheDiceWithAFreshDealInTheChosenMode) {
             EXPECT_FALSE(view[E::Deck].shown);
         }
         EXPECT_EQ(state.mode, mode);
-        EXPECT_EQ(state.flipOwner, 1);
+        EXPECT_EQ(state.flipOwner, O::Local);
         EXPECT_EQ(state.pendingCard, "40");
     }
 }
@@ -721,7 +749,7 @@ TEST(setUpCardTable, TwoTablesSetUpAtOnceDrawApart) {
         DeckState state;
         RecordingView view;
         StdRandomSource random;
-        state.mode = 1;
+        state.mode = M::OneDeck;
         setUpCardTable(state, view, random, seeds);
         std::vector<Text>& cards = draws.emplace_back();
         for (int i = 0; i < 8; ++i)

@@ -24,6 +24,7 @@ using testing::ScriptedRandom;
 using testing::SoundLog;
 using Call = RecordingView::Call;
 using Kind = RecordingView::CallKind;
+using testing::TableElement;
 using E = TableElement;
 
 struct ShowDiceCase {

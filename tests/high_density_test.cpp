@@ -80,11 +80,11 @@ protected:
         client.seeds.value += 977;
         ASSERT_TRUE(playTogether(host, client));
         host->controls().oneDeckAction->trigger();
-        ASSERT_TRUE(waitFor([&] { return client->cards().state().mode == 1; }));
+        ASSERT_TRUE(waitFor([&] { return client->cards().state().mode == CardMode::OneDeck; }));
         host->controls().flipButton->click();
         ASSERT_TRUE(waitFor([&] {
             return host->controls().faceUpCard->isVisible() &&
-                   host->table().pictureNumber(TableElement::FaceUpCard) != 0;
+                   host->table().pictureNumber(CardElement::FaceUpCard) != 0;
         }));
     }
 };
@@ -95,7 +95,7 @@ TEST_F(DenseScreen, CardsAndGlyphsAreThe2xDrawingsPixelForPixel) {
     const QImage shot = w.grab().toImage();
     ASSERT_EQ(shot.size(), w.size() * 2);
 
-    for (TableElement element : {TableElement::FaceUpCard, TableElement::Deck}) {
+    for (CardElement element : {CardElement::FaceUpCard, CardElement::Deck}) {
         const QWidget* image = w.table().widget(element);
         const int number = w.table().pictureNumber(element);
         const QImage twice = drawing(QStringLiteral("%1@2x.bmp").arg(number));
@@ -144,7 +144,7 @@ TEST_F(DenseScreen, AtAnyScaleTheTableHoldsItsLayout) {
     // stretched: nearer the one than the other, everywhere but along edges, which smoothing
     // blends. Where the card's place falls between two device pixels it is looked for a pixel
     // either way.
-    const int number = w.table().pictureNumber(TableElement::FaceUpCard);
+    const int number = w.table().pictureNumber(CardElement::FaceUpCard);
     const QSize onScreen(qRound(73 * ratio), qRound(97 * ratio));
     auto resized = [&](const QImage& picture) {
         return picture.scaled(onScreen, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)

@@ -238,8 +238,8 @@ bool diceTableShown(const Table& table) {
     return w.outerWidth() == 747 &&
            w.controls().tableToggle->text() == QStringLiteral("Hide Table ") &&
            !w.controls().firstDie->isHidden() && !w.controls().secondDie->isHidden() &&
-           w.table().pictureNumber(TableElement::FirstDie) == 1057 &&
-           w.table().pictureNumber(TableElement::SecondDie) == 1057 &&
+           w.table().pictureNumber(DiceElement::FirstDie) == 1057 &&
+           w.table().pictureNumber(DiceElement::SecondDie) == 1057 &&
            !w.controls().rollButton->isHidden() && w.controls().rollButton->isEnabled() &&
            w.controls().flipButton->isHidden() && !w.controls().flipButton->isEnabled() &&
            w.controls().shuffleButton->isHidden() && !w.controls().shuffleButton->isEnabled() &&
@@ -279,11 +279,11 @@ TEST_P(DiceChosenBy, SetsUpTheDiceTableOnBothSides) {
         Table& other = roll % 2 ? partner : chooser;
         roller->controls().rollButton->click();
         ASSERT_TRUE(waitFor([&] { return other.sound.log.size() == 1; })) << "roll " << roll;
-        EXPECT_EQ(other->table().pictureNumber(TableElement::FirstDie),
-                  roller->table().pictureNumber(TableElement::FirstDie));
-        EXPECT_EQ(other->table().pictureNumber(TableElement::SecondDie),
-                  roller->table().pictureNumber(TableElement::SecondDie));
-        for (TableElement die : {TableElement::FirstDie, TableElement::SecondDie}) {
+        EXPECT_EQ(other->table().pictureNumber(DiceElement::FirstDie),
+                  roller->table().pictureNumber(DiceElement::FirstDie));
+        EXPECT_EQ(other->table().pictureNumber(DiceElement::SecondDie),
+                  roller->table().pictureNumber(DiceElement::SecondDie));
+        for (DiceElement die : {DiceElement::FirstDie, DiceElement::SecondDie}) {
             EXPECT_GE(roller->table().pictureNumber(die), 1057);
             EXPECT_LE(roller->table().pictureNumber(die), 1062);
             seen.insert(roller->table().pictureNumber(die));
@@ -315,8 +315,8 @@ TEST_F(RawPartner, DiceMessagesOnTheWireInBothDirections) {
     ASSERT_TRUE(waitFor([&] { return raw->received().size() == 3; }));
     const std::string roll = raw->take();
     ASSERT_EQ(roll[0], 'D');
-    EXPECT_EQ(host->table().pictureNumber(TableElement::FirstDie), 1056 + (roll[1] - '0')) << roll;
-    EXPECT_EQ(host->table().pictureNumber(TableElement::SecondDie), 1056 + (roll[2] - '0')) << roll;
+    EXPECT_EQ(host->table().pictureNumber(DiceElement::FirstDie), 1056 + (roll[1] - '0')) << roll;
+    EXPECT_EQ(host->table().pictureNumber(DiceElement::SecondDie), 1056 + (roll[2] - '0')) << roll;
     EXPECT_EQ(host.sound.log, std::vector<std::string>{"wave 1064"});
 
     struct Case {
@@ -339,13 +339,13 @@ TEST_F(RawPartner, DiceMessagesOnTheWireInBothDirections) {
         host.sound.log.clear();
         raw->send("D66");
         ASSERT_TRUE(waitFor([&] { return !host.sound.log.empty(); }));
-        ASSERT_EQ(host->table().pictureNumber(TableElement::FirstDie), 1062);
-        ASSERT_EQ(host->table().pictureNumber(TableElement::SecondDie), 1062);
+        ASSERT_EQ(host->table().pictureNumber(DiceElement::FirstDie), 1062);
+        ASSERT_EQ(host->table().pictureNumber(DiceElement::SecondDie), 1062);
         host.sound.log.clear();
         raw->send(c.message);
         ASSERT_TRUE(waitFor([&] { return !host.sound.log.empty() || !host.errors.shown.empty(); }));
-        EXPECT_EQ(host->table().pictureNumber(TableElement::FirstDie), c.dicey1);
-        EXPECT_EQ(host->table().pictureNumber(TableElement::SecondDie), c.dicey2);
+        EXPECT_EQ(host->table().pictureNumber(DiceElement::FirstDie), c.dicey1);
+        EXPECT_EQ(host->table().pictureNumber(DiceElement::SecondDie), c.dicey2);
         EXPECT_EQ(host.sound.log,
                   c.sound ? std::vector<std::string>{"wave 1064"} : std::vector<std::string>{});
         EXPECT_EQ(host.errors.shown,
@@ -358,8 +358,8 @@ TEST_F(RawPartner, DiceMessagesOnTheWireInBothDirections) {
 TEST_F(RawPartner, ARollWhileTheDiceAreHiddenChangesThemAndPlays) {
     raw->send("D35");
     ASSERT_TRUE(waitFor([&] { return !host.sound.log.empty(); }));
-    EXPECT_EQ(host->table().pictureNumber(TableElement::FirstDie), 1059);
-    EXPECT_EQ(host->table().pictureNumber(TableElement::SecondDie), 1061);
+    EXPECT_EQ(host->table().pictureNumber(DiceElement::FirstDie), 1059);
+    EXPECT_EQ(host->table().pictureNumber(DiceElement::SecondDie), 1061);
     EXPECT_TRUE(host->controls().firstDie->isHidden());
     EXPECT_TRUE(host->controls().secondDie->isHidden());
     EXPECT_EQ(host.sound.log, std::vector<std::string>{"wave 1064"});
@@ -960,10 +960,10 @@ TEST_F(TwoWindows, APlayingSession) {
     ASSERT_TRUE(waitFor([&] { return diceTableShown(host); }));
     host->controls().rollButton->click();
     ASSERT_TRUE(waitFor([&] { return !client.sound.log.empty(); }));
-    EXPECT_EQ(client->table().pictureNumber(TableElement::FirstDie),
-              host->table().pictureNumber(TableElement::FirstDie));
-    EXPECT_EQ(client->table().pictureNumber(TableElement::SecondDie),
-              host->table().pictureNumber(TableElement::SecondDie));
+    EXPECT_EQ(client->table().pictureNumber(DiceElement::FirstDie),
+              host->table().pictureNumber(DiceElement::FirstDie));
+    EXPECT_EQ(client->table().pictureNumber(DiceElement::SecondDie),
+              host->table().pictureNumber(DiceElement::SecondDie));
     EXPECT_EQ(host.sound.log, std::vector<std::string>{"wave 1064"});
     EXPECT_EQ(client.sound.log, std::vector<std::string>{"wave 1064"});
     screenshot(host.window.get(), QStringLiteral("dice_table_host"));

@@ -51,8 +51,8 @@ TEST_F(Window, StartsOfflineNarrowAndCentred) {
     EXPECT_EQ(w.statusText(), "Now in OFFLINE mode");
     EXPECT_EQ(w.controls().statusLine->simpleText(), QStringLiteral("Now in OFFLINE mode"));
     EXPECT_EQ(w.session().roleText(), "NOT CONNECTED");
-    EXPECT_EQ(w.cards().state().mode, 0);
-    EXPECT_EQ(w.cards().state().flipOwner, 0);
+    EXPECT_EQ(w.cards().state().mode, CardMode::None);
+    EXPECT_EQ(w.cards().state().flipOwner, FlipOwner::None);
     EXPECT_EQ(w.cards().state().pendingCard, "");
     EXPECT_EQ(w.controls().chatInput->toPlainText(), QString());
     EXPECT_EQ(w.controls().tableToggle->text(), QStringLiteral("Show Table "));
@@ -359,7 +359,7 @@ TEST_F(Window, DisconnectHidesTheGameButKeepsTheWidth) {
     EXPECT_TRUE(w.controls().tableFelt->isVisible());
     // Flip and Shuffle stay enabled, only hidden; the next table sets them anew.
     EXPECT_TRUE(w.controls().flipButton->isEnabled() && w.controls().shuffleButton->isEnabled());
-    EXPECT_EQ(w.cards().state().mode, 1);
+    EXPECT_EQ(w.cards().state().mode, CardMode::OneDeck);
 }
 
 // Shortcuts are taken by the menu before the focused control sees them.
@@ -392,13 +392,13 @@ TEST_F(Window, DeleteCancelsWhileConnecting) {
 TEST_F(Window, ShortcutsInsideDisabledMenusDoNothing) {
     for (Qt::Key key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3})
         QTest::keyClick(&w, key);
-    EXPECT_EQ(w.cards().state().mode, 0);
+    EXPECT_EQ(w.cards().state().mode, CardMode::None);
     EXPECT_EQ(w.outerWidth(), 323);
     // Enabled inside an enabled submenu: F1 sets up the one-deck table.
     w.apply(Transition::Connecting);
     w.apply(Transition::ClientConnected, "10.0.0.2");
     QTest::keyClick(&w, Qt::Key_F1);
-    EXPECT_EQ(w.cards().state().mode, 1);
+    EXPECT_EQ(w.cards().state().mode, CardMode::OneDeck);
     EXPECT_EQ(w.outerWidth(), 747);
 }
 

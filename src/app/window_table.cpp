@@ -10,81 +10,128 @@
 
 namespace pellory {
 
-WindowTable::WindowTable(std::array<QWidget*, kTableElementCount> controls,
+namespace {
+
+template <class Element> std::size_t indexOf(Element element) {
+    return static_cast<std::size_t>(element);
+}
+
+} // namespace
+
+WindowTable::WindowTable(std::array<QWidget*, kCardElementCount> cards,
+                         std::array<QWidget*, kDiceElementCount> dice,
                          std::function<void()> showTable, std::function<Text(int card)> cardName)
-    : controls_(controls), showTable_(std::move(showTable)), cardName_(std::move(cardName)) {
-    for (QWidget* control : controls_) {
+    : cards_(cards), dice_(dice), cardName_(std::move(cardName)),
+      modes_(*this, *this, std::move(showTable)) {
+    for (QWidget* control : cards_) {
+        if (!control)
+            throw std::invalid_argument("WindowTable: every table element needs its control");
+    }
+    for (QWidget* control : dice_) {
         if (!control)
             throw std::invalid_argument("WindowTable: every table element needs its control");
     }
     // A picture is all a face-up card or a die has: what it shows is what a screen reader says.
-    auto speak = [this](TableElement element, std::function<QString()> spoken) {
-        if (auto* picture = qobject_cast<PictureControl*>(widget(element)))
+    auto speak = [](QWidget* widget, std::function<QString()> spoken) {
+        if (auto* picture = qobject_cast<PictureControl*>(widget))
             picture->setSpokenName(std::move(spoken));
     };
-    for (TableElement card :
-         {TableElement::FaceUpCard, TableElement::OwnCard, TableElement::PartnerCard})
-        speak(card, [this, card] { return faceUpCardName(card); });
-    auto die = [this](TableElement element) {
-        return pictures_[static_cast<std::size_t>(element)] - kDieFaceBase;
+    for (CardElement card :
+         {CardElement::FaceUpCard, CardElement::OwnCard, CardElement::PartnerCard})
+        speak(widget(card), [this, card] { return faceUpCardName(card); });
+    auto die = [this](DiceElement element) {
+        return dicePictures_[indexOf(element)] - kDieFaceBase;
     };
     auto face = [](int value) { return value >= 1 && value <= 6; };
-    speak(TableElement::FirstDie, [die, face] {
-        const int first = die(TableElement::FirstDie), second = die(TableElement::SecondDie);
+    speak(widget(DiceElement::FirstDie), [die, face] {
+        const int first = die(DiceElement::FirstDie), second = die(DiceElement::SecondDie);
         return face(first) && face(second)
                    ? QStringLiteral("Dice: %1 and %2").arg(first).arg(second)
                    : QString();
     });
-    speak(TableElement::SecondDie, [die, face] {
-        const int second = die(TableElement::SecondDie);
+    speak(widget(DiceElement::SecondDie), [die, face] {
+        const int second = die(DiceElement::SecondDie);
         return face(second) ? QStringLiteral("Second die: %1").arg(second) : QString();
     });
 }
 
-QWidget* WindowTable::widget(TableElement element) const {
-    return controls_[static_cast<std::size_t>(element)];
+QWidget* WindowTable::widget(CardElement element) const {
+    return cards_[indexOf(element)];
 }
 
-int WindowTable::pictureNumber(TableElement element) const {
-    return pictures_[static_cast<std::size_t>(element)];
+QWidget* WindowTable::widget(DiceElement element) const {
+    return dice_[indexOf(element)];
 }
 
-void WindowTable::setPicture(TableElement element, int bitmap) {
-    auto* picture = qobject_cast<PictureControl*>(widget(element));
+bool WindowTable::loadPicture(QWidget* widget, int bitmap) {
+    auto* picture = qobject_cast<PictureControl*>(widget);
     if (!picture)
-        return;
+        return false;
     // Drawn again for the screen the control is on when that is not the one it was loaded for.
     picture->setPicture(resources::bitmap(bitmap),
                         [bitmap](qreal ratio) { return resources::bitmap(bitmap, ratio); });
-    pictures_[static_cast<std::size_t>(element)] = bitmap;
-    if (element == TableElement::SecondDie) // the first die speaks for the whole roll
-        qobject_cast<PictureControl*>(widget(TableElement::FirstDie))->spokenNameChanged();
-    picture->spokenNameChanged();
+    return true;
 }
 
-QString WindowTable::faceUpCardName(TableElement element) const {
-    const int card = pictures_[static_cast<std::size_t>(element)] - kCardFaceBase;
+void WindowTable::setPicture(CardElement element, int bitmap) {
+    if (!loadPicture(widget(element), bitmap))
+        return;
+    cardPictures_[indexOf(element)] = bitmap;
+    qobject_cast<PictureControl*>(widget(element))->spokenNameChanged();
+}
+
+void WindowTable::setPicture(DiceElement element, int bitmap) {
+    if (!loadPicture(widget(element), bitmap))
+        return;
+    dicePictures_[indexOf(element)] = bitmap;
+    if (element == DiceElement::SecondDie) // the first die speaks for the whole roll
+        qobject_cast<PictureControl*>(widget(DiceElement::FirstDie))->spokenNameChanged();
+    qobject_cast<PictureControl*>(widget(element))->spokenNameChanged();
+}
+
+int WindowTable::pictureNumber(CardElement element) const {
+    return cardPictures_[indexOf(element)];
+}
+
+int WindowTable::pictureNumber(DiceElement element) const {
+    return dicePictures_[indexOf(element)];
+}
+
+QString WindowTable::faceUpCardName(CardElement element) const {
+    const int card = cardPictures_[indexOf(element)] - kCardFaceBase;
     if (card < 1 || card > 52)
         return {};
     Text name = cardName_ ? cardName_(card) : Text();
     if (name.empty())
         name = "card " + std::to_string(card);
-    const char* whose = element == TableElement::OwnCard       ? "Your card: "
-                        : element == TableElement::PartnerCard ? "Partner's card: "
-                                                               : "Face-up card: ";
+    const char* whose = element == CardElement::OwnCard       ? "Your card: "
+                        : element == CardElement::PartnerCard ? "Partner's card: "
+                                                              : "Face-up card: ";
     return toQt(whose + name);
 }
 
-void WindowTable::setShown(TableElement element, bool shown) {
+void WindowTable::setShown(CardElement element, bool shown) {
     widget(element)->setVisible(shown);
 }
 
-void WindowTable::setEnabled(TableElement element, bool enabled) {
+void WindowTable::setEnabled(CardElement element, bool enabled) {
     widget(element)->setEnabled(enabled);
 }
 
-void WindowTable::showTable() {
-    showTable_();
+void WindowTable::setShown(DiceElement element, bool shown) {
+    widget(element)->setVisible(shown);
+}
+
+void WindowTable::setEnabled(DiceElement element, bool enabled) {
+    widget(element)->setEnabled(enabled);
+}
+
+void WindowTable::bringUpCards() {
+    modes_.bringUpCards();
+}
+
+void WindowTable::bringUpDice() {
+    modes_.bringUpDice();
 }
 
 } // namespace pellory

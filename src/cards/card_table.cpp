@@ -6,24 +6,24 @@
 
 namespace pellory {
 
-CardTable::CardTable(QWidget* owner, TableView& view, PeerLink& peer, SoundPlayer& sound,
+CardTable::CardTable(QWidget* owner, CardView& view, PeerLink& peer, SoundPlayer& sound,
                      RandomSource& random, SeedSource& seeds)
     : owner_(owner), view_(view), peer_(peer), sound_(sound), random_(random), seeds_(seeds) {}
 
 void CardTable::setUpOneDeck() {
     peer_.send(Text(wire::kStartCards1));
-    cards_.mode = 1;
+    cards_.mode = CardMode::OneDeck;
     setUpCardTable();
 }
 
 void CardTable::setUpSplitDeck() {
     peer_.send(Text(wire::kStartCards2));
-    cards_.mode = 2;
+    cards_.mode = CardMode::SplitDeck;
     setUpCardTable();
 }
 
-void CardTable::startCardTable(std::int32_t mode) {
-    cards_.mode = mode;
+void CardTable::startCardTable(std::int32_t deck) {
+    cards_.mode = cardModeOfWire(deck);
     setUpCardTable();
 }
 
@@ -56,12 +56,12 @@ void CardTable::showCard(const Text& cardText) {
 }
 
 void CardTable::showPartnerCard(const Text& number) {
-    cards_.flipOwner = 2;
+    cards_.flipOwner = FlipOwner::Partner;
     showCard(number);
 }
 
 void CardTable::confirmOwnCard() {
-    cards_.flipOwner = 1;
+    cards_.flipOwner = FlipOwner::Local;
     showCard(cards_.pendingCard);
 }
 

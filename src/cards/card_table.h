@@ -6,8 +6,8 @@
 #include "cards/deck.h"
 #include "platform/random_source.h"
 #include "platform/sound.h"
-#include "platform/table_view.h"
 #include "session/peer_link.h"
+#include "table/card_view.h"
 
 #include <cstdint>
 
@@ -18,7 +18,7 @@ namespace pellory {
 class CardTable {
 public:
     // owner: the window over which the "BAD" box opens.
-    CardTable(QWidget* owner, TableView& view, PeerLink& peer, SoundPlayer& sound,
+    CardTable(QWidget* owner, CardView& view, PeerLink& peer, SoundPlayer& sound,
               RandomSource& random, SeedSource& seeds);
 
     // ---- the player ----
@@ -28,7 +28,7 @@ public:
     void flipCard();
 
     // ---- the partner's messages ----
-    void startCardTable(std::int32_t mode); // "START_CARDS1/2"
+    void startCardTable(std::int32_t deck); // "START_CARDS1/2": 1 one deck, 2 split deck
     void shuffleFromPartner();              // "SHUFFLE"
     void showPartnerCard(const Text& number);
     void confirmOwnCard();       // "GOOD"
@@ -42,7 +42,7 @@ public:
 
 private:
     QWidget* owner_;
-    TableView& view_;
+    CardView& view_;
     PeerLink& peer_;
     SoundPlayer& sound_;
     RandomSource& random_;

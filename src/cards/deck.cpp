@@ -27,12 +27,22 @@ bool IsCardNumber(std::int32_t n) {
     return n >= 1 && n <= kDeckSize;
 }
 
-void HideAndDisable(TableView& view, TableElement element) {
+void HideAndDisable(CardView& view, CardElement element) {
     view.setShown(element, false);
     view.setEnabled(element, false);
 }
 
 } // namespace
+
+CardMode cardModeOfWire(std::int32_t deck) {
+    switch (deck) {
+    case 1:
+        return CardMode::OneDeck;
+    case 2:
+        return CardMode::SplitDeck;
+    }
+    return CardMode::None;
+}
 
 void buildCardCatalogue(DeckState& state) {
     for (std::size_t suit = 0; suit < kSuitNames.size(); ++suit) {
@@ -56,15 +66,15 @@ Text pickUndealtCard(const DeckState& state, RandomSource& random) {
     return toText(n);
 }
 
-void recordDealtCard(DeckState& state, TableView& view, std::int32_t n) {
+void recordDealtCard(DeckState& state, CardView& view, std::int32_t n) {
     auto& slots = state.dealtCards;
     const auto filled = std::count_if(slots.begin(), slots.end(), [](auto s) { return s != 0; });
     const auto k = static_cast<std::int32_t>(filled) + 1;
 
-    if (state.mode == 1) {
+    if (state.mode == CardMode::OneDeck) {
         for (const auto& step : kStackSteps) {
             if (step.position == k)
-                view.setPicture(TableElement::Deck, step.picture);
+                view.setPicture(CardElement::Deck, step.picture);
         }
     }
 
@@ -75,79 +85,75 @@ void recordDealtCard(DeckState& state, TableView& view, std::int32_t n) {
         if (empty != slots.end())
             *empty = n;
     } else {
-        HideAndDisable(view, TableElement::Deck);
-        HideAndDisable(view, TableElement::OwnPile);
-        HideAndDisable(view, TableElement::PartnerPile);
-        view.setEnabled(TableElement::FlipButton, false);
+        HideAndDisable(view, CardElement::Deck);
+        HideAndDisable(view, CardElement::OwnPile);
+        HideAndDisable(view, CardElement::PartnerPile);
+        view.setEnabled(CardElement::FlipButton, false);
     }
 
-    if (state.mode == 2 && k == kLastStoredPosition) {
-        if (state.flipOwner == 1)
-            HideAndDisable(view, TableElement::OwnPile);
-        else if (state.flipOwner == 2)
-            HideAndDisable(view, TableElement::PartnerPile);
+    if (state.mode == CardMode::SplitDeck && k == kLastStoredPosition) {
+        if (state.flipOwner == FlipOwner::Local)
+            HideAndDisable(view, CardElement::OwnPile);
+        else if (state.flipOwner == FlipOwner::Partner)
+            HideAndDisable(view, CardElement::PartnerPile);
     }
 }
 
-void resetDeck(DeckState& state, TableView& view) {
+void resetDeck(DeckState& state, CardView& view) {
     state.dealtCards.fill(0);
 
-    const bool oneDeck = state.mode == 1;
+    const bool oneDeck = state.mode == CardMode::OneDeck;
     if (oneDeck)
-        view.setPicture(TableElement::Deck, kFullDeckPicture);
-    view.setShown(TableElement::Deck, oneDeck);
-    view.setEnabled(TableElement::Deck, oneDeck);
-    view.setShown(TableElement::FaceUpCard, false);
-    for (auto pile : {TableElement::OwnPile, TableElement::PartnerPile}) {
+        view.setPicture(CardElement::Deck, kFullDeckPicture);
+    view.setShown(CardElement::Deck, oneDeck);
+    view.setEnabled(CardElement::Deck, oneDeck);
+    view.setShown(CardElement::FaceUpCard, false);
+    for (auto pile : {CardElement::OwnPile, CardElement::PartnerPile}) {
         if (!oneDeck)
             view.setPicture(pile, kHalfDeckPicture);
         view.setShown(pile, !oneDeck);
         view.setEnabled(pile, !oneDeck);
     }
-    view.setShown(TableElement::OwnCard, false);
-    view.setShown(TableElement::PartnerCard, false);
-    view.setEnabled(TableElement::FlipButton, true);
+    view.setShown(CardElement::OwnCard, false);
+    view.setShown(CardElement::PartnerCard, false);
+    view.setEnabled(CardElement::FlipButton, true);
 }
 
-void showCard(DeckState& state, TableView& view, SoundPlayer& sound, const Text& cardText) {
+void showCard(DeckState& state, CardView& view, SoundPlayer& sound, const Text& cardText) {
     const std::int32_t n = toInt(cardText);
     sound.playEmbedded(kCardSound);
 
-    auto showFace = [&](TableElement place) {
+    auto showFace = [&](CardElement place) {
         view.setShown(place, true);
         if (IsCardNumber(n))
             view.setPicture(place, kCardFaceBase + n);
     };
 
-    if (state.mode == 1) {
-        showFace(TableElement::FaceUpCard);
-    } else if (state.mode == 2) {
+    if (state.mode == CardMode::OneDeck) {
+        showFace(CardElement::FaceUpCard);
+    } else if (state.mode == CardMode::SplitDeck) {
         // The split deck takes turns through the flip button alone.
-        if (state.flipOwner == 1) {
-            view.setEnabled(TableElement::FlipButton, false);
-            showFace(TableElement::OwnCard);
-        } else if (state.flipOwner == 2) {
-            view.setEnabled(TableElement::FlipButton, true);
-            showFace(TableElement::PartnerCard);
+        if (state.flipOwner == FlipOwner::Local) {
+            view.setEnabled(CardElement::FlipButton, false);
+            showFace(CardElement::OwnCard);
+        } else if (state.flipOwner == FlipOwner::Partner) {
+            view.setEnabled(CardElement::FlipButton, true);
+            showFace(CardElement::PartnerCard);
         }
     }
 
     recordDealtCard(state, view, n);
 }
 
-void setUpCardTable(DeckState& state, TableView& view, RandomSource& random, SeedSource& seeds) {
+void setUpCardTable(DeckState& state, CardView& view, RandomSource& random, SeedSource& seeds) {
     random.seed(seeds.nextSeed());
     buildCardCatalogue(state);
-    view.showTable();
-    view.setShown(TableElement::FirstDie, false);
-    view.setShown(TableElement::SecondDie, false);
-    view.setEnabled(TableElement::RollButton, false);
-    view.setShown(TableElement::RollButton, false);
+    view.bringUpCards();
     resetDeck(state, view);
-    view.setShown(TableElement::FlipButton, true);
-    view.setEnabled(TableElement::FlipButton, true);
-    view.setShown(TableElement::ShuffleButton, true);
-    view.setEnabled(TableElement::ShuffleButton, true);
+    view.setShown(CardElement::FlipButton, true);
+    view.setEnabled(CardElement::FlipButton, true);
+    view.setShown(CardElement::ShuffleButton, true);
+    view.setEnabled(CardElement::ShuffleButton, true);
 }
 
 } // namespace pellory

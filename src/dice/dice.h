@@ -4,23 +4,23 @@
 
 #include "platform/random_source.h"
 #include "platform/sound.h"
-#include "platform/table_view.h"
 #include "platform/text.h"
+#include "table/dice_view.h"
 
 namespace pellory {
 
 inline constexpr int kDieFaceBase = 1056; // face v is bitmap 1056 + v
 inline constexpr int kDiceSound = 1064;
 
-// Seeds the generator, shows the table, takes the card table away, shows both dice at face 1
-// and the Roll Dice button.
-void setUpDiceTable(TableView& view, RandomSource& random, SeedSource& seeds);
+// Seeds the generator, brings the dice table up, shows both dice at face 1 and the Roll Dice
+// button.
+void setUpDiceTable(DiceView& view, RandomSource& random, SeedSource& seeds);
 
 // "1" to "6".
 Text rollDie(RandomSource& random);
 
 // Shows two die texts; each is converted (its error ends the handling) and shown when in 1..6.
 // The dice sound plays once both conversions succeeded.
-void showDice(TableView& view, SoundPlayer& sound, const Text& first, const Text& second);
+void showDice(DiceView& view, SoundPlayer& sound, const Text& first, const Text& second);
 
 } // namespace pellory

@@ -5,7 +5,7 @@
 
 namespace pellory {
 
-DiceTable::DiceTable(TableView& view, PeerLink& peer, SoundPlayer& sound, RandomSource& random,
+DiceTable::DiceTable(DiceView& view, PeerLink& peer, SoundPlayer& sound, RandomSource& random,
                      SeedSource& seeds)
     : view_(view), peer_(peer), sound_(sound), random_(random), seeds_(seeds) {}
 

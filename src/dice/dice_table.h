@@ -4,14 +4,14 @@
 
 #include "platform/random_source.h"
 #include "platform/sound.h"
-#include "platform/table_view.h"
 #include "session/peer_link.h"
+#include "table/dice_view.h"
 
 namespace pellory {
 
 class DiceTable {
 public:
-    DiceTable(TableView& view, PeerLink& peer, SoundPlayer& sound, RandomSource& random,
+    DiceTable(DiceView& view, PeerLink& peer, SoundPlayer& sound, RandomSource& random,
               SeedSource& seeds);
 
     void setUpDice();
@@ -20,7 +20,7 @@ public:
     void showDice(const Text& first, const Text& second); // also for the partner's roll
 
 private:
-    TableView& view_;
+    DiceView& view_;
     PeerLink& peer_;
     SoundPlayer& sound_;
     RandomSource& random_;

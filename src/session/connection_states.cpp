@@ -1,59 +1,6 @@
 #include "connection_states.h"
 
-#include <array>
-#include <string_view>
-
 namespace pellory {
-
-namespace {
-
-struct Row {
-    std::vector<Control> controls;
-    Property property;
-    // One character per transition, in the order of the Transition enum:
-    // '1' on (enabled or shown), '0' off, '-' left as it is.
-    std::string_view values;
-};
-
-const std::array<Row, 12>& table() {
-    using C = Control;
-    using P = Property;
-    //                                                         start, connecting, hosting,
-    //                                                         host accepts, client connected,
-    //                                                         host connected, cancel, disconnect
-    static const std::array<Row, 12> rows = {{
-        {{C::Connect}, P::Enabled, "100-0011"},
-        {{C::Host}, P::Enabled, "100-0011"},
-        {{C::Cancel}, P::Enabled, "011-0000"},
-        {{C::Disconnect}, P::Enabled, "000-1100"},
-        {{C::CardsMenu, C::DiceItem}, P::Enabled, "0---11-0"},
-        {{C::ChatInput, C::ChatHistory}, P::Enabled, "0---11-0"},
-        {{C::ColourButton, C::SendUrlButton, C::SoundButton}, P::Shown, "0---11-0"},
-        {{C::FlipButton, C::ShuffleButton}, P::Shown, "0------0"},
-        {{C::FlipButton, C::ShuffleButton}, P::Enabled, "1--1----"},
-        {{C::RollButton}, P::Shown, "0------0"},
-        {{C::Deck, C::OwnPile, C::PartnerPile, C::FaceUpCard, C::OwnCard, C::PartnerCard},
-         P::Shown,
-         "0------0"},
-        {{C::FirstDie, C::SecondDie}, P::Shown, "0------0"},
-    }};
-    return rows;
-}
-
-} // namespace
-
-std::vector<Setting> settingsOf(Transition transition) {
-    const auto column = static_cast<std::size_t>(transition);
-    std::vector<Setting> settings;
-    for (const Row& row : table()) {
-        char value = row.values[column];
-        if (value == '-')
-            continue;
-        for (Control control : row.controls)
-            settings.push_back({control, row.property, value == '1'});
-    }
-    return settings;
-}
 
 StatusChange statusOf(Transition transition) {
     using K = StatusChange::Kind;

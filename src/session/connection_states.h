@@ -1,13 +1,9 @@
 #pragma once
 
-// What each step of the session sets on the window's controls, as one table. Each transition sets
-// fixed values without looking at the previous ones; a control it does not name keeps its value.
+// The steps of the session, which the session raises and the window shows, and what the status
+// line says at each. What each step sets on the controls is the window's (app/control_states.h).
 
 #include "platform/text.h"
-
-#include <cstdint>
-#include <optional>
-#include <vector>
 
 namespace pellory {
 
@@ -21,44 +17,6 @@ enum class Transition {
     Cancel,
     Disconnect,
 };
-
-// A session control stands for its flat button and its menu item together: the two always carry
-// the same value.
-enum class Control {
-    Connect,
-    Host,
-    Cancel,
-    Disconnect,
-    CardsMenu,
-    DiceItem,
-    ChatInput,
-    ChatHistory,
-    ColourButton,
-    SendUrlButton,
-    SoundButton,
-    FlipButton,
-    ShuffleButton,
-    RollButton,
-    Deck,
-    OwnPile,
-    PartnerPile,
-    FaceUpCard,
-    OwnCard,
-    PartnerCard,
-    FirstDie,
-    SecondDie,
-};
-
-enum class Property { Enabled, Shown };
-
-struct Setting {
-    Control control;
-    Property property;
-    bool value;
-};
-
-// The settings of one transition, in table order.
-std::vector<Setting> settingsOf(Transition transition);
 
 // The status line at a transition. Stored texts go into statusText and are shown; shown-only texts
 // leave statusText as it was. The connected texts are followed by an address.

@@ -65,14 +65,21 @@ bool hasCertainEnd(std::string_view piece) {
 }
 
 // Every bitmap the rules may load exists in the catalogue, and every embedded wave too.
-class CheckedTable : public TableView {
+class CheckedTable : public CardView, public DiceView {
 public:
-    void setPicture(TableElement, int bitmap) override {
+    void setPicture(CardElement, int bitmap) override { check(bitmap); }
+    void setShown(CardElement, bool) override {}
+    void setEnabled(CardElement, bool) override {}
+    void bringUpCards() override {}
+    void setPicture(DiceElement, int bitmap) override { check(bitmap); }
+    void setShown(DiceElement, bool) override {}
+    void setEnabled(DiceElement, bool) override {}
+    void bringUpDice() override {}
+
+private:
+    static void check(int bitmap) {
         require(bitmap >= 1000 && bitmap <= 1062, "picture outside the catalogue");
     }
-    void setShown(TableElement, bool) override {}
-    void setEnabled(TableElement, bool) override {}
-    void showTable() override {}
 };
 
 class SilentSound : public SoundPlayer {
@@ -110,7 +117,7 @@ public:
     }
     void showTransmissionLost() override {}
     void confirmOwnCard() override {
-        cards.flipOwner = 1;
+        cards.flipOwner = FlipOwner::Local;
         cards.pendingCard = pickUndealtCard(cards, random);
         pellory::showCard(cards, table, sound, cards.pendingCard);
     }
@@ -121,7 +128,7 @@ public:
     Text localAddress() override { return "192.168.1.20"; }
     void startCardTable(std::int32_t mode) override {
         require(mode == 1 || mode == 2, "a card mode that does not exist");
-        cards.mode = mode;
+        cards.mode = cardModeOfWire(mode);
         pellory::setUpCardTable(cards, table, random, seeds);
     }
     void setUpDiceTable() override { pellory::setUpDiceTable(table, random, seeds); }
@@ -131,7 +138,7 @@ public:
     }
     void showPartnerCard(const Text& number) override {
         require(number.size() <= 2, "a card number text longer than two characters");
-        cards.flipOwner = 2;
+        cards.flipOwner = FlipOwner::Partner;
         pellory::showCard(cards, table, sound, number);
     }
     void showDice(const Text& first, const Text& second) override {

@@ -2,9 +2,13 @@
 
 // A table that remembers what the rules did to it: the current picture, visibility and enabled
 // state of every element, whether the table was shown, and every call in order, so a test can
-// tell a value that was set from one that was merely left alone.
+// tell a value that was set from one that was merely left alone. It is the card view and the dice
+// view at once, with the window's table modes between them, so a test sees the whole table the
+// player sees.
 
-#include "platform/table_view.h"
+#include "table/card_view.h"
+#include "table/dice_view.h"
+#include "table/table_modes.h"
 
 #include <algorithm>
 #include <array>
@@ -15,6 +19,31 @@
 #include <vector>
 
 namespace pellory::testing {
+
+// Every element on the table, the cards' and the dice's, as the player sees them.
+enum class TableElement {
+    Deck,
+    FaceUpCard,
+    OwnPile,
+    PartnerPile,
+    OwnCard,
+    PartnerCard,
+    FlipButton,
+    ShuffleButton,
+    FirstDie,
+    SecondDie,
+    RollButton,
+};
+
+inline constexpr TableElement elementOf(CardElement element) {
+    return static_cast<TableElement>(static_cast<int>(element));
+}
+inline constexpr TableElement elementOf(DiceElement element) {
+    return static_cast<TableElement>(static_cast<int>(TableElement::FirstDie) +
+                                     static_cast<int>(element));
+}
+static_assert(elementOf(CardElement::ShuffleButton) == TableElement::ShuffleButton);
+static_assert(elementOf(DiceElement::RollButton) == TableElement::RollButton);
 
 inline constexpr std::array<TableElement, 11> kAllTableElements = {
     TableElement::Deck,        TableElement::FaceUpCard,    TableElement::OwnPile,
@@ -68,7 +97,7 @@ struct ElementState {
     }
 };
 
-class RecordingView : public TableView {
+class RecordingView : public CardView, public DiceView {
 public:
     enum class CallKind { Picture, Shown, Enabled };
     struct Call {
@@ -87,20 +116,38 @@ public:
 
     // Every element starts hidden, disabled and without a picture, as on the window at start-up.
     RecordingView() = default;
+    RecordingView(const RecordingView&) = delete;
+    RecordingView& operator=(const RecordingView&) = delete;
 
-    void setPicture(TableElement element, int bitmap) override {
+    void setPicture(CardElement element, int bitmap) override {
+        setPicture(elementOf(element), bitmap);
+    }
+    void setShown(CardElement element, bool shown) override { setShown(elementOf(element), shown); }
+    void setEnabled(CardElement element, bool enabled) override {
+        setEnabled(elementOf(element), enabled);
+    }
+    void bringUpCards() override { modes_.bringUpCards(); }
+    void setPicture(DiceElement element, int bitmap) override {
+        setPicture(elementOf(element), bitmap);
+    }
+    void setShown(DiceElement element, bool shown) override { setShown(elementOf(element), shown); }
+    void setEnabled(DiceElement element, bool enabled) override {
+        setEnabled(elementOf(element), enabled);
+    }
+    void bringUpDice() override { modes_.bringUpDice(); }
+
+    void setPicture(TableElement element, int bitmap) {
         at(element).picture = bitmap;
         calls.push_back({CallKind::Picture, element, bitmap});
     }
-    void setShown(TableElement element, bool shown) override {
+    void setShown(TableElement element, bool shown) {
         at(element).shown = shown;
         calls.push_back({CallKind::Shown, element, shown ? 1 : 0});
     }
-    void setEnabled(TableElement element, bool enabled) override {
+    void setEnabled(TableElement element, bool enabled) {
         at(element).enabled = enabled;
         calls.push_back({CallKind::Enabled, element, enabled ? 1 : 0});
     }
-    void showTable() override { ++showTableCalls; }
 
     ElementState& at(TableElement element) { return elements[static_cast<std::size_t>(element)]; }
     const ElementState& at(TableElement element) const {
@@ -133,6 +180,9 @@ public:
     std::array<ElementState, kAllTableElements.size()> elements{};
     std::vector<Call> calls;
     int showTableCalls = 0;
+
+private:
+    TableModes modes_{*this, *this, [this] { ++showTableCalls; }};
 };
 
 } // namespace pellory::testing

@@ -1,0 +1,31 @@
+#include "table_toggle.h"
+
+#include "app/window_width.h"
+#include "platform/widgets/glyph_button.h"
+
+namespace pellory {
+
+TableToggle::TableToggle(WindowWidth& width, GlyphButton* toggle, const GlyphButton* hideHand,
+                         const GlyphButton* showHand)
+    : width_(width), toggle_(toggle), hideHand_(hideHand), showHand_(showHand) {}
+
+void TableToggle::showTable() {
+    width_.setOuter(kWideWidth);
+    toggle_->setText(QStringLiteral("Hide Table "));
+    toggle_->setGlyph(hideHand_->glyph());
+    toggle_->setToolTip(QStringLiteral("Hide game table"));
+}
+
+void TableToggle::toggle() {
+    const int width = width_.outer();
+    if (width == kNarrowWidth) {
+        showTable();
+    } else if (width == kWideWidth) {
+        width_.setOuter(kNarrowWidth);
+        toggle_->setText(QStringLiteral("Show Table "));
+        toggle_->setGlyph(showHand_->glyph());
+        toggle_->setToolTip(QStringLiteral("Display game table"));
+    }
+}
+
+} // namespace pellory
