@@ -1,10 +1,11 @@
 // What becomes of each sound request: the policy itself, the recording double that other tests
 // use, and our real engine, which plays into a PulseAudio server of the test's own.
 
-#include "platform/qt_sound_player.h"
-#include "platform/sound_policy.h"
+#include "platform/sound/qt_sound_engine.h"
+#include "platform/sound/sound_policy.h"
 #include "support/pulse_server.h"
 #include "support/recording_sound.h"
+#include "support/sound_setup.h"
 #include "support/wave_bytes.h"
 
 #include <QAudioDevice>
@@ -156,7 +157,7 @@ protected:
         auto truncated = testing::waveBytes(shape(2.0));
         truncated.resize(truncated.size() / 2); // the header still declares all of it
         writeFile("sounds/truncated.wav", truncated);
-        player = std::make_unique<QtSoundPlayer>(settingsFile());
+        player = std::make_unique<QtSoundEngine>(testing::catalogueSoundSetup(settingsFile()));
         ASSERT_TRUE(player->hasOutput()) << "no output on the lab's server";
     }
 
@@ -187,7 +188,7 @@ protected:
             [&] { return player->nowPlaying() != 0 || !player->somethingPlaying(); }, ms);
     }
 
-    std::unique_ptr<QtSoundPlayer> player;
+    std::unique_ptr<QtSoundEngine> player;
     static inline testing::PulseServer* server_ = nullptr;
     static inline QString serverError_;
 };
@@ -241,7 +242,7 @@ TEST_F(RealPlayer, AnEmbeddedWaveCutsOffWhateverOfOursPlays) {
     // A file sound is cut off the same way.
     player->playFile(path("sounds/long.wav"));
     ASSERT_TRUE(loadedWithin(2000));
-    EXPECT_EQ(player->nowPlaying(), QtSoundPlayer::kFilePlaying);
+    EXPECT_EQ(player->nowPlaying(), QtSoundEngine::kFilePlaying);
     player->playEmbedded(1066);
     EXPECT_EQ(player->nowPlaying(), 1066);
     EXPECT_TRUE(quietWithin(1500));
@@ -263,7 +264,7 @@ TEST_F(RealPlayer, AFileSoundIsDroppedWhileASoundOfOursPlays) {
     EXPECT_EQ(player->lastOutcome(), SoundOutcome::Dropped);
     ASSERT_TRUE(loadedWithin(2000));
     EXPECT_EQ(player->lastOutcome(), SoundOutcome::Played);
-    EXPECT_EQ(player->nowPlaying(), QtSoundPlayer::kFilePlaying);
+    EXPECT_EQ(player->nowPlaying(), QtSoundEngine::kFilePlaying);
     player->playFile(path("sounds/short.wav"));
     EXPECT_EQ(player->lastOutcome(), SoundOutcome::Dropped);
     EXPECT_TRUE(quietWithin(4000));
@@ -321,11 +322,11 @@ TEST_F(RealPlayer, MutedNothingPlaysAndTheSwitchIsRemembered) {
     EXPECT_FALSE(player->somethingPlaying());
     EXPECT_FALSE(player->alerting());
 
-    auto again = std::make_unique<QtSoundPlayer>(settingsFile());
+    auto again = std::make_unique<QtSoundEngine>(testing::catalogueSoundSetup(settingsFile()));
     EXPECT_TRUE(again->muted()) << "the switch was not kept";
     again->setMuted(false);
     player.reset();
-    EXPECT_FALSE(QtSoundPlayer(settingsFile()).muted());
+    EXPECT_FALSE(QtSoundEngine(testing::catalogueSoundSetup(settingsFile())).muted());
     again->playEmbedded(1066);
     EXPECT_EQ(again->nowPlaying(), 1066);
 }

@@ -1,5 +1,7 @@
 #include "app/about_dialog.h"
 
+#include "resources/catalogue.h"
+
 namespace pellory {
 
 namespace {
@@ -16,7 +18,7 @@ AboutDialog::AboutDialog(QWidget* owner)
     // The card back stands for the program.
     programIcon = new PictureControl(panel);
     programIcon->setStretch(true);
-    programIcon->setPictureNumber(1052);
+    programIcon->setPictureNumber(catalogue::kCardBack);
     place(programIcon, 200, 64, 73, 89);
 
     comments = makeLabel(panel, QStringLiteral("~ Pellory ~"), 8, 8,

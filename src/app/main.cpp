@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     QApplication::setStyle(new ProgramStyle);
     MessageBoxErrorDisplay errors;
     try {
-        QApplication::setWindowIcon(resources::icon(1068));
+        QApplication::setWindowIcon(resources::icon(catalogue::kProgramIcon));
         QApplication::setApplicationName(QStringLiteral("Quornix"));
         // The installed launcher's name (without ".desktop"), so a task bar groups the window
         // with its launcher and shows the launcher's icon.

@@ -3,6 +3,7 @@
 #include "cards/deck.h"
 #include "dice/dice.h"
 #include "platform/widgets.h"
+#include "resources/catalogue.h"
 
 #include <stdexcept>
 #include <utility>
@@ -25,7 +26,7 @@ WindowTable::WindowTable(std::array<QWidget*, kTableElementCount> controls,
          {TableElement::FaceUpCard, TableElement::OwnCard, TableElement::PartnerCard})
         speak(card, [this, card] { return faceUpCardName(card); });
     auto die = [this](TableElement element) {
-        return pictures_[static_cast<std::size_t>(element)] - kDieFaceBase;
+        return pictures_[static_cast<std::size_t>(element)] - catalogue::kDieFaceBase;
     };
     auto face = [](int value) { return value >= 1 && value <= 6; };
     speak(TableElement::FirstDie, [die, face] {
@@ -56,7 +57,7 @@ void WindowTable::setPicture(TableElement element, int bitmap) {
 }
 
 QString WindowTable::faceUpCardName(TableElement element) const {
-    const int card = pictures_[static_cast<std::size_t>(element)] - kCardFaceBase;
+    const int card = pictures_[static_cast<std::size_t>(element)] - catalogue::kCardFaceBase;
     if (card < 1 || card > 52)
         return {};
     Text name = cardName_ ? cardName_(card) : Text();

@@ -4,7 +4,7 @@
 // record, and the flip display. Plain code: the window holds a DeckState and hands in its view.
 
 #include "platform/random_source.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "platform/table_view.h"
 #include "platform/text.h"
 
@@ -26,10 +26,6 @@ struct DeckState {
     std::int32_t mode = 0;      // 0 none chosen yet, 1 one deck, 2 split deck
     std::int32_t flipOwner = 0; // 0 none yet, 1 local player, 2 partner
 };
-
-inline constexpr int kCardFaceBase = 999; // face of card n is bitmap 999 + n
-inline constexpr int kCardSound = 1066;
-inline constexpr int kShuffleSound = 1067;
 
 void buildCardCatalogue(DeckState& state);
 bool isCardDealt(const DeckState& state, std::int32_t n);

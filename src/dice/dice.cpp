@@ -1,5 +1,7 @@
 #include "dice.h"
 
+#include "resources/catalogue.h"
+
 namespace pellory {
 
 namespace {
@@ -33,8 +35,8 @@ void setUpDiceTable(TableView& view, RandomSource& random, SeedSource& seeds) {
     view.setEnabled(TableElement::RollButton, true);
     view.setShown(TableElement::RollButton, true);
 
-    view.setPicture(TableElement::FirstDie, kDieFaceBase + 1);
-    view.setPicture(TableElement::SecondDie, kDieFaceBase + 1);
+    view.setPicture(TableElement::FirstDie, catalogue::kDieFaceBase + 1);
+    view.setPicture(TableElement::SecondDie, catalogue::kDieFaceBase + 1);
 }
 
 Text rollDie(RandomSource& random) {
@@ -45,11 +47,11 @@ void showDice(TableView& view, SoundPlayer& sound, const Text& first, const Text
     // Each text is converted where it is used: a bad second die leaves the first one shown.
     const std::int32_t a = toInt(first);
     if (IsDieValue(a))
-        view.setPicture(TableElement::FirstDie, kDieFaceBase + a);
+        view.setPicture(TableElement::FirstDie, catalogue::kDieFaceBase + a);
     const std::int32_t b = toInt(second);
     if (IsDieValue(b))
-        view.setPicture(TableElement::SecondDie, kDieFaceBase + b);
-    sound.playEmbedded(kDiceSound);
+        view.setPicture(TableElement::SecondDie, catalogue::kDieFaceBase + b);
+    sound.playEmbedded(catalogue::kDiceSound);
 }
 
 } // namespace pellory

@@ -9,7 +9,7 @@
 #include "dice/dice_table.h"
 #include "platform/desktop.h"
 #include "platform/error_display.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "platform/tcp_socket.h"
 #include "platform/widgets.h"
 #include "share/chat.h"
