@@ -3,6 +3,7 @@
 
 #include "platform/sound/qt_sound_engine.h"
 #include "platform/sound/sound_policy.h"
+#include "platform/sound/sound_stream.h"
 #include "support/pulse_server.h"
 #include "support/recording_sound.h"
 #include "support/sound_setup.h"
@@ -51,6 +52,71 @@ TEST(SoundPolicy, DecidesEachRequestByWhatIsPlaying) {
                                            : SoundPolicy::forFile(c.somethingPlaying, c.fileFound);
         EXPECT_EQ(decision.stopPlaying, c.expected.stopPlaying);
         EXPECT_EQ(decision.outcome, c.expected.outcome);
+    }
+}
+
+// The stream as a sink meets it that reads no more than bytesAvailable() announces: whatever
+// plays must come out whole, its silence after it, and an idle stream must announce nothing.
+struct StreamCase {
+    const char* name;
+    int channels;
+    std::size_t ours;  // frames of the program's sound, 0 for none
+    std::size_t alert; // frames of the alert, 0 for none
+    std::size_t chunk; // the most the sink takes at a time, in frames
+};
+
+TEST(SoundStream, AnnouncesWhatItHoldsAndEndsQuiet) {
+    constexpr std::size_t kTail = 30;
+    const std::vector<StreamCase> cases = {
+        {"mono sound", 1, 200, 0, 64},          {"stereo sound", 2, 200, 0, 64},
+        {"alert alone", 2, 0, 120, 50},         {"alert outlasting the sound", 1, 50, 150, 40},
+        {"sound in one read", 1, 100, 0, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto channels = static_cast<std::size_t>(c.channels);
+        const std::size_t bytesPerFrame = sizeof(std::int16_t) * channels;
+        SoundStream stream(c.channels, kTail);
+        EXPECT_EQ(stream.bytesAvailable(), 0) << "idle, it has nothing to give";
+
+        auto sound = [&](std::size_t frames, std::int16_t level) {
+            return std::make_shared<const PcmSound>(
+                PcmSound{44100, c.channels, std::vector<std::int16_t>(frames * channels, level)});
+        };
+        stream.withMixer([&](SoundMixer& m) {
+            if (c.ours > 0)
+                m.play(sound(c.ours, 1000));
+            if (c.alert > 0)
+                m.playAlert(sound(c.alert, 100));
+        });
+        const std::size_t longest = std::max(c.ours, c.alert);
+        EXPECT_EQ(stream.bytesAvailable(), static_cast<qint64>((longest + kTail) * bytesPerFrame));
+
+        std::vector<std::int16_t> heard;
+        for (int reads = 0; reads < 1000; ++reads) {
+            const qint64 ready = stream.bytesAvailable();
+            ASSERT_EQ(ready % static_cast<qint64>(bytesPerFrame), 0) << "whole frames only";
+            if (ready == 0)
+                break;
+            std::vector<char> buffer(
+                std::min(static_cast<std::size_t>(ready), c.chunk * bytesPerFrame));
+            const qint64 got = stream.read(buffer.data(), static_cast<qint64>(buffer.size()));
+            ASSERT_EQ(got, static_cast<qint64>(buffer.size())) << "it gave less than it said";
+            const auto* samples = reinterpret_cast<const std::int16_t*>(buffer.data());
+            heard.insert(heard.end(), samples, samples + got / 2);
+        }
+        EXPECT_EQ(stream.bytesAvailable(), 0) << "after the silence it falls idle";
+        ASSERT_GE(heard.size(), (longest + kTail) * channels);
+        for (std::size_t i = 0; i < longest * channels; ++i) {
+            const std::size_t frame = i / channels;
+            const int expected = (frame < c.ours ? 1000 : 0) + (frame < c.alert ? 100 : 0);
+            ASSERT_EQ(heard[i], expected) << "sample " << i;
+        }
+        for (std::size_t i = longest * channels; i < heard.size(); ++i)
+            ASSERT_EQ(heard[i], 0) << "the tail is silence, sample " << i;
+
+        char more[64];
+        EXPECT_EQ(stream.read(more, sizeof more), 0) << "idle, a read gets nothing";
     }
 }
 

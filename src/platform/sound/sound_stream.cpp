@@ -14,6 +14,17 @@ std::size_t SoundStream::bytesPerFrame() const {
     return sizeof(std::int16_t) * static_cast<std::size_t>(channels_);
 }
 
+qint64 SoundStream::bytesAvailable() const {
+    std::size_t frames = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const std::size_t left = mixer_.framesLeft();
+        // The read that ends a sound starts its silence afresh.
+        frames = left > 0 ? left + tailFrames_ : silence_;
+    }
+    return static_cast<qint64>(frames * bytesPerFrame()) + QIODevice::bytesAvailable();
+}
+
 qint64 SoundStream::readData(char* data, qint64 maxSize) {
     const std::size_t frames = static_cast<std::size_t>(maxSize) / bytesPerFrame();
     if (frames == 0)

@@ -31,6 +31,9 @@ public:
     bool isSequential() const override { return true; }
     // A stream without end: at the end of one sound the sink waits for the next.
     bool atEnd() const override { return false; }
+    // What can be read now without waiting: the sound left and the silence after it. Some back
+    // ends read no more than this, so it must not say nothing while there is sound.
+    qint64 bytesAvailable() const override;
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
