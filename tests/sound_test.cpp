@@ -273,6 +273,30 @@ TEST_F(RealPlayer, PlaysAnEmbeddedWaveToItsEnd) {
     EXPECT_FALSE(player->somethingPlaying());
 }
 
+// The engine plays by number only the waves the program handed it, whatever their numbers.
+TEST_F(RealPlayer, PlaysOnlyTheWavesItWasGiven) {
+    writeFile("sounds/not-a-wave.wav", std::vector<std::uint8_t>(64, 'x'));
+    SoundSetup setup{SettingsPlace::inFile(settingsFile()), {}};
+    setup.waves.push_back({42, resources::pathOf(catalogue::kCardSound)});
+    setup.waves.push_back({7, dir.filePath(QStringLiteral("sounds/not-a-wave.wav"))});
+    setup.waves.push_back({8, dir.filePath(QStringLiteral("sounds/gone.wav"))});
+    QtSoundEngine own(std::move(setup));
+    ASSERT_TRUE(own.hasOutput());
+
+    own.playEmbedded(42);
+    EXPECT_EQ(own.nowPlaying(), 42);
+    // A catalogue number it was not given cuts off what plays, as any wave does, and is lost.
+    own.playEmbedded(catalogue::kCardSound);
+    EXPECT_FALSE(own.somethingPlaying());
+    for (int unplayable : {7, 8}) {
+        own.playEmbedded(unplayable);
+        EXPECT_FALSE(own.somethingPlaying()) << unplayable;
+    }
+    own.playEmbedded(42);
+    EXPECT_EQ(own.nowPlaying(), 42) << "the good wave still plays after the bad ones";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !own.somethingPlaying(); }, 2000));
+}
+
 // An idle program should not wake up: once a sound is over, the stream stops asking for more.
 TEST_F(RealPlayer, AfterASoundTheStreamFallsIdle) {
     struct TimerCounter : QObject {

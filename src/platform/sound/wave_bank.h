@@ -24,8 +24,8 @@ public:
 
     // Decodes every wave into `channels` at `rate`, ahead of its first use.
     void decodeAll(int rate, int channels);
-    // The wave `number` in that format; null for a number the program did not give, or a wave
-    // that does not decode.
+    // The wave `number` in the format decodeAll was given; null for a number the program did
+    // not give, or a wave that does not decode (tried again at the next request).
     std::shared_ptr<const PcmSound> find(int number);
 
 private:
