@@ -4,11 +4,12 @@
 // tested by sound_test and the sound lab, the routers by the router lab; this test program links
 // neither.
 
-#include "platform/deferred_sound_player.h"
 #include "platform/program_style.h"
-#include "platform/sound_settings.h"
+#include "platform/sound/deferred_sound_player.h"
+#include "platform/sound/sound_settings.h"
 #include "resources/resources.h"
 #include "router/router_finder.h"
+#include "support/sound_setup.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -69,14 +70,15 @@ TEST_F(SoundLoading, LoadsTheEngineWhenASessionStartsAndNotBefore) {
     CapturedErrors errors;
     {
         // Where the program looks: beside the test program is beside the program.
-        DeferredSoundPlayer player(DeferredSoundPlayer::programModulePaths(), settingsFile());
+        DeferredSoundPlayer player(DeferredSoundPlayer::programModulePaths(),
+                                   testing::catalogueSoundSetup(settingsFile()));
         EXPECT_FALSE(player.muted());
         // Muted, a sound is no reason to load the engine, and the switch is kept without it.
         player.setMuted(true);
         player.playEmbedded(1064);
         player.playFile(fromQt(dir.filePath(QStringLiteral("missing.wav"))));
         EXPECT_TRUE(player.muted());
-        EXPECT_TRUE(readMuted(settingsFile()));
+        EXPECT_TRUE(readMuted(SettingsPlace::inFile(settingsFile())));
         EXPECT_FALSE(player.loaded());
         EXPECT_FALSE(mapped("libQt6Multimedia"));
         EXPECT_FALSE(mapped("libpulse"));
@@ -88,11 +90,11 @@ TEST_F(SoundLoading, LoadsTheEngineWhenASessionStartsAndNotBefore) {
         // From now on the engine keeps the switch, in the same settings.
         EXPECT_FALSE(player.muted());
         player.setMuted(true);
-        EXPECT_TRUE(readMuted(settingsFile()));
+        EXPECT_TRUE(readMuted(SettingsPlace::inFile(settingsFile())));
         player.setMuted(false);
         player.playEmbedded(1064); // no output: silent
     }
-    EXPECT_FALSE(readMuted(settingsFile()));
+    EXPECT_FALSE(readMuted(SettingsPlace::inFile(settingsFile())));
     // Without a server: one line, from the engine, and none about loading it.
     EXPECT_EQ(errors.lines(), 1) << errors.text();
     EXPECT_NE(errors.text().find("no audio output found"), std::string::npos) << errors.text();
@@ -100,11 +102,12 @@ TEST_F(SoundLoading, LoadsTheEngineWhenASessionStartsAndNotBefore) {
 
 TEST_F(SoundLoading, WithoutItsEngineIsSilentAndSaysSoOnce) {
     CapturedErrors errors;
-    writeMuted(settingsFile(), true);
-    DeferredSoundPlayer player({dir.filePath(QStringLiteral("pellory-sound.so"))}, settingsFile());
+    writeMuted(SettingsPlace::inFile(settingsFile()), true);
+    DeferredSoundPlayer player({dir.filePath(QStringLiteral("pellory-sound.so"))},
+                               testing::catalogueSoundSetup(settingsFile()));
     EXPECT_TRUE(player.muted()) << "the switch is read from the settings at start";
     player.setMuted(false);
-    EXPECT_FALSE(readMuted(settingsFile()));
+    EXPECT_FALSE(readMuted(SettingsPlace::inFile(settingsFile())));
     player.prepare();
     player.playEmbedded(1064);
     player.playFile(fromQt(dir.filePath(QStringLiteral("missing.wav")))); // the bell
@@ -117,7 +120,7 @@ TEST_F(SoundLoading, WithoutItsEngineIsSilentAndSaysSoOnce) {
     // The switch still works and is still kept.
     player.setMuted(true);
     EXPECT_TRUE(player.muted());
-    EXPECT_TRUE(readMuted(settingsFile()));
+    EXPECT_TRUE(readMuted(SettingsPlace::inFile(settingsFile())));
 }
 
 // The first window's pictures are read by their own formats' readers, the window icon comes

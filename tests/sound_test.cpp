@@ -1,10 +1,12 @@
 // What becomes of each sound request: the policy itself, the recording double that other tests
 // use, and our real engine, which plays into a PulseAudio server of the test's own.
 
-#include "platform/qt_sound_player.h"
-#include "platform/sound_policy.h"
+#include "platform/sound/qt_sound_engine.h"
+#include "platform/sound/sound_policy.h"
+#include "platform/sound/sound_stream.h"
 #include "support/pulse_server.h"
 #include "support/recording_sound.h"
+#include "support/sound_setup.h"
 #include "support/wave_bytes.h"
 
 #include <QAudioDevice>
@@ -50,6 +52,71 @@ TEST(SoundPolicy, DecidesEachRequestByWhatIsPlaying) {
                                            : SoundPolicy::forFile(c.somethingPlaying, c.fileFound);
         EXPECT_EQ(decision.stopPlaying, c.expected.stopPlaying);
         EXPECT_EQ(decision.outcome, c.expected.outcome);
+    }
+}
+
+// The stream as a sink meets it that reads no more than bytesAvailable() announces: whatever
+// plays must come out whole, its silence after it, and an idle stream must announce nothing.
+struct StreamCase {
+    const char* name;
+    int channels;
+    std::size_t ours;  // frames of the program's sound, 0 for none
+    std::size_t alert; // frames of the alert, 0 for none
+    std::size_t chunk; // the most the sink takes at a time, in frames
+};
+
+TEST(SoundStream, AnnouncesWhatItHoldsAndEndsQuiet) {
+    constexpr std::size_t kTail = 30;
+    const std::vector<StreamCase> cases = {
+        {"mono sound", 1, 200, 0, 64},          {"stereo sound", 2, 200, 0, 64},
+        {"alert alone", 2, 0, 120, 50},         {"alert outlasting the sound", 1, 50, 150, 40},
+        {"sound in one read", 1, 100, 0, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto channels = static_cast<std::size_t>(c.channels);
+        const std::size_t bytesPerFrame = sizeof(std::int16_t) * channels;
+        SoundStream stream(c.channels, kTail);
+        EXPECT_EQ(stream.bytesAvailable(), 0) << "idle, it has nothing to give";
+
+        auto sound = [&](std::size_t frames, std::int16_t level) {
+            return std::make_shared<const PcmSound>(
+                PcmSound{44100, c.channels, std::vector<std::int16_t>(frames * channels, level)});
+        };
+        stream.withMixer([&](SoundMixer& m) {
+            if (c.ours > 0)
+                m.play(sound(c.ours, 1000));
+            if (c.alert > 0)
+                m.playAlert(sound(c.alert, 100));
+        });
+        const std::size_t longest = std::max(c.ours, c.alert);
+        EXPECT_EQ(stream.bytesAvailable(), static_cast<qint64>((longest + kTail) * bytesPerFrame));
+
+        std::vector<std::int16_t> heard;
+        for (int reads = 0; reads < 1000; ++reads) {
+            const qint64 ready = stream.bytesAvailable();
+            ASSERT_EQ(ready % static_cast<qint64>(bytesPerFrame), 0) << "whole frames only";
+            if (ready == 0)
+                break;
+            std::vector<char> buffer(
+                std::min(static_cast<std::size_t>(ready), c.chunk * bytesPerFrame));
+            const qint64 got = stream.read(buffer.data(), static_cast<qint64>(buffer.size()));
+            ASSERT_EQ(got, static_cast<qint64>(buffer.size())) << "it gave less than it said";
+            const auto* samples = reinterpret_cast<const std::int16_t*>(buffer.data());
+            heard.insert(heard.end(), samples, samples + got / 2);
+        }
+        EXPECT_EQ(stream.bytesAvailable(), 0) << "after the silence it falls idle";
+        ASSERT_GE(heard.size(), (longest + kTail) * channels);
+        for (std::size_t i = 0; i < longest * channels; ++i) {
+            const std::size_t frame = i / channels;
+            const int expected = (frame < c.ours ? 1000 : 0) + (frame < c.alert ? 100 : 0);
+            ASSERT_EQ(heard[i], expected) << "sample " << i;
+        }
+        for (std::size_t i = longest * channels; i < heard.size(); ++i)
+            ASSERT_EQ(heard[i], 0) << "the tail is silence, sample " << i;
+
+        char more[64];
+        EXPECT_EQ(stream.read(more, sizeof more), 0) << "idle, a read gets nothing";
     }
 }
 
@@ -156,7 +223,7 @@ protected:
         auto truncated = testing::waveBytes(shape(2.0));
         truncated.resize(truncated.size() / 2); // the header still declares all of it
         writeFile("sounds/truncated.wav", truncated);
-        player = std::make_unique<QtSoundPlayer>(settingsFile());
+        player = std::make_unique<QtSoundEngine>(testing::catalogueSoundSetup(settingsFile()));
         ASSERT_TRUE(player->hasOutput()) << "no output on the lab's server";
     }
 
@@ -187,7 +254,7 @@ protected:
             [&] { return player->nowPlaying() != 0 || !player->somethingPlaying(); }, ms);
     }
 
-    std::unique_ptr<QtSoundPlayer> player;
+    std::unique_ptr<QtSoundEngine> player;
     static inline testing::PulseServer* server_ = nullptr;
     static inline QString serverError_;
 };
@@ -204,6 +271,30 @@ TEST_F(RealPlayer, PlaysAnEmbeddedWaveToItsEnd) {
     // A number outside the catalogue is silently lost, and stops nothing.
     player->playEmbedded(99999);
     EXPECT_FALSE(player->somethingPlaying());
+}
+
+// The engine plays by number only the waves the program handed it, whatever their numbers.
+TEST_F(RealPlayer, PlaysOnlyTheWavesItWasGiven) {
+    writeFile("sounds/not-a-wave.wav", std::vector<std::uint8_t>(64, 'x'));
+    SoundSetup setup{SettingsPlace::inFile(settingsFile()), {}};
+    setup.waves.push_back({42, resources::pathOf(catalogue::kCardSound)});
+    setup.waves.push_back({7, dir.filePath(QStringLiteral("sounds/not-a-wave.wav"))});
+    setup.waves.push_back({8, dir.filePath(QStringLiteral("sounds/gone.wav"))});
+    QtSoundEngine own(std::move(setup));
+    ASSERT_TRUE(own.hasOutput());
+
+    own.playEmbedded(42);
+    EXPECT_EQ(own.nowPlaying(), 42);
+    // A catalogue number it was not given cuts off what plays, as any wave does, and is lost.
+    own.playEmbedded(catalogue::kCardSound);
+    EXPECT_FALSE(own.somethingPlaying());
+    for (int unplayable : {7, 8}) {
+        own.playEmbedded(unplayable);
+        EXPECT_FALSE(own.somethingPlaying()) << unplayable;
+    }
+    own.playEmbedded(42);
+    EXPECT_EQ(own.nowPlaying(), 42) << "the good wave still plays after the bad ones";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !own.somethingPlaying(); }, 2000));
 }
 
 // An idle program should not wake up: once a sound is over, the stream stops asking for more.
@@ -241,7 +332,7 @@ TEST_F(RealPlayer, AnEmbeddedWaveCutsOffWhateverOfOursPlays) {
     // A file sound is cut off the same way.
     player->playFile(path("sounds/long.wav"));
     ASSERT_TRUE(loadedWithin(2000));
-    EXPECT_EQ(player->nowPlaying(), QtSoundPlayer::kFilePlaying);
+    EXPECT_EQ(player->nowPlaying(), QtSoundEngine::kFilePlaying);
     player->playEmbedded(1066);
     EXPECT_EQ(player->nowPlaying(), 1066);
     EXPECT_TRUE(quietWithin(1500));
@@ -263,7 +354,7 @@ TEST_F(RealPlayer, AFileSoundIsDroppedWhileASoundOfOursPlays) {
     EXPECT_EQ(player->lastOutcome(), SoundOutcome::Dropped);
     ASSERT_TRUE(loadedWithin(2000));
     EXPECT_EQ(player->lastOutcome(), SoundOutcome::Played);
-    EXPECT_EQ(player->nowPlaying(), QtSoundPlayer::kFilePlaying);
+    EXPECT_EQ(player->nowPlaying(), QtSoundEngine::kFilePlaying);
     player->playFile(path("sounds/short.wav"));
     EXPECT_EQ(player->lastOutcome(), SoundOutcome::Dropped);
     EXPECT_TRUE(quietWithin(4000));
@@ -321,11 +412,11 @@ TEST_F(RealPlayer, MutedNothingPlaysAndTheSwitchIsRemembered) {
     EXPECT_FALSE(player->somethingPlaying());
     EXPECT_FALSE(player->alerting());
 
-    auto again = std::make_unique<QtSoundPlayer>(settingsFile());
+    auto again = std::make_unique<QtSoundEngine>(testing::catalogueSoundSetup(settingsFile()));
     EXPECT_TRUE(again->muted()) << "the switch was not kept";
     again->setMuted(false);
     player.reset();
-    EXPECT_FALSE(QtSoundPlayer(settingsFile()).muted());
+    EXPECT_FALSE(QtSoundEngine(testing::catalogueSoundSetup(settingsFile())).muted());
     again->playEmbedded(1066);
     EXPECT_EQ(again->nowPlaying(), 1066);
 }

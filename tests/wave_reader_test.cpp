@@ -1,8 +1,8 @@
 // Our wave reader and what the output stream plays: good and bad files made by the test, the
 // conversion to the stream's format, and the mixing of the program's sound with the alert.
 
-#include "platform/sound_mixer.h"
-#include "platform/wave_reader.h"
+#include "platform/sound/sound_mixer.h"
+#include "platform/sound/wave_reader.h"
 #include "support/wave_bytes.h"
 
 #include <QTemporaryDir>

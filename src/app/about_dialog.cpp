@@ -4,6 +4,7 @@
 #include "platform/widgets/labels.h"
 #include "platform/widgets/layout.h"
 #include "platform/widgets/modal_result.h"
+#include "resources/catalogue.h"
 #include "resources/resources.h"
 
 namespace pellory {
@@ -22,8 +23,9 @@ AboutDialog::AboutDialog(QWidget* owner)
     // The card back stands for the program.
     programIcon = new PictureControl(panel);
     programIcon->setStretch(true);
-    programIcon->setPicture(resources::bitmap(1052),
-                            [](qreal ratio) { return resources::bitmap(1052, ratio); });
+    programIcon->setPicture(resources::bitmap(catalogue::kCardBack), [](qreal ratio) {
+        return resources::bitmap(catalogue::kCardBack, ratio);
+    });
     place(programIcon, 200, 64, 73, 89);
 
     comments = makeLabel(panel, QStringLiteral("~ Pellory ~"), 8, 8,

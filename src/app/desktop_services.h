@@ -5,17 +5,27 @@
 // and the home router (its libraries loaded when it is first looked for).
 
 #include "app/main_window.h"
-#include "platform/deferred_sound_player.h"
 #include "platform/desktop.h"
 #include "platform/name_service.h"
+#include "platform/sound/deferred_sound_player.h"
+#include "resources/catalogue.h"
 #include "router/router_finder.h"
 
 #include <cstdint>
 
 namespace pellory {
 
+// The sound engine keeps its mute switch in the program's settings and plays the catalogue's waves.
+inline SoundSetup programSoundSetup() {
+    SoundSetup setup{SettingsPlace::ofProgram(QStringLiteral("Pellory"), QStringLiteral("Pellory")),
+                     {}};
+    for (int number : catalogue::kWaves)
+        setup.waves.push_back({number, resources::pathOf(number)});
+    return setup;
+}
+
 struct DesktopServices {
-    DeferredSoundPlayer sound{DeferredSoundPlayer::programModulePaths()};
+    DeferredSoundPlayer sound{DeferredSoundPlayer::programModulePaths(), programSoundSetup()};
     StdRandomSource random;
     EntropySeedSource seeds;
     PosixNameService names;

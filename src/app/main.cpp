@@ -6,6 +6,7 @@
 #include "app/program_name.h"
 #include "platform/error_display.h"
 #include "platform/program_style.h"
+#include "resources/catalogue.h"
 #include "resources/resources.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     QApplication::setStyle(new ProgramStyle);
     MessageBoxErrorDisplay errors(programName());
     try {
-        QApplication::setWindowIcon(resources::icon(1068));
+        QApplication::setWindowIcon(resources::icon(catalogue::kProgramIcon));
         QApplication::setApplicationName(programName());
         // The installed launcher's name (without ".desktop"), so a task bar groups the window
         // with its launcher and shows the launcher's icon.

@@ -3,7 +3,7 @@
 #include "app/main_layout.h"
 #include "app/menu_mnemonics.h"
 #include "app/menu_shortcuts.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 #include <QAction>
 #include <QMainWindow>

@@ -79,7 +79,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     }
 
     setWindowTitle(QStringLiteral("Pellory  2.11"));
-    setWindowIcon(resources::icon(1068));
+    setWindowIcon(resources::icon(catalogue::kProgramIcon));
     setFont(layoutFont(FontFace::MsSansSerif, 12));
 
     client_ = new QWidget(this);

@@ -10,7 +10,7 @@
 #include "platform/error_display.h"
 #include "platform/name_service.h"
 #include "platform/random_source.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "platform/text.h"
 #include "session/connection_states.h"
 #include "session/session.h"

@@ -3,6 +3,7 @@
 #include "cards/deck.h"
 #include "dice/dice.h"
 #include "platform/widgets/picture_control.h"
+#include "resources/catalogue.h"
 #include "resources/resources.h"
 
 #include <stdexcept>
@@ -40,7 +41,7 @@ WindowTable::WindowTable(std::array<QWidget*, kCardElementCount> cards,
          {CardElement::FaceUpCard, CardElement::OwnCard, CardElement::PartnerCard})
         speak(widget(card), [this, card] { return faceUpCardName(card); });
     auto die = [this](DiceElement element) {
-        return dicePictures_[indexOf(element)] - kDieFaceBase;
+        return dicePictures_[indexOf(element)] - catalogue::kDieFaceBase;
     };
     auto face = [](int value) { return value >= 1 && value <= 6; };
     speak(widget(DiceElement::FirstDie), [die, face] {
@@ -98,7 +99,7 @@ int WindowTable::pictureNumber(DiceElement element) const {
 }
 
 QString WindowTable::faceUpCardName(CardElement element) const {
-    const int card = cardPictures_[indexOf(element)] - kCardFaceBase;
+    const int card = cardPictures_[indexOf(element)] - catalogue::kCardFaceBase;
     if (card < 1 || card > 52)
         return {};
     Text name = cardName_ ? cardName_(card) : Text();

@@ -1,5 +1,6 @@
 #include "card_table.h"
 
+#include "resources/catalogue.h"
 #include "session/protocol.h"
 
 #include <QMessageBox>
@@ -37,12 +38,12 @@ void CardTable::resetDeck() {
 
 void CardTable::shuffle() {
     peer_.send(Text(wire::kShuffle));
-    sound_.playEmbedded(kShuffleSound);
+    sound_.playEmbedded(catalogue::kShuffleSound);
     resetDeck();
 }
 
 void CardTable::shuffleFromPartner() {
-    sound_.playEmbedded(kShuffleSound);
+    sound_.playEmbedded(catalogue::kShuffleSound);
     resetDeck();
 }
 

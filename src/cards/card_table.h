@@ -5,7 +5,7 @@
 
 #include "cards/deck.h"
 #include "platform/random_source.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "session/peer_link.h"
 #include "table/card_view.h"
 

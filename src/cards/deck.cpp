@@ -1,5 +1,7 @@
 #include "deck.h"
 
+#include "resources/catalogue.h"
+
 #include <algorithm>
 
 namespace pellory {
@@ -10,15 +12,18 @@ constexpr std::array<std::string_view, 4> kSuitNames = {"Spades", "Hearts", "Clu
 constexpr std::int32_t kRanksPerSuit = 13;
 constexpr std::int32_t kDeckSize = 52;
 
-constexpr int kFullDeckPicture = 1056;
-constexpr int kHalfDeckPicture = 1054;
+constexpr int kFullDeckPicture = catalogue::kDeckBase + 4;
+constexpr int kHalfDeckPicture = catalogue::kDeckBase + 2;
 
 // The one-deck stack grows thinner at these deal positions, and only at these.
 struct StackStep {
     std::int32_t position;
     int picture;
 };
-constexpr std::array<StackStep, 4> kStackSteps = {{{15, 1055}, {26, 1054}, {40, 1053}, {48, 1052}}};
+constexpr std::array<StackStep, 4> kStackSteps = {{{15, catalogue::kDeckBase + 3},
+                                                   {26, catalogue::kDeckBase + 2},
+                                                   {40, catalogue::kDeckBase + 1},
+                                                   {48, catalogue::kCardBack}}};
 
 // The card that comes 52nd is shown but not stored; the 51st removes the flipper's own pile.
 constexpr std::int32_t kLastStoredPosition = 51;
@@ -121,12 +126,12 @@ void resetDeck(DeckState& state, CardView& view) {
 
 void showCard(DeckState& state, CardView& view, SoundPlayer& sound, const Text& cardText) {
     const std::int32_t n = toInt(cardText);
-    sound.playEmbedded(kCardSound);
+    sound.playEmbedded(catalogue::kCardSound);
 
     auto showFace = [&](CardElement place) {
         view.setShown(place, true);
         if (IsCardNumber(n))
-            view.setPicture(place, kCardFaceBase + n);
+            view.setPicture(place, catalogue::kCardFaceBase + n);
     };
 
     if (state.mode == CardMode::OneDeck) {

@@ -4,7 +4,7 @@
 // record, and the flip display. Plain code: the window holds a DeckState and hands in its view.
 
 #include "platform/random_source.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "platform/text.h"
 #include "table/card_view.h"
 
@@ -36,10 +36,6 @@ struct DeckState {
 
 // The deck the partner's "START_CARDS1" or "START_CARDS2" names: 1 one deck, 2 split deck.
 CardMode cardModeOfWire(std::int32_t deck);
-
-inline constexpr int kCardFaceBase = 999; // face of card n is bitmap 999 + n
-inline constexpr int kCardSound = 1066;
-inline constexpr int kShuffleSound = 1067;
 
 void buildCardCatalogue(DeckState& state);
 bool isCardDealt(const DeckState& state, std::int32_t n);

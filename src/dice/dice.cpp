@@ -1,5 +1,7 @@
 #include "dice.h"
 
+#include "resources/catalogue.h"
+
 namespace pellory {
 
 namespace {
@@ -21,8 +23,8 @@ void setUpDiceTable(DiceView& view, RandomSource& random, SeedSource& seeds) {
     view.setEnabled(DiceElement::RollButton, true);
     view.setShown(DiceElement::RollButton, true);
 
-    view.setPicture(DiceElement::FirstDie, kDieFaceBase + 1);
-    view.setPicture(DiceElement::SecondDie, kDieFaceBase + 1);
+    view.setPicture(DiceElement::FirstDie, catalogue::kDieFaceBase + 1);
+    view.setPicture(DiceElement::SecondDie, catalogue::kDieFaceBase + 1);
 }
 
 Text rollDie(RandomSource& random) {
@@ -33,11 +35,11 @@ void showDice(DiceView& view, SoundPlayer& sound, const Text& first, const Text&
     // Each text is converted where it is used: a bad second die leaves the first one shown.
     const std::int32_t a = toInt(first);
     if (IsDieValue(a))
-        view.setPicture(DiceElement::FirstDie, kDieFaceBase + a);
+        view.setPicture(DiceElement::FirstDie, catalogue::kDieFaceBase + a);
     const std::int32_t b = toInt(second);
     if (IsDieValue(b))
-        view.setPicture(DiceElement::SecondDie, kDieFaceBase + b);
-    sound.playEmbedded(kDiceSound);
+        view.setPicture(DiceElement::SecondDie, catalogue::kDieFaceBase + b);
+    sound.playEmbedded(catalogue::kDiceSound);
 }
 
 } // namespace pellory

@@ -3,14 +3,11 @@
 // The dice table and the roll.
 
 #include "platform/random_source.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "platform/text.h"
 #include "table/dice_view.h"
 
 namespace pellory {
-
-inline constexpr int kDieFaceBase = 1056; // face v is bitmap 1056 + v
-inline constexpr int kDiceSound = 1064;
 
 // Seeds the generator, brings the dice table up, shows both dice at face 1 and the Roll Dice
 // button.

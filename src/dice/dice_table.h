@@ -3,7 +3,7 @@
 // The dice table as the player meets it: setting it up and rolling, and the partner's rolls.
 
 #include "platform/random_source.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "session/peer_link.h"
 #include "table/dice_view.h"
 

@@ -1,7 +1,11 @@
 #include "catalogue.h"
 
+#include <QString>
+
 namespace pellory::resources {
 namespace {
+
+using namespace catalogue;
 
 QString suffixOf(Kind kind) {
     switch (kind) {
@@ -15,16 +19,22 @@ QString suffixOf(Kind kind) {
     return {};
 }
 
+bool isWave(int number) {
+    return number >= kDiceSound && number <= kShuffleSound;
+}
+
 } // namespace
 
 bool contains(int number) {
-    return (number >= 1000 && number <= 1062) || (number >= 1064 && number <= 1068);
+    // The pictures run from the first card's face to the last die face.
+    return (number >= kCardFaceBase + 1 && number <= kLastPicture) || isWave(number) ||
+           number == kProgramIcon;
 }
 
 Kind kindOf(int number) {
-    if (number >= 1064 && number <= 1067)
+    if (isWave(number))
         return Kind::Wave;
-    if (number == 1068)
+    if (number == kProgramIcon)
         return Kind::Icon;
     return Kind::Bitmap;
 }

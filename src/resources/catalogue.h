@@ -1,10 +1,31 @@
 #pragma once
 
-// Where each numbered item of the catalogue lives among the program's embedded files. Plain Qt
-// Core and none of the embedded data, so that the separately loaded sound engine finds the waves
-// that the program carries without carrying them again.
+// The numbered items of the catalogue, and where each lives among the program's embedded files.
+// None of the embedded data, and no Qt header: the plain rules name their pictures and sounds
+// from here too.
 
-#include <QString>
+class QString;
+
+namespace pellory::catalogue {
+
+// Pictures.
+inline constexpr int kCardFaceBase = 999; // the face of card n (1..52) is kCardFaceBase + n
+inline constexpr int kCardBack = 1052;    // one card's back: the thinnest stack, and the About box
+inline constexpr int kDeckBase = 1052;    // the stack drawn with e edges (1..4) is kDeckBase + e
+inline constexpr int kDieFaceBase = 1056; // die face v (1..6) is kDieFaceBase + v
+inline constexpr int kLastPicture = 1062;
+
+// Waves.
+inline constexpr int kDiceSound = 1064;
+inline constexpr int kConnectSound = 1065;
+inline constexpr int kCardSound = 1066;
+inline constexpr int kShuffleSound = 1067;
+inline constexpr int kWaves[] = {kDiceSound, kConnectSound, kCardSound, kShuffleSound};
+
+// The program's icon.
+inline constexpr int kProgramIcon = 1068;
+
+} // namespace pellory::catalogue
 
 namespace pellory::resources {
 

@@ -2,6 +2,7 @@
 
 #include "platform/tcp_socket.h"
 #include "platform/widgets/modal_result.h"
+#include "resources/catalogue.h"
 #include "session/connect_dialog.h"
 #include "session/host_dialog.h"
 #include "session/internet_address.h"
@@ -148,14 +149,14 @@ void Session::acceptPartner(TcpSocket* listener) {
 }
 
 void Session::enterConnectedAsClient(const Text& host) {
-    services_.sound->playEmbedded(kConnectSound);
+    services_.sound->playEmbedded(catalogue::kConnectSound);
     shell_.apply(Transition::ClientConnected, host);
 }
 
 void Session::enterConnectedAsHost(const Text& address) {
     if (partner_ && dispatchingFrom_ == partner_)
         partnerGreeted_ = true;
-    services_.sound->playEmbedded(kConnectSound);
+    services_.sound->playEmbedded(catalogue::kConnectSound);
     shell_.apply(Transition::HostConnected, address);
 }
 

@@ -8,7 +8,7 @@
 #include "platform/error.h"
 #include "platform/error_display.h"
 #include "platform/name_service.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "platform/text.h"
 #include "router/router.h"
 #include "session/connection_states.h"
@@ -28,8 +28,6 @@ namespace pellory {
 class TcpSocket;
 class Receiver;
 class InternetAddress;
-
-inline constexpr int kConnectSound = 1065;
 
 // What the session asks of the window it runs in.
 class SessionShell {

@@ -4,7 +4,7 @@
 // offer to open.
 
 #include "platform/desktop.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "session/peer_link.h"
 
 #include <functional>

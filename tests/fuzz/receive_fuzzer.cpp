@@ -6,6 +6,7 @@
 #include "dice/dice.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "resources/catalogue.h"
 #include "session/framer.h"
 #include "session/protocol.h"
 #include "share/chat_text.h"
@@ -133,7 +134,7 @@ public:
     }
     void setUpDiceTable() override { pellory::setUpDiceTable(table, random, seeds); }
     void shuffleFromPartner() override {
-        sound.playEmbedded(kShuffleSound);
+        sound.playEmbedded(catalogue::kShuffleSound);
         resetDeck(cards, table);
     }
     void showPartnerCard(const Text& number) override {

@@ -4,8 +4,8 @@
 // same SoundPolicy, and writes down what became of it. Whether a sound is still playing is up to
 // the test: a started sound plays until finishPlaying() is called or another one cuts it off.
 
-#include "platform/sound.h"
-#include "platform/sound_policy.h"
+#include "platform/sound/sound.h"
+#include "platform/sound/sound_policy.h"
 #include "platform/text.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 
 // A sound player that only writes down what it was asked to play.
 
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 #include <vector>
 

@@ -10,7 +10,7 @@
 #include "dice/dice_table.h"
 #include "platform/desktop.h"
 #include "platform/error_display.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "platform/tcp_socket.h"
 // The window's controls, as the tests drive and read them.
 #include "platform/widgets/bevel.h"

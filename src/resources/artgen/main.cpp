@@ -6,6 +6,8 @@
 #include "image_files.h"
 #include "wave_file.h"
 
+#include "resources/catalogue.h"
+
 #include <cstdio>
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,7 @@
 
 namespace {
 
+namespace catalogue = pellory::catalogue;
 using artgen::Palette;
 
 // The faces need few colours: white, the inks, and the steps the edges of shapes blend through.
@@ -66,7 +69,7 @@ bool writePictures(const QDir& dir, int scale) {
     auto file = [&](int number) { return fileAt(dir, QString::number(number), scale, "bmp"); };
     for (int suit = 1; suit <= 4; ++suit) {
         for (int rank = 1; rank <= 13; ++rank) {
-            const int number = 999 + 13 * (suit - 1) + rank;
+            const int number = catalogue::kCardFaceBase + 13 * (suit - 1) + rank;
             // The tens and the two of clubs carry the long colour table, the others the short one.
             const bool wide = rank == 10 || (suit == 3 && rank == 2);
             const QString path = file(number);
@@ -75,15 +78,17 @@ bool writePictures(const QDir& dir, int scale) {
                 return fail(path);
         }
     }
-    if (!artgen::writeBitmap(file(1052), artgen::cardBack(0, scale), backColours(256), 8))
-        return fail(file(1052));
+    if (!artgen::writeBitmap(file(catalogue::kCardBack), artgen::cardBack(0, scale),
+                             backColours(256), 8))
+        return fail(file(catalogue::kCardBack));
     for (int edges = 1; edges <= 4; ++edges)
-        if (!artgen::writeBitmap(file(1052 + edges), artgen::cardBack(edges, scale),
+        if (!artgen::writeBitmap(file(catalogue::kDeckBase + edges), artgen::cardBack(edges, scale),
                                  backColours(16), 4))
-            return fail(file(1052 + edges));
+            return fail(file(catalogue::kDeckBase + edges));
     for (int value = 1; value <= 6; ++value)
-        if (!artgen::writeBitmap(file(1056 + value), artgen::dieFace(value, scale), greys256(), 8))
-            return fail(file(1056 + value));
+        if (!artgen::writeBitmap(file(catalogue::kDieFaceBase + value),
+                                 artgen::dieFace(value, scale), greys256(), 8))
+            return fail(file(catalogue::kDieFaceBase + value));
     for (const QString& name : artgen::glyphNames()) {
         const QString path = fileAt(dir, QStringLiteral("glyph-") + name, scale, "png");
         if (!artgen::glyph(name, scale).save(path, "PNG"))
@@ -102,17 +107,17 @@ bool writeAll(const QDir& dir) {
         int bits;
         std::vector<double> (*make)();
     };
-    const Sound sounds[] = {{1064, 8, artgen::diceRattle},
-                            {1065, 16, artgen::sessionChime},
-                            {1066, 8, artgen::cardSnap},
-                            {1067, 8, artgen::deckRiffle}};
+    const Sound sounds[] = {{catalogue::kDiceSound, 8, artgen::diceRattle},
+                            {catalogue::kConnectSound, 16, artgen::sessionChime},
+                            {catalogue::kCardSound, 8, artgen::cardSnap},
+                            {catalogue::kShuffleSound, 8, artgen::deckRiffle}};
     for (const Sound& s : sounds) {
         const QString path = dir.filePath(QStringLiteral("%1.wav").arg(s.number));
         if (!artgen::writeWave(path, s.make(), s.bits))
             return fail(path);
     }
 
-    const QString ico = dir.filePath(QStringLiteral("1068.ico"));
+    const QString ico = dir.filePath(QStringLiteral("%1.ico").arg(catalogue::kProgramIcon));
     if (!artgen::writeIcon(ico, artgen::handshakeIcon(), iconColours()))
         return fail(ico);
     // The icon theme's sizes, each drawn at its size, and the outline they are drawn from.

@@ -8,6 +8,7 @@
 
 #include "wave_reader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,8 @@ public:
     // Whether a sound of ours has frames left to render.
     bool playing() const { return ours_.playing(); }
     bool alerting() const { return alert_.playing(); }
+    // How many frames are left to render of whichever voice lasts longer.
+    std::size_t framesLeft() const { return std::max(ours_.framesLeft(), alert_.framesLeft()); }
     // The sound of ours now playing, or null.
     const PcmSound* current() const { return ours_.playing() ? ours_.sound.get() : nullptr; }
 
@@ -40,6 +43,7 @@ private:
         std::shared_ptr<const PcmSound> sound;
         std::size_t frame = 0;
         bool playing() const { return sound && frame < sound->frames(); }
+        std::size_t framesLeft() const { return playing() ? sound->frames() - frame : 0; }
     };
 
     int channels_;

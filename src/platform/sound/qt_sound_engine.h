@@ -1,10 +1,9 @@
 #pragma once
 
-// The program's sounds, played by an engine of our own: one QAudioSink, opened at the first sound
-// and kept open, pulls from a device of ours that renders the sound of the moment. Embedded waves
-// are decoded once into the stream's format; wave files are checked and decoded by our own
-// reader on a worker thread, so a damaged or huge file can neither hang nor flood the window.
-// What becomes of each request is SoundPolicy's decision; this class only carries it out.
+// The program's sounds, played by an engine of our own on Qt Multimedia: the output
+// (audio_output.h) streams the sound of the moment, the waves the program carries are decoded
+// once (wave_bank.h), and wave files are read on a worker (wave_loader.h). What becomes of each
+// request is SoundPolicy's decision; this class only carries it out.
 //
 // The desktop's alert sound (for a file that is missing or no playable wave) is a short chime of
 // ours, mixed beside the program's sound and, like the desktop's, outside the rules for ours.
@@ -13,31 +12,24 @@
 //
 // A mute switch silences every sound; it is kept in the user's settings between runs.
 
+#include "audio_output.h"
 #include "sound_engine.h"
 #include "sound_policy.h"
+#include "wave_bank.h"
+#include "wave_loader.h"
 #include "wave_reader.h"
 
-#include <QAudioFormat>
 #include <QElapsedTimer>
 #include <QObject>
-#include <QString>
-#include <QThreadPool>
 
-#include <cstdint>
-#include <map>
 #include <memory>
-
-class QAudioSink;
 
 namespace pellory {
 
-class SoundStream;
-
-class QtSoundPlayer final : public QObject, public SoundEngine {
+class QtSoundEngine final : public QObject, public SoundEngine {
 public:
-    // `settingsFile` holds the mute switch (see sound_settings.h).
-    explicit QtSoundPlayer(const QString& settingsFile = QString());
-    ~QtSoundPlayer() override;
+    explicit QtSoundEngine(SoundSetup setup);
+    ~QtSoundEngine() override;
 
     void playEmbedded(int number) override;
     void playFile(const Text& path) override;
@@ -72,34 +64,26 @@ private:
     void startOurs(std::shared_ptr<const PcmSound> sound, int number);
     void stopOurs();
     void alert();
-    void wake();
-    void startSink();
-    void finishLoad(std::uint64_t ticket, WaveFile file);
+    void finishLoad(WaveFile file);
     void outputLost(const char* why);
-    std::shared_ptr<const PcmSound> embedded(int number);
 
-    QString settingsFile_;
+    SettingsPlace settings_;
     bool muted_ = false;
 
     enum class Output { Unknown, Ready, None };
     Output output_ = Output::Unknown;
-    QAudioFormat format_;
-    std::unique_ptr<SoundStream> stream_;
-    std::unique_ptr<QAudioSink> sink_;
-    std::map<int, std::shared_ptr<const PcmSound>> embedded_;
+    AudioOutput audio_;
+    WaveBank waves_;
     std::shared_ptr<const PcmSound> chime_;
     bool reported_ = false;
 
     int nowPlaying_ = 0;
     QElapsedTimer startedAt_;
-    QElapsedTimer lastStart_; // of the stream
     double playingSeconds_ = 0;
 
-    // A load in flight counts as a sound of ours; a later request that stops ours makes its
-    // ticket stale, and its result is then thrown away.
-    QThreadPool loader_;
-    bool loading_ = false;
-    std::uint64_t ticket_ = 0;
+    // A load in flight counts as a sound of ours; a later request that stops ours cancels it.
+    // Last, so that it is gone before the output: no load comes back to a player half gone.
+    WaveLoader loader_;
 
     SoundOutcome lastOutcome_ = SoundOutcome::Played;
     WaveError lastFileError_ = WaveError::None;

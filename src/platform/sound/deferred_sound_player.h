@@ -1,6 +1,6 @@
 #pragma once
 
-// The program's sound player. The engine (qt_sound_player.h), and with it Qt Multimedia and the
+// The program's sound player. The engine (qt_sound_engine.h), and with it Qt Multimedia and the
 // audio server's client libraries, lives in a module of its own that is loaded at the first need:
 // when a session starts (prepare) or at the first sound. Start-up neither loads nor sets up any
 // of it. Until then the mute switch is kept here, in the same settings the engine reads.
@@ -20,8 +20,9 @@ namespace pellory {
 
 class DeferredSoundPlayer final : public SoundPlayer, public MuteSwitch {
 public:
-    // `modulePaths`: the engine's module, tried in order. `settingsFile`: see sound_settings.h.
-    explicit DeferredSoundPlayer(QStringList modulePaths, const QString& settingsFile = QString());
+    // `modulePaths`: the engine's module, tried in order. `setup`: what the engine is made
+    // with, its mute switch's place read here as well.
+    DeferredSoundPlayer(QStringList modulePaths, SoundSetup setup);
     ~DeferredSoundPlayer() override;
 
     void playEmbedded(int number) override;
@@ -40,7 +41,7 @@ private:
     SoundEngine* engine();
 
     QStringList modulePaths_;
-    QString settingsFile_;
+    SoundSetup setup_;
     bool muted_ = false;
     bool failed_ = false;
     std::unique_ptr<SoundEngine> engine_;

@@ -5,7 +5,7 @@
 // yields to any sound of ours still playing, and a file that cannot be found is replaced by the
 // desktop's alert sound.
 
-#include "text.h"
+#include "platform/text.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,10 +1,10 @@
 // The sound engine's module: Qt Multimedia and the audio server's client libraries come into the
 // process only with it.
 
-#include "qt_sound_player.h"
+#include "qt_sound_engine.h"
 #include "sound_engine.h"
 
 extern "C" Q_DECL_EXPORT pellory::SoundEngine*
-pellory_create_sound_engine(const QString& settingsFile) {
-    return new pellory::QtSoundPlayer(settingsFile);
+pellory_create_sound_engine(const pellory::SoundSetup& setup) {
+    return new pellory::QtSoundEngine(setup);
 }

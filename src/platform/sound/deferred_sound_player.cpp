@@ -1,6 +1,6 @@
 #include "deferred_sound_player.h"
 
-#include "program_modules.h"
+#include "platform/program_modules.h"
 #include "sound_policy.h"
 #include "sound_settings.h"
 
@@ -10,9 +10,9 @@
 
 namespace pellory {
 
-DeferredSoundPlayer::DeferredSoundPlayer(QStringList modulePaths, const QString& settingsFile)
-    : modulePaths_(std::move(modulePaths)), settingsFile_(settingsFile),
-      muted_(readMuted(settingsFile)) {}
+DeferredSoundPlayer::DeferredSoundPlayer(QStringList modulePaths, SoundSetup setup)
+    : modulePaths_(std::move(modulePaths)), setup_(std::move(setup)),
+      muted_(readMuted(setup_.settings)) {}
 
 // The module stays loaded: the engine's code, and Qt's threads it started, outlive this object.
 DeferredSoundPlayer::~DeferredSoundPlayer() = default;
@@ -27,7 +27,7 @@ SoundEngine* DeferredSoundPlayer::engine() {
     QString why;
     if (auto create = reinterpret_cast<CreateSoundEngine>(
             moduleFunction(modulePaths_, kCreateSoundEngine, &why))) {
-        engine_.reset(create(settingsFile_));
+        engine_.reset(create(setup_));
         return engine_.get();
     }
     failed_ = true;
@@ -69,7 +69,7 @@ void DeferredSoundPlayer::setMuted(bool muted) {
     if (muted == muted_)
         return;
     muted_ = muted;
-    writeMuted(settingsFile_, muted);
+    writeMuted(setup_.settings, muted);
 }
 
 bool DeferredSoundPlayer::muted() const {
