@@ -17,6 +17,9 @@ struct RouterAnswer {
         Refused,  // the router said no
         Conflict, // the port is forwarded to another computer already
         Silent,   // no usable answer came
+        // The router keeps only mappings without a lease, which would outlive the program: we
+        // never ask for one.
+        PermanentOnly,
     };
     Kind kind = Kind::Silent;
     std::string reason; // the router's words, or what went wrong
@@ -37,7 +40,8 @@ public:
 class RouterFinder {
 public:
     virtual ~RouterFinder() = default;
-    // The router that answers on this network, or nullptr when none did.
+    // The router that answers on this network, or nullptr when none did. Bounded in time (about
+    // 10 s); may be called again from another thread while an earlier call still runs.
     virtual std::unique_ptr<Router> find() = 0;
     // This computer's address for the manual steps when no router answers; sends nothing.
     virtual std::string localAddress() = 0;

@@ -2,16 +2,44 @@
 
 #include "platform/modal_result.h"
 #include "router/forwarding_text.h"
+#include "router/router_text.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QShowEvent>
+#include <QTextLayout>
 
 namespace pellory {
 
 namespace {
 constexpr int kWidth = 420;
 constexpr int kHeight = 262;
+constexpr int kRouterTextLines = 3;
 } // namespace
+
+QString elidedToLines(const QString& text, const QFont& font, int width, int lines) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QString out;
+    for (int n = 0; n < lines; ++n) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        const QString part = text.mid(line.textStart(), line.textLength());
+        if (n == lines - 1 && line.textStart() + line.textLength() < text.size()) {
+            // The last line that fits takes the rest, cut with an ellipsis.
+            out += QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        out += part;
+    }
+    layout.endLayout();
+    return out;
+}
 
 TInternetAddressDialog::TInternetAddressDialog(QWidget* owner)
     : TForm(owner, QStringLiteral("Internet Address"), kWidth, kHeight, false) {
@@ -58,7 +86,14 @@ TInternetAddressDialog::TInternetAddressDialog(QWidget* owner)
     setState({});
 }
 
-void TInternetAddressDialog::setState(const router::ForwardingState& state) {
+void TInternetAddressDialog::setState(const router::ForwardingState& given) {
+    // The router's words are its own and of any length: a few lines of them at most.
+    router::ForwardingState state = given;
+    state.reason = router::withoutControls(state.reason);
+    if (!state.reason.empty())
+        state.reason = elidedToLines(QString::fromStdString(state.reason), Details->font(),
+                                     Details->width(), kRouterTextLines)
+                           .toStdString();
     const router::ForwardingText text = router::describe(state);
     const QString address = QString::fromStdString(text.address);
     if (Edit1->text() != address) {

@@ -10,6 +10,9 @@
 
 namespace pellory {
 
+// `text` as at most `lines` lines of `width` in `font`, the rest cut with an ellipsis.
+QString elidedToLines(const QString& text, const QFont& font, int width, int lines);
+
 class TInternetAddressDialog : public TForm {
     Q_OBJECT
 public:
