@@ -1268,9 +1268,35 @@ struct StaleMappingCase {
     const char* name;
     const char* method;
     const char* client;
-    bool running; // the process that made it still runs
+    bool running;         // the process that made it still runs
+    const char* mappedTo; // whom the router says the port goes to now; "" when it does not say
     bool removed;
     bool forgotten;
+};
+
+// A router that tells whom a port goes to.
+class TellingWhomFinder : public ScriptedFinder {
+public:
+    TellingWhomFinder(std::string whom) : ScriptedFinder(RouterScript{}), whom_(std::move(whom)) {}
+    std::unique_ptr<router::Router> find() override {
+        class Whom : public testing::ScriptedRouter {
+        public:
+            Whom(std::shared_ptr<testing::RouterLog> log, std::string whom)
+                : ScriptedRouter(RouterScript{}, std::move(log)), whom_(std::move(whom)) {}
+            std::string mappedClient(std::uint16_t) override { return whom_; }
+
+        private:
+            std::string whom_;
+        };
+        {
+            std::lock_guard lock(log->mutex);
+            ++log->finds;
+        }
+        return std::make_unique<Whom>(log, whom_);
+    }
+
+private:
+    std::string whom_;
 };
 
 class StaleMapping : public ::testing::TestWithParam<StaleMappingCase> {
@@ -1294,7 +1320,7 @@ protected:
 
 TEST_P(StaleMapping, TheNextStartRemovesOnlyItsOwn) {
     leave(GetParam());
-    auto finder = std::make_shared<ScriptedFinder>(RouterScript{});
+    auto finder = std::make_shared<TellingWhomFinder>(GetParam().mappedTo);
     InternetAddress address(&window, finder, settings.get(), fast());
     if (GetParam().removed) {
         ASSERT_TRUE(finder->log->waitFor([](auto& l) { return !l.removed.empty(); }));
@@ -1313,10 +1339,12 @@ TEST_P(StaleMapping, TheNextStartRemovesOnlyItsOwn) {
 }
 
 const StaleMappingCase staleMappingCases[] = {
-    {"LeftByAKilledRun", "UPnP", "192.168.77.2", false, true, true},
-    {"AnotherCopyStillHosts", "UPnP", "192.168.77.2", true, false, false},
-    {"ForAnotherComputer", "UPnP", "192.168.77.9", false, false, true},
-    {"ByAnotherKindOfRouter", "NAT-PMP", "192.168.77.2", false, false, true},
+    {"LeftByAKilledRun", "UPnP", "192.168.77.2", false, "", true, true},
+    {"StillOursByTheRouter", "UPnP", "192.168.77.2", false, "192.168.77.2", true, true},
+    {"AnotherCopyStillHosts", "UPnP", "192.168.77.2", true, "", false, false},
+    {"ForAnotherComputer", "UPnP", "192.168.77.9", false, "", false, true},
+    {"ByAnotherKindOfRouter", "NAT-PMP", "192.168.77.2", false, "", false, true},
+    {"GivenToAnotherComputerSince", "UPnP", "192.168.77.2", false, "192.168.77.5", false, true},
 };
 INSTANTIATE_TEST_SUITE_P(Records, StaleMapping, ::testing::ValuesIn(staleMappingCases),
                          [](const auto& info) { return std::string(info.param.name); });

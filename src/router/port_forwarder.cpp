@@ -181,7 +181,10 @@ void Worker::removeStale() {
         return; // asked to host meanwhile, or no router here now: the next run tries again
     Router& router = **found;
     if (router.method() == stale->method && router.localAddress() == stale->client) {
-        if (router.removeMapping(stale->port).kind == RouterAnswer::Kind::Silent)
+        // Since its lease ended, another computer may have been given the port.
+        const std::string now = router.mappedClient(stale->port);
+        if ((now.empty() || now == stale->client) &&
+            router.removeMapping(stale->port).kind == RouterAnswer::Kind::Silent)
             return;
     }
     // Removed, or on another network: there it had its lease, which has long ended.

@@ -33,6 +33,9 @@ public:
     // Forwards the TCP port to this computer for the lease (renewing is asking again).
     virtual RouterAnswer addMapping(std::uint16_t port, std::chrono::seconds lease) = 0;
     virtual RouterAnswer removeMapping(std::uint16_t port) = 0;
+    // The computer the TCP port is forwarded to now, where the router tells; empty when it does
+    // not say. Asked before removing a mapping an earlier run left, which may be another's now.
+    virtual std::string mappedClient(std::uint16_t /*port*/) { return {}; }
     // The router's internet address; empty when it did not say.
     virtual std::string externalAddress() = 0;
 };

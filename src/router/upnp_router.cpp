@@ -130,6 +130,16 @@ public:
                                                    {"NewProtocol", "TCP"}}));
     }
 
+    std::string mappedClient(std::uint16_t port) override {
+        const SoapReply reply =
+            call("GetSpecificPortMappingEntry", {{"NewRemoteHost", ""},
+                                                 {"NewExternalPort", std::to_string(port)},
+                                                 {"NewProtocol", "TCP"}});
+        if (!reply.answered || reply.errorCode != 0)
+            return {};
+        return valueOf(reply, "NewInternalClient");
+    }
+
     std::string externalAddress() override {
         const SoapReply reply = call("GetExternalIPAddress", {});
         if (!reply.answered || reply.errorCode != 0)
