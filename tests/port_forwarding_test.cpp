@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -1392,19 +1393,27 @@ TEST(InternetAddressDialog, ShowsTheRoutersWordsWithoutControlsInThreeLinesAtMos
     const QString shown = details.mid(open + 1, close - open - 1);
     EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << "the rest of a long text is not elided";
     EXPECT_FALSE(shown.contains("word59"));
-    // Laid out at the label's width, the reason takes three lines at most.
-    QTextLayout layout(shown, dialog.Details->font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    int lines = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(dialog.Details->width());
-        ++lines;
-    }
-    layout.endLayout();
-    EXPECT_LE(lines, 3) << shown.toStdString();
+    // Laid out at the label's width, the reason takes three lines at most, and the dialog's own
+    // words beside it still fit the label.
+    const auto lines = [&](const QString& text) {
+        QTextLayout layout(text, dialog.Details->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int n = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(dialog.Details->width());
+            ++n;
+        }
+        layout.endLayout();
+        return n;
+    };
+    EXPECT_LE(lines(shown), 3) << shown.toStdString();
+    EXPECT_LE(lines(details) * QFontMetrics(dialog.Details->font()).lineSpacing(),
+              dialog.Details->height())
+        << "the dialog's own words no longer fit beside the router's";
+    EXPECT_TRUE(details.endsWith("status page.")) << details.toStdString();
     testing::saveScreenshot(&dialog, "internet-address-long-reason");
 }
 

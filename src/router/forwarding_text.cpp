@@ -103,9 +103,10 @@ ForwardingText describe(const ForwardingState& given) {
         text.copyable = !state.externalAddress.empty();
         text.headline = "Your router would forward TCP port " + port + " only for good.";
         text.details = "It keeps only permanent forwards (its words: \"" + orUnknown(state.reason) +
-                       "\"), which would stay open after Pellory ends, so Pellory did not ask "
-                       "for one. If you want it anyway, " +
-                       manualSteps(state) + " Remove the forward again when you are done.";
+                       "\"), which stay open after Pellory ends, so Pellory did not ask for one. "
+                       "To have it anyway, forward TCP port " +
+                       port + " to this computer's address " + orUnknown(state.localAddress) +
+                       " on the router's settings page, and remove it when you stop hosting.";
         break;
     case ForwardingStatus::ProviderNat:
         text.label = "Your router's internet address, which no partner can reach:";

@@ -165,8 +165,8 @@ private:
         }
         if (reply.errorCode > 0)
             reason += " (UPnP error " + std::to_string(reply.errorCode) + ")";
-        else
-            reason += " (UPnP error unknown)";
+        else if (!reply.errorDescription.empty())
+            reason += " (an unknown UPnP error)";
         if (reply.errorCode == kConflictInMappingEntry)
             return {RouterAnswer::Kind::Conflict, reason};
         if (reply.errorCode == kOnlyPermanentLeasesSupported)
@@ -198,7 +198,9 @@ std::unique_ptr<Router> tryDevice(const std::string& location, Clock::time_point
     if (urls.controlURL != nullptr)
         control = parseHttpUrl(urls.controlURL);
     FreeUPNPUrls(&urls);
-    if (!control)
+    // The device is asked at its own address only: a description cannot send our requests to
+    // another computer.
+    if (!control || control->host != url->host)
         return nullptr;
     // An IGD that is one answers its control calls: ask once, within the device's time.
     const SoapReply status =

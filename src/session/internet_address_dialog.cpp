@@ -17,6 +17,25 @@ constexpr int kHeight = 262;
 constexpr int kRouterTextLines = 3;
 } // namespace
 
+namespace {
+
+int linesOf(const QString& text, const QFont& font, int width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
 QString elidedToLines(const QString& text, const QFont& font, int width, int lines) {
     QTextLayout layout(text, font);
     QTextOption option;
@@ -87,14 +106,21 @@ TInternetAddressDialog::TInternetAddressDialog(QWidget* owner)
 }
 
 void TInternetAddressDialog::setState(const router::ForwardingState& given) {
-    // The router's words are its own and of any length: a few lines of them at most.
+    // The router's words are its own and of any length: three lines of them at most, fewer
+    // where the dialog's own words would not fit beside them.
     router::ForwardingState state = given;
-    state.reason = router::withoutControls(state.reason);
-    if (!state.reason.empty())
-        state.reason = elidedToLines(QString::fromStdString(state.reason), Details->font(),
-                                     Details->width(), kRouterTextLines)
-                           .toStdString();
-    const router::ForwardingText text = router::describe(state);
+    const QString reason = QString::fromStdString(router::withoutControls(given.reason));
+    router::ForwardingText text;
+    for (int lines = kRouterTextLines; lines >= 1; --lines) {
+        state.reason =
+            elidedToLines(reason, Details->font(), Details->width(), lines).toStdString();
+        text = router::describe(state);
+        if (reason.isEmpty() || lines == 1 ||
+            linesOf(QString::fromStdString(text.details), Details->font(), Details->width()) *
+                    QFontMetrics(Details->font()).lineSpacing() <=
+                Details->height())
+            break;
+    }
     const QString address = QString::fromStdString(text.address);
     if (Edit1->text() != address) {
         Edit1->setText(address);

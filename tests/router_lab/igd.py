@@ -13,6 +13,8 @@ MODE-FILE holds one word, read at every request, so the lab can change the route
   refuse    says no to every mapping (UPnP 606, NAT-PMP result 2)
   conflict  as if another computer held every port (UPnP 718)
   cgnat     forwards, but gives 100.64.0.1 (the provider's shared range) as its address
+  permanent keeps only mappings without a lease (UPnP 725 to any other), as some routers do
+  junkcode  says no with an errorCode that is no number ("606junk") and no description
   natpmp    no SSDP answers: only NAT-PMP is there
   trickle   the device description comes one byte every 2.5 s (NAT-PMP answers as ever)
   flood     each search gets FLOOD_ANSWERS answers, each pointing at a device of its own on
@@ -227,6 +229,10 @@ def soap(action, body):
             return fault(402, "Invalid Args")
         if mode() == "refuse":
             return fault(606, REFUSAL)
+        if mode() == "junkcode":
+            return fault("606junk", "")
+        if mode() == "permanent" and lease != 0:
+            return fault(725, "OnlyPermanentLeasesSupported")
         if mode() == "conflict" or open_port(port, client, lease) == "conflict":
             return fault(718, "ConflictInMappingEntry")
         return answer(action)

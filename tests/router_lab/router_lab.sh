@@ -267,7 +267,9 @@ igd_lines_above "SOAP DeletePortMapping NewExternalPort=$port .* -> ok" 1 ||
 
 # ---------------------------------------------------------------- the router says no
 
-for case in refuse conflict; do
+# permanent: a router that keeps only mappings without a lease, which would outlive the program,
+# is not asked again with lease 0. junkcode: an errorCode that is no number is an unknown error.
+for case in refuse conflict permanent junkcode; do
     log "the router answers '$case'"
     echo "$case" >"$mode_file"
     before=$(igd_lines "SOAP AddPortMapping NewExternalPort=$port")
@@ -446,5 +448,21 @@ within 3000 "the mapping to go when the display went" unmapped
 log "the mapping went $took ms after the display"
 expect_exit host 1 "losing the display"
 remembered && fail "the settings still hold the mapping removed when the display went"
+
+log "F12 with standard output a pipe whose reader is gone: the program carries on"
+# F12 writes the address lookup's diagnostics to standard output; the pipe's reader has ended
+# before the program starts.
+"$pellory" --port "$port" > >(exit 0) 2>"$out/closed-stdout.err" &
+pid_of[host]=$!
+track "${pid_of[host]}"
+host=$(find_window "${pid_of[host]}" '^Pellory  2\.11$') || exit 1
+sleep 1
+press "$host" F12
+info=$(find_window "${pid_of[host]}" '^Local IP Info$') || exit 1
+press "$info" Return
+wait_until 10 "the Local IP Info dialog to close" window_gone "${pid_of[host]}" '^Local IP Info$'
+kill -0 "${pid_of[host]}" 2>/dev/null || fail "F12 with a closed standard output ended the program"
+press "$host" ctrl+x
+expect_exit host 1 "File > Exit with a closed standard output"
 
 log "all router lab checks passed; screenshots in $out"
