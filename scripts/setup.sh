@@ -16,7 +16,7 @@ fi
 run_packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev libxcb1-dev
-    libminiupnpc-dev libnatpmp-dev
+    libminiupnpc-dev
     fonts-comic-neue fonts-liberation fonts-dejavu-core
 )
 

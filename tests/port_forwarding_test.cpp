@@ -1,11 +1,17 @@
 // Port forwarding while hosting: the forwarder's states against a scripted router, the words the
 // dialog gives for each, the reserved address blocks, and the window's side (menu items, dialog,
-// Copy, the remembered switch). The real routers are tested in the router lab.
+// Copy, the remembered switch). What a router sends is probed here with fake devices on
+// loopback (NAT-PMP answers, descriptions that trickle or never end, floods of SSDP answers); the
+// real routers are tested in the router lab.
 
 #include "router/forwarding_text.h"
+#include "router/http_fetch.h"
+#include "router/natpmp_client.h"
 #include "router/port_forwarder.h"
 #include "router/port_forwarding.h"
 #include "router/reserved_address.h"
+#include "router/router_text.h"
+#include "router/ssdp_search.h"
 #include "session/internet_address.h"
 #include "session/internet_address_dialog.h"
 #include "support/modal.h"
@@ -15,16 +21,31 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <vector>
 
 namespace pellory {
@@ -64,6 +85,295 @@ const AddressCase addressCases[] = {
     {"not an address", true},  {"", true},
 };
 INSTANTIATE_TEST_SUITE_P(Blocks, ReservedAddress, ::testing::ValuesIn(addressCases));
+
+// ------------------------------------------------------------------ what the router says
+
+struct ErrorCodeCase {
+    const char* text;
+    std::optional<int> code;
+};
+
+class UpnpErrorCode : public ::testing::TestWithParam<ErrorCodeCase> {};
+
+TEST_P(UpnpErrorCode, OnlyAPlainNumberInRangeCounts) {
+    EXPECT_EQ(router::upnpErrorCode(GetParam().text), GetParam().code) << GetParam().text;
+}
+
+const ErrorCodeCase errorCodeCases[] = {
+    {"718", 718},
+    {" 606\n", 606},
+    {"725", 725},
+    {"606junk", {}},
+    {"99999999999", {}},
+    {"-606", {}},
+    {"+606", {}},
+    {"", {}},
+    {"0", {}},
+    {"1000", {}},
+    {"0x2D6", {}},
+    {"6 06", {}},
+    {"\xd9\xa7\xd9\xa1\xd9\xa8", {}}, // Arabic-Indic digits
+};
+INSTANTIATE_TEST_SUITE_P(Texts, UpnpErrorCode, ::testing::ValuesIn(errorCodeCases));
+
+struct ControlsCase {
+    const char* given;
+    const char* shown;
+};
+
+class RouterWords : public ::testing::TestWithParam<ControlsCase> {};
+
+TEST_P(RouterWords, LoseTheirBidirectionalAndOtherControls) {
+    EXPECT_EQ(router::withoutControls(GetParam().given), GetParam().shown);
+}
+
+const ControlsCase controlsCases[] = {
+    {"Refused", "Refused"},
+    {"evil\u202Etxt.exe", "eviltxt.exe"},       // right-to-left override
+    {"a\u202Ab\u202Bc\u202Cd\u202De", "abcde"}, // embeddings and pop
+    {"\u2066x\u2067y\u2068z\u2069", "xyz"},     // isolates
+    {"l\u200Er\u200Fm\u061C", "lrm"},           // marks
+    {"two\nlines\ttab\x01", "two lines tab "},  // C0 controls as spaces
+    {"next\xC2\x85line", "next line"},          // C1 control NEL
+    {"caf\xC3\xA9 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+     "caf\xC3\xA9 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
+    {"cut\xE2\x80", "cut\xE2\x80"}, // a broken sequence stays as it was
+};
+INSTANTIATE_TEST_SUITE_P(Texts, RouterWords, ::testing::ValuesIn(controlsCases));
+
+struct DottedCase {
+    const char* text;
+    bool dotted;
+    bool usable;
+};
+
+class RouterAddressText : public ::testing::TestWithParam<DottedCase> {};
+
+TEST_P(RouterAddressText, OnlyADottedAddressSomebodyCanHaveIsUsable) {
+    EXPECT_EQ(router::isDottedIPv4(GetParam().text), GetParam().dotted) << GetParam().text;
+    EXPECT_EQ(router::isUsableIPv4(GetParam().text), GetParam().usable) << GetParam().text;
+}
+
+const DottedCase dottedCases[] = {
+    {"6.0.0.1", true, true},
+    {"192.168.1.1", true, true}, // private is the provider's NAT
+    {"0.0.0.0", true, false},
+    {"0.1.2.3", true, false},
+    {"224.0.0.1", true, false},
+    {"239.255.255.250", true, false},
+    {"255.255.255.255", true, false},
+    {"256.1.1.1", false, false},
+    {"6.0.0", false, false},
+    {"6.0.0.1.5", false, false},
+    {" 6.0.0.1", false, false},
+    {"6.0.0.1\n", false, false},
+    {"6.0.0.1\u202E", false, false},
+    {"0006.0.0.1", false, false},
+    {"example.org", false, false},
+    {"::1", false, false},
+    {"", false, false},
+    {"<b>6.0.0.1</b>", false, false},
+};
+INSTANTIATE_TEST_SUITE_P(Texts, RouterAddressText, ::testing::ValuesIn(dottedCases));
+
+// ------------------------------------------------------------------ NAT-PMP on loopback
+
+// A NAT-PMP router on 127.0.0.1 that answers each request with what the case scripts: stale
+// or foreign datagrams first, then (or not) the right answer.
+class FakeNatpmp {
+public:
+    using Script = std::function<std::vector<std::vector<std::uint8_t>>(
+        const std::vector<std::uint8_t>& request, int number)>;
+
+    explicit FakeNatpmp(Script script) : script_(std::move(script)) {
+        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FakeNatpmp() {
+        stopping_ = true;
+        shutdown(fd_, SHUT_RDWR);
+        thread_.join();
+        close(fd_);
+    }
+    std::vector<std::chrono::steady_clock::time_point> requestTimes() {
+        std::lock_guard lock(mutex_);
+        return times_;
+    }
+
+    std::uint16_t port = 0;
+
+private:
+    void serve() {
+        int number = 0;
+        while (!stopping_) {
+            pollfd readable{fd_, POLLIN, 0};
+            if (poll(&readable, 1, 50) <= 0)
+                continue;
+            std::uint8_t buffer[64];
+            sockaddr_in from{};
+            socklen_t length = sizeof from;
+            const ssize_t n = recvfrom(fd_, buffer, sizeof buffer, MSG_DONTWAIT,
+                                       reinterpret_cast<sockaddr*>(&from), &length);
+            if (n <= 0)
+                continue;
+            {
+                std::lock_guard lock(mutex_);
+                times_.push_back(std::chrono::steady_clock::now());
+            }
+            for (const auto& reply : script_({buffer, buffer + n}, number++))
+                sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                       length);
+        }
+    }
+
+    Script script_;
+    int fd_ = -1;
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::vector<std::chrono::steady_clock::time_point> times_;
+    std::thread thread_;
+};
+
+std::vector<std::uint8_t> mapReply(std::uint8_t op, std::uint16_t result, std::uint16_t inner,
+                                   std::uint16_t outer, std::uint32_t lifetime) {
+    return {0,
+            static_cast<std::uint8_t>(128 + op),
+            static_cast<std::uint8_t>(result >> 8),
+            static_cast<std::uint8_t>(result),
+            0,
+            0,
+            0,
+            7,
+            static_cast<std::uint8_t>(inner >> 8),
+            static_cast<std::uint8_t>(inner),
+            static_cast<std::uint8_t>(outer >> 8),
+            static_cast<std::uint8_t>(outer),
+            static_cast<std::uint8_t>(lifetime >> 24),
+            static_cast<std::uint8_t>(lifetime >> 16),
+            static_cast<std::uint8_t>(lifetime >> 8),
+            static_cast<std::uint8_t>(lifetime)};
+}
+
+std::vector<std::uint8_t> publicReply(std::uint16_t result, std::array<std::uint8_t, 4> address) {
+    return {0,
+            128,
+            static_cast<std::uint8_t>(result >> 8),
+            static_cast<std::uint8_t>(result),
+            0,
+            0,
+            0,
+            9,
+            address[0],
+            address[1],
+            address[2],
+            address[3]};
+}
+
+// The right answer to a TCP map request: its own ports and lifetime.
+std::vector<std::uint8_t> rightAnswer(const std::vector<std::uint8_t>& request) {
+    const auto inner = static_cast<std::uint16_t>((request[4] << 8) | request[5]);
+    const std::uint32_t lifetime = (std::uint32_t{request[8]} << 24) |
+                                   (std::uint32_t{request[9]} << 16) | (request[10] << 8) |
+                                   request[11];
+    return mapReply(2, 0, inner, lifetime == 0 ? 0 : inner, lifetime);
+}
+
+struct StaleCase {
+    const char* name;
+    std::uint32_t lifetime; // asked for; 0 removes
+    // What comes before the right answer (or instead of it when `answered` is false).
+    std::vector<std::vector<std::uint8_t>> before;
+    bool answered;
+};
+
+class NatpmpMatching : public ::testing::TestWithParam<StaleCase> {};
+
+TEST_P(NatpmpMatching, TakesOnlyTheAnswerToThisRequest) {
+    const StaleCase& c = GetParam();
+    FakeNatpmp router([&](const std::vector<std::uint8_t>& request, int) {
+        auto replies = c.before;
+        if (c.answered)
+            replies.push_back(rightAnswer(request));
+        return replies;
+    });
+    const router::NatpmpClient client("127.0.0.1", router.port);
+    const auto started = std::chrono::steady_clock::now();
+    const auto answer =
+        client.mapTcp(4567, c.lifetime == 0 ? 0 : 4567, c.lifetime, started + 1200ms);
+    if (!c.answered) {
+        EXPECT_FALSE(answer.has_value()) << "took a stale or foreign datagram for the answer";
+        EXPECT_GE(std::chrono::steady_clock::now() - started, 1200ms);
+        return;
+    }
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->result, 0);
+    EXPECT_EQ(answer->internalPort, 4567);
+    EXPECT_EQ(answer->externalPort, c.lifetime == 0 ? 0 : 4567);
+    EXPECT_EQ(answer->lifetime, c.lifetime);
+}
+
+const StaleCase staleCases[] = {
+    {"AnotherPortsAnswer", 600, {mapReply(2, 0, 4566, 4566, 600)}, true},
+    {"AnUdpAnswer", 600, {mapReply(1, 0, 4567, 4567, 600)}, true},
+    {"ARemovalsAnswerToAnAdd", 600, {mapReply(2, 0, 4567, 0, 0)}, true},
+    {"AnAddsAnswerToARemoval", 0, {mapReply(2, 0, 4567, 4567, 600)}, true},
+    {"APublicAddressAnswer", 600, {publicReply(0, {6, 6, 6, 6})}, true},
+    {"AnEarlierRefusalForAnotherPort", 600, {mapReply(2, 2, 4000, 0, 0)}, true},
+    {"ARequestEchoedBack", 600, {{0, 2, 0, 0, 0x11, 0xD7, 0x11, 0xD7, 0, 0, 2, 0x58}}, true},
+    {"ShortAndLongDatagrams", 600, {{0, 130, 0, 0}, std::vector<std::uint8_t>(40, 0)}, true},
+    {"OnlyStaleOnes", 600, {mapReply(2, 0, 4566, 4566, 600), mapReply(2, 0, 4567, 0, 0)}, false},
+};
+INSTANTIATE_TEST_SUITE_P(Replies, NatpmpMatching, ::testing::ValuesIn(staleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NatpmpClient, ARefusalForThisPortIsTheAnswer) {
+    FakeNatpmp router([](const std::vector<std::uint8_t>&, int) {
+        return std::vector<std::vector<std::uint8_t>>{mapReply(2, 2, 4567, 0, 0)};
+    });
+    const auto answer = router::NatpmpClient("127.0.0.1", router.port)
+                            .mapTcp(4567, 4567, 600, std::chrono::steady_clock::now() + 1s);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->result, 2);
+    EXPECT_NE(router::natpmpResultText(answer->result).find("refused"), std::string::npos);
+}
+
+TEST(NatpmpClient, RetriesWithADoublingWaitFrom250ms) {
+    // Silent to the first three requests: the client asks at 0, 250, 750 and 1750 ms.
+    FakeNatpmp router([](const std::vector<std::uint8_t>& request, int number) {
+        if (number < 3)
+            return std::vector<std::vector<std::uint8_t>>{};
+        return std::vector<std::vector<std::uint8_t>>{rightAnswer(request)};
+    });
+    const auto answer = router::NatpmpClient("127.0.0.1", router.port)
+                            .mapTcp(4567, 4567, 600, std::chrono::steady_clock::now() + 3s);
+    ASSERT_TRUE(answer.has_value());
+    const auto times = router.requestTimes();
+    ASSERT_EQ(times.size(), 4u);
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        const auto gap = times[i] - times[i - 1];
+        const auto expected = router::NatpmpClient::kFirstWait * (1 << (i - 1));
+        EXPECT_GE(gap, expected - 20ms) << "retry " << i;
+        EXPECT_LT(gap, expected + 150ms) << "retry " << i;
+    }
+}
+
+TEST(NatpmpClient, GivesThePublicAddressAndIgnoresMapAnswers) {
+    FakeNatpmp router([](const std::vector<std::uint8_t>&, int) {
+        return std::vector<std::vector<std::uint8_t>>{mapReply(2, 0, 4567, 4567, 600),
+                                                      publicReply(0, {6, 0, 0, 1})};
+    });
+    const auto answer = router::NatpmpClient("127.0.0.1", router.port)
+                            .publicAddress(std::chrono::steady_clock::now() + 1s);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->address, "6.0.0.1");
+}
 
 // ------------------------------------------------------------------ the forwarder's thread
 
@@ -185,6 +495,11 @@ TEST_P(Refusal, IsReportedOnceAndNotAskedAgain) {
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(log->adds(), 1);
     EXPECT_EQ(states.count(GetParam().status), 1);
+    {
+        std::lock_guard lock(log->mutex);
+        for (auto lease : log->leases)
+            EXPECT_GT(lease.count(), 0) << "asked for a permanent mapping";
+    }
     forwarder.stop();
     ASSERT_TRUE(states.waitForStatus(ForwardingStatus::NotHosting));
     EXPECT_TRUE(log->removals().empty()) << "removed a mapping that was never made";
@@ -200,6 +515,9 @@ const RefusalCase refusalCases[] = {
     {"Silent",
      {RouterAnswer::Kind::Silent, "the router did not answer"},
      ForwardingStatus::NoRouter},
+    {"PermanentOnly",
+     {RouterAnswer::Kind::PermanentOnly, "OnlyPermanentLeasesSupported (UPnP error 725)"},
+     ForwardingStatus::PermanentOnly},
 };
 INSTANTIATE_TEST_SUITE_P(Answers, Refusal, ::testing::ValuesIn(refusalCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -235,12 +553,24 @@ TEST_P(ExternalAddress, AReservedOneIsTheProvidersNat) {
     router::PortForwarder forwarder(finder, states.listener(), fast());
     forwarder.start(4567);
     ASSERT_TRUE(states.waitForStatus(GetParam().status)) << GetParam().external;
+    if (GetParam().status == ForwardingStatus::NoUsableAddress) {
+        EXPECT_TRUE(states.last().externalAddress.empty());
+    }
 }
 
 const ExternalCase externalCases[] = {
-    {"6.0.0.1", ForwardingStatus::Forwarded},       {"", ForwardingStatus::Forwarded},
-    {"100.64.12.1", ForwardingStatus::ProviderNat}, {"192.168.0.1", ForwardingStatus::ProviderNat},
-    {"10.0.0.138", ForwardingStatus::ProviderNat},  {"203.0.113.5", ForwardingStatus::ProviderNat},
+    {"6.0.0.1", ForwardingStatus::Forwarded},
+    {"", ForwardingStatus::Forwarded},
+    {"100.64.12.1", ForwardingStatus::ProviderNat},
+    {"192.168.0.1", ForwardingStatus::ProviderNat},
+    {"10.0.0.138", ForwardingStatus::ProviderNat},
+    {"203.0.113.5", ForwardingStatus::ProviderNat},
+    // What no partner can be told: the router gave no usable address.
+    {"0.0.0.0", ForwardingStatus::NoUsableAddress},
+    {"224.0.0.1", ForwardingStatus::NoUsableAddress},
+    {"255.255.255.255", ForwardingStatus::NoUsableAddress},
+    {"not an address", ForwardingStatus::NoUsableAddress},
+    {"6.0.0.1\u202E", ForwardingStatus::NoUsableAddress},
 };
 INSTANTIATE_TEST_SUITE_P(Addresses, ExternalAddress, ::testing::ValuesIn(externalCases));
 
@@ -270,11 +600,13 @@ TEST(PortForwarder, StartAndStopReturnAtOnceWhileTheRouterIsSlow) {
     const auto before = std::chrono::steady_clock::now();
     forwarder.start(4567);
     std::this_thread::sleep_for(50ms);
-    forwarder.stop(); // while the search runs: the mapping it makes is removed at once
+    forwarder.stop(); // while the search runs: the router it finds is never asked
     EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms);
-    ASSERT_TRUE(log->waitFor([](auto& l) { return !l.removed.empty(); }));
     ASSERT_TRUE(states.waitForStatus(ForwardingStatus::NotHosting));
-    EXPECT_EQ(log->adds(), 1);
+    ASSERT_TRUE(log->waitFor([](auto& l) { return l.finds == 1; }));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(log->adds(), 0);
+    EXPECT_TRUE(log->removals().empty());
 }
 
 TEST(PortForwarder, FinishGivesUpOnASilentRouterInTime) {
@@ -345,6 +677,16 @@ const TextCase textCases[] = {
      "",
      {"switched off", kManual, "Forward Port Automatically"}},
     {"NotHosting", ForwardingStatus::NotHosting, "", "", {"not hosting"}},
+    {"PermanentOnly",
+     ForwardingStatus::PermanentOnly,
+     "6.0.0.1",
+     "6.0.0.1",
+     {"only for good", "permanent", "did not ask", kManual}},
+    {"NoUsableAddress",
+     ForwardingStatus::NoUsableAddress,
+     "0.0.0.0",
+     "",
+     {"gave no usable address", "status page"}},
 };
 INSTANTIATE_TEST_SUITE_P(EveryState, Words, ::testing::ValuesIn(textCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -499,6 +841,605 @@ TEST(InternetAddressDialog, ShowsTheRoutersReasonAsPlainText) {
     EXPECT_EQ(dialog.headline->textFormat(), Qt::PlainText);
     EXPECT_TRUE(dialog.details->text().contains(QString::fromStdString(state.reason)));
 }
+
+// ------------------------------------------------------------------ a device on loopback
+
+// A device's HTTP side on 127.0.0.1: each connection gets what `serve` writes to it, until the
+// case ends or the client goes. Counts what it managed to send.
+class FakeDevice {
+public:
+    // Writes to `fd`; returns when done. `stopping` turns true when the fixture ends.
+    using Serve = std::function<void(int fd, const std::atomic<bool>& stopping)>;
+
+    explicit FakeDevice(Serve serve) : serve_(std::move(serve)) {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(fd_, 16);
+        socklen_t length = sizeof address;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            while (!stopping_) {
+                pollfd readable{fd_, POLLIN, 0};
+                if (poll(&readable, 1, 50) <= 0)
+                    continue;
+                const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client < 0)
+                    continue;
+                char request[4096];
+                recv(client, request, sizeof request, 0); // the request; its details do not matter
+                serve_(client, stopping_);
+                close(client);
+            }
+        });
+    }
+    ~FakeDevice() {
+        stopping_ = true;
+        thread_.join();
+        close(fd_);
+    }
+    router::HttpUrl url() const { return {"127.0.0.1", port, "/rootDesc.xml"}; }
+
+    std::uint16_t port = 0;
+
+private:
+    Serve serve_;
+    int fd_ = -1;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+bool sendAll(int fd, const std::string& data) {
+    for (std::size_t sent = 0; sent < data.size();) {
+        const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Waits up to `ms`, ending early when the fixture stops.
+void pause(const std::atomic<bool>& stopping, int ms) {
+    for (int waited = 0; waited < ms && !stopping; waited += 10)
+        std::this_thread::sleep_for(10ms);
+}
+
+const std::string kDescription = "<?xml version=\"1.0\"?><root><device/></root>";
+
+struct FetchCase {
+    const char* name;
+    FakeDevice::Serve serve;
+    router::HttpResult::Outcome outcome;
+    std::string body;
+};
+
+class DescriptionFetch : public ::testing::TestWithParam<FetchCase> {};
+
+TEST_P(DescriptionFetch, EndsByTheDeadlineAndTheCap) {
+    FakeDevice device(GetParam().serve);
+    const auto started = std::chrono::steady_clock::now();
+    const router::HttpResult result = router::httpFetch(
+        device.url(), router::HttpRequest{}, router::kMaxDescriptionBytes, started + 1500ms);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(result.outcome, GetParam().outcome);
+    EXPECT_EQ(result.body, GetParam().body);
+    EXPECT_LT(took, 1500ms + 300ms) << "the fetch outlived its deadline";
+    EXPECT_LE(result.body.size(), router::kMaxDescriptionBytes);
+}
+
+std::string withLength(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+const FetchCase fetchCases[] = {
+    {"Whole", [](int fd, const auto&) { sendAll(fd, withLength(kDescription)); },
+     router::HttpResult::Outcome::Ok, kDescription},
+    {"UntilClosed",
+     [](int fd, const auto&) { sendAll(fd, "HTTP/1.0 200 OK\r\n\r\n" + kDescription); },
+     router::HttpResult::Outcome::Ok, kDescription},
+    {"Chunked",
+     [](int fd, const auto&) {
+         sendAll(
+             fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n<?xml\r\n" +
+                     [] {
+                         std::ostringstream size;
+                         size << std::hex << kDescription.size() - 5;
+                         return size.str();
+                     }() +
+                     "\r\n" + kDescription.substr(5) + "\r\n0\r\n\r\n");
+     },
+     router::HttpResult::Outcome::Ok, kDescription},
+    {"ExactlyTheCap",
+     [](int fd, const auto&) {
+         sendAll(fd, withLength(std::string(router::kMaxDescriptionBytes, 'x')));
+     },
+     router::HttpResult::Outcome::Ok, std::string(router::kMaxDescriptionBytes, 'x')},
+    {"OneByteOverTheCap",
+     [](int fd, const auto&) {
+         sendAll(fd, withLength(std::string(router::kMaxDescriptionBytes + 1, 'x')));
+     },
+     router::HttpResult::Outcome::TooLarge, ""},
+    {"Announces100MiB",
+     [](int fd, const auto& stopping) {
+         sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 104857600\r\n\r\n");
+         const std::string block(64 * 1024, 'x');
+         for (int i = 0; i < 1600 && !stopping && sendAll(fd, block); ++i) {
+         }
+     },
+     router::HttpResult::Outcome::TooLarge, ""},
+    {"EndlessWithoutLength",
+     [](int fd, const auto& stopping) {
+         sendAll(fd, "HTTP/1.0 200 OK\r\n\r\n");
+         const std::string block(64 * 1024, 'x');
+         while (!stopping && sendAll(fd, block)) {
+         }
+     },
+     router::HttpResult::Outcome::TooLarge, ""},
+    {"EndlessHeaders",
+     [](int fd, const auto& stopping) {
+         sendAll(fd, "HTTP/1.1 200 OK\r\n");
+         while (!stopping && sendAll(fd, "X-Filler: " + std::string(1000, 'y') + "\r\n")) {
+         }
+     },
+     router::HttpResult::Outcome::TooLarge, ""},
+    {"TricklesOneByteEvery2500ms",
+     [](int fd, const auto& stopping) {
+         for (const char c : withLength(kDescription)) {
+             if (stopping || !sendAll(fd, std::string(1, c)))
+                 return;
+             pause(stopping, 2500);
+         }
+     },
+     router::HttpResult::Outcome::TimedOut, ""},
+    {"TricklesFastButNeverEnds",
+     [](int fd, const auto& stopping) {
+         sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 60000\r\n\r\n");
+         while (!stopping && sendAll(fd, "x"))
+             pause(stopping, 20);
+     },
+     router::HttpResult::Outcome::TimedOut, ""},
+    {"Silent", [](int, const auto& stopping) { pause(stopping, 5000); },
+     router::HttpResult::Outcome::TimedOut, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Devices, DescriptionFetch, ::testing::ValuesIn(fetchCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct UrlCase {
+    const char* url;
+    bool taken;
+};
+
+class DeviceUrl : public ::testing::TestWithParam<UrlCase> {};
+
+TEST_P(DeviceUrl, OnlyPlainHttpToAnIPv4Address) {
+    EXPECT_EQ(router::parseHttpUrl(GetParam().url).has_value(), GetParam().taken) << GetParam().url;
+}
+
+const UrlCase urlCases[] = {
+    {"http://192.168.77.1:5000/rootDesc.xml", true},
+    {"http://192.168.77.1/", true},
+    {"http://192.168.77.1", true},
+    {"https://192.168.77.1/", false},
+    {"http://router.lan:5000/rootDesc.xml", false}, // no name is looked up
+    {"http://192.168.77.1:0/", false},
+    {"http://192.168.77.1:70000/", false},
+    {"http://192.168.77.1:5000/a b", false},
+    {"http://192.168.77.1:5000/a\r\nX-Injected: 1", false},
+    {"", false},
+};
+INSTANTIATE_TEST_SUITE_P(Urls, DeviceUrl, ::testing::ValuesIn(urlCases));
+
+// SSDP answers on loopback: each search gets `flood` answers pointing at a silent port
+// elsewhere, then the router's own one.
+class SsdpFlood {
+public:
+    SsdpFlood(int flood, std::string own) : flood_(flood), own_(std::move(own)) {
+        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~SsdpFlood() {
+        stopping_ = true;
+        thread_.join();
+        close(fd_);
+    }
+    std::uint16_t port = 0;
+
+private:
+    static std::string answer(const std::string& location) {
+        return "HTTP/1.1 200 OK\r\nST: urn:schemas-upnp-org:device:InternetGatewayDevice:1\r\n"
+               "LOCATION: " +
+               location + "\r\n\r\n";
+    }
+    void serve() {
+        while (!stopping_) {
+            pollfd readable{fd_, POLLIN, 0};
+            if (poll(&readable, 1, 50) <= 0)
+                continue;
+            char buffer[2048];
+            sockaddr_in from{};
+            socklen_t length = sizeof from;
+            if (recvfrom(fd_, buffer, sizeof buffer, MSG_DONTWAIT,
+                         reinterpret_cast<sockaddr*>(&from), &length) <= 0)
+                continue;
+            for (int i = 0; i < flood_ && !stopping_; ++i) {
+                const std::string a =
+                    answer("http://127.0.0.9:" + std::to_string(1000 + i) + "/silent.xml");
+                sendto(fd_, a.data(), a.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+                if (i % 50 == 49)
+                    std::this_thread::sleep_for(1ms); // the client's socket buffer drains
+            }
+            const std::string a = answer(own_);
+            sendto(fd_, a.data(), a.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+        }
+    }
+    int flood_;
+    std::string own_;
+    int fd_ = -1;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+class SsdpAnswers : public ::testing::TestWithParam<int> {};
+
+TEST_P(SsdpAnswers, AFloodCostsTheListeningTimeAndAFewCandidatesOnly) {
+    const std::string own = "http://127.0.0.1:5000/rootDesc.xml";
+    SsdpFlood flood(GetParam(), own);
+    router::SsdpSearch search;
+    search.target = "127.0.0.1";
+    search.port = flood.port;
+    search.listen = 800ms;
+    search.preferredHost = "127.0.0.1"; // as the default gateway would be
+    const auto started = std::chrono::steady_clock::now();
+    const auto devices = router::searchDevices(search, started + 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 800ms + 200ms);
+    ASSERT_FALSE(devices.empty());
+    EXPECT_LE(devices.size(), 3u);
+    EXPECT_EQ(devices.front(), own) << "the gateway's own device was not tried first";
+}
+INSTANTIATE_TEST_SUITE_P(Floods, SsdpAnswers, ::testing::Values(0, 30, 1000));
+
+TEST(SsdpAnswers, TheSearchStopsAtTheWholeSearchesDeadline) {
+    SsdpFlood flood(1000, "http://127.0.0.1:5000/rootDesc.xml");
+    router::SsdpSearch search;
+    search.target = "127.0.0.1";
+    search.port = flood.port;
+    search.listen = 5s;
+    const auto started = std::chrono::steady_clock::now();
+    router::searchDevices(search, started + 300ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 600ms);
+}
+
+// ------------------------------------------------------------------ a search that hangs
+
+// A finder whose first search hangs until released (or for `hang`); the later ones answer at
+// once. The first search's router logs into `late`, the others' into `log`.
+class HangingFinder : public router::RouterFinder {
+public:
+    explicit HangingFinder(std::chrono::milliseconds hang) : hang_(hang) {}
+    std::unique_ptr<router::Router> find() override {
+        int number = 0;
+        {
+            std::unique_lock lock(mutex_);
+            number = searches_++;
+            if (number == 0)
+                released_.wait_for(lock, hang_, [this] { return release_; });
+        }
+        const auto& into = number == 0 ? late : log;
+        {
+            std::lock_guard lock(into->mutex);
+            ++into->finds;
+            into->changed.notify_all();
+        }
+        return std::make_unique<testing::ScriptedRouter>(RouterScript{}, into);
+    }
+    std::string localAddress() override { return "192.168.77.2"; }
+    void release() {
+        std::lock_guard lock(mutex_);
+        release_ = true;
+        released_.notify_all();
+    }
+    std::shared_ptr<testing::RouterLog> log = std::make_shared<testing::RouterLog>();
+    std::shared_ptr<testing::RouterLog> late = std::make_shared<testing::RouterLog>();
+
+private:
+    std::chrono::milliseconds hang_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    int searches_ = 0;
+    bool release_ = false;
+};
+
+struct HangCase {
+    const char* name;
+    std::uint16_t second; // hosted while the first search hangs; 0: stop() instead
+};
+
+class HangingSearch : public ::testing::TestWithParam<HangCase> {};
+
+TEST_P(HangingSearch, BlocksNoNewHostAndItsLateRouterIsUnused) {
+    auto finder = std::make_shared<HangingFinder>(10s);
+    StateLog states;
+    router::PortForwarder forwarder(finder, states.listener(), fast());
+    forwarder.start(4567);
+    ASSERT_TRUE(states.waitForStatus(ForwardingStatus::Searching));
+    std::this_thread::sleep_for(50ms);
+    const auto before = std::chrono::steady_clock::now();
+    if (GetParam().second != 0) {
+        forwarder.start(GetParam().second);
+        ASSERT_TRUE(states.waitForStatus(ForwardingStatus::Forwarded, 2000))
+            << "the new Host waited for the hanging search";
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+        EXPECT_EQ(states.last().port, GetParam().second);
+    } else {
+        forwarder.stop();
+        ASSERT_TRUE(states.waitForStatus(ForwardingStatus::NotHosting, 2000));
+    }
+    finder->release(); // the old search's router arrives late
+    ASSERT_TRUE(finder->late->waitFor([](auto& l) { return l.finds == 1; }));
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(finder->late->adds(), 0) << "the late router of the old search was used";
+    EXPECT_EQ(finder->log->adds() > 0, GetParam().second != 0);
+}
+
+const HangCase hangCases[] = {{"AnotherPort", 4568}, {"TheSamePort", 4567}, {"Stopped", 0}};
+INSTANTIATE_TEST_SUITE_P(Hosts, HangingSearch, ::testing::ValuesIn(hangCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HangingSearch, FinishDoesNotWaitForIt) {
+    auto finder = std::make_shared<HangingFinder>(5s);
+    StateLog states;
+    router::PortForwarder forwarder(finder, states.listener(), fast());
+    forwarder.start(4567);
+    ASSERT_TRUE(states.waitForStatus(ForwardingStatus::Searching));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(forwarder.finish(2s));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
+    finder->release();
+}
+
+// ------------------------------------------------------------------ however the program ends
+
+// A router in a child process that says on standard error what it removed.
+class TellingRouter : public testing::ScriptedRouter {
+public:
+    TellingRouter() : ScriptedRouter(RouterScript{}, std::make_shared<testing::RouterLog>()) {}
+    router::RouterAnswer removeMapping(std::uint16_t port) override {
+        std::fprintf(stderr, "removed %u\n", static_cast<unsigned>(port));
+        return {router::RouterAnswer::Kind::Done, {}};
+    }
+};
+class TellingFinder : public router::RouterFinder {
+public:
+    std::unique_ptr<router::Router> find() override { return std::make_unique<TellingRouter>(); }
+    std::string localAddress() override { return "192.168.77.2"; }
+};
+
+// Forwards a port, then ends the process as `end` does, without stop() or finish().
+void forwardThenEnd(void (*end)(int)) {
+    StateLog states;
+    auto* forwarder =
+        new router::PortForwarder(std::make_shared<TellingFinder>(), states.listener(), fast());
+    forwarder->start(4567);
+    if (!states.waitForStatus(ForwardingStatus::Forwarded))
+        std::_Exit(3);
+    end(1);
+}
+
+struct EndCase {
+    const char* name;
+    void (*end)(int);
+};
+
+class ProcessEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(ProcessEnd, RemovesTheMappingOnTheWayOut) {
+    // exit() is what Qt calls when the display goes away.
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(forwardThenEnd(GetParam().end), ::testing::ExitedWithCode(1), "removed 4567");
+}
+
+const EndCase endCases[] = {{"Exit", [](int status) { std::exit(status); }},
+                            {"QuickExit", [](int status) { std::quick_exit(status); }}};
+INSTANTIATE_TEST_SUITE_P(Ends, ProcessEnd, ::testing::ValuesIn(endCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A process id that is certainly not running: a child that has ended and been reaped.
+long long endedProcess() {
+    const pid_t child = fork();
+    if (child == 0)
+        std::_Exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+struct StaleMappingCase {
+    const char* name;
+    const char* method;
+    const char* client;
+    bool running;         // the process that made it still runs
+    const char* mappedTo; // whom the router says the port goes to now; "" when it does not say
+    bool removed;
+    bool forgotten;
+};
+
+// A router that tells whom a port goes to.
+class TellingWhomFinder : public ScriptedFinder {
+public:
+    TellingWhomFinder(std::string whom) : ScriptedFinder(RouterScript{}), whom_(std::move(whom)) {}
+    std::unique_ptr<router::Router> find() override {
+        class Whom : public testing::ScriptedRouter {
+        public:
+            Whom(std::shared_ptr<testing::RouterLog> log, std::string whom)
+                : ScriptedRouter(RouterScript{}, std::move(log)), whom_(std::move(whom)) {}
+            std::string mappedClient(std::uint16_t) override { return whom_; }
+
+        private:
+            std::string whom_;
+        };
+        {
+            std::lock_guard lock(log->mutex);
+            ++log->finds;
+        }
+        return std::make_unique<Whom>(log, whom_);
+    }
+
+private:
+    std::string whom_;
+};
+
+class StaleMapping : public ::testing::TestWithParam<StaleMappingCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        settings = std::make_unique<QSettings>(dir.filePath("pellory.conf"), QSettings::IniFormat);
+    }
+    void leave(const StaleMappingCase& c) {
+        settings->setValue("router/openMapping/method", c.method);
+        settings->setValue("router/openMapping/port", 4567);
+        settings->setValue("router/openMapping/client", c.client);
+        settings->setValue("router/openMapping/pid",
+                           c.running ? static_cast<long long>(getpid()) : endedProcess());
+        settings->sync();
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<QSettings> settings;
+    QWidget window;
+};
+
+TEST_P(StaleMapping, TheNextStartRemovesOnlyItsOwn) {
+    leave(GetParam());
+    auto finder = std::make_shared<TellingWhomFinder>(GetParam().mappedTo);
+    InternetAddress address(&window, finder, settings.get(), fast());
+    if (GetParam().removed) {
+        ASSERT_TRUE(finder->log->waitFor([](auto& l) { return !l.removed.empty(); }));
+        EXPECT_EQ(finder->log->removals(), std::vector<std::uint16_t>{4567});
+    } else {
+        QTest::qWait(300);
+        EXPECT_TRUE(finder->log->removals().empty()) << "removed a mapping not left by us";
+    }
+    EXPECT_EQ(finder->log->adds(), 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settings->sync();
+            return !settings->contains("router/openMapping/port") == GetParam().forgotten;
+        },
+        2000));
+}
+
+const StaleMappingCase staleMappingCases[] = {
+    {"LeftByAKilledRun", "UPnP", "192.168.77.2", false, "", true, true},
+    {"StillOursByTheRouter", "UPnP", "192.168.77.2", false, "192.168.77.2", true, true},
+    {"AnotherCopyStillHosts", "UPnP", "192.168.77.2", true, "", false, false},
+    {"ForAnotherComputer", "UPnP", "192.168.77.9", false, "", false, true},
+    {"ByAnotherKindOfRouter", "NAT-PMP", "192.168.77.2", false, "", false, true},
+    {"GivenToAnotherComputerSince", "UPnP", "192.168.77.2", false, "192.168.77.5", false, true},
+};
+INSTANTIATE_TEST_SUITE_P(Records, StaleMapping, ::testing::ValuesIn(staleMappingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InternetAddressFixture, TheOpenMappingIsRememberedUntilRemoved) {
+    auto finder = std::make_shared<ScriptedFinder>(RouterScript{});
+    InternetAddress address(&window, finder, settings.get(), fast());
+    address.hostingStarted(4567);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return address.state().status == ForwardingStatus::Forwarded; }, 5000));
+    // Read as the next run would after a kill: from the file.
+    QSettings file(settingsDir.filePath("pellory.conf"), QSettings::IniFormat);
+    EXPECT_EQ(file.value("router/openMapping/port").toInt(), 4567);
+    EXPECT_EQ(file.value("router/openMapping/method").toString(), "UPnP");
+    EXPECT_EQ(file.value("router/openMapping/client").toString(), "192.168.77.2");
+    EXPECT_EQ(file.value("router/openMapping/pid").toLongLong(), getpid());
+    address.hostingEnded();
+    ASSERT_TRUE(finder->log->waitFor([](auto& l) { return !l.removed.empty(); }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QSettings again(settingsDir.filePath("pellory.conf"), QSettings::IniFormat);
+            return !again.contains("router/openMapping/port");
+        },
+        2000));
+}
+
+// ------------------------------------------------------------------ router texts in the dialog
+
+TEST(InternetAddressDialog, ShowsTheRoutersWordsWithoutControlsInThreeLinesAtMost) {
+    ForwardingState state;
+    state.status = ForwardingStatus::Refused;
+    state.port = 4567;
+    std::string reason = "\u202E";
+    for (int i = 0; i < 60; ++i)
+        reason += "word\u2066" + std::to_string(i) + " ";
+    state.reason = reason;
+    InternetAddressDialog dialog;
+    dialog.setState(state);
+    const QString details = dialog.details->text();
+    for (const char16_t control : {u'\u202E', u'\u2066', u'\u200F', u'\u061C'})
+        EXPECT_FALSE(details.contains(QChar(control)));
+    const int open = details.indexOf('"');
+    const int close = details.lastIndexOf('"');
+    ASSERT_GT(close, open);
+    const QString shown = details.mid(open + 1, close - open - 1);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << "the rest of a long text is not elided";
+    EXPECT_FALSE(shown.contains("word59"));
+    // Laid out at the label's width, the reason takes three lines at most, and the dialog's own
+    // words beside it still fit the label.
+    const auto lines = [&](const QString& text) {
+        QTextLayout layout(text, dialog.details->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int n = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(dialog.details->width());
+            ++n;
+        }
+        layout.endLayout();
+        return n;
+    };
+    EXPECT_LE(lines(shown), 3) << shown.toStdString();
+    EXPECT_LE(lines(details) * QFontMetrics(dialog.details->font()).lineSpacing(),
+              dialog.details->height())
+        << "the dialog's own words no longer fit beside the router's";
+    EXPECT_TRUE(details.endsWith("status page.")) << details.toStdString();
+    testing::saveScreenshot(&dialog, "internet-address-long-reason");
+}
+
+struct FieldCase {
+    const char* external;
+    const char* field;
+};
+
+class AddressField : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(AddressField, TakesOnlyADottedIPv4Address) {
+    ForwardingState state;
+    state.status = ForwardingStatus::Refused;
+    state.port = 4567;
+    state.externalAddress = GetParam().external;
+    InternetAddressDialog dialog;
+    dialog.setState(state);
+    EXPECT_EQ(dialog.addressEdit->text().toStdString(), GetParam().field);
+    EXPECT_EQ(dialog.copyButton->isEnabled(), *GetParam().field != '\0');
+}
+
+const FieldCase fieldCases[] = {
+    {"6.0.0.1", "6.0.0.1"},    {"6.0.0.1\u202Egpj.exe", ""}, {"<b>6.0.0.1</b>", ""},
+    {"call 0800 123 456", ""}, {"6.0.0.1\n7.0.0.1", ""},
+};
+INSTANTIATE_TEST_SUITE_P(Fields, AddressField, ::testing::ValuesIn(fieldCases));
 
 } // namespace
 } // namespace pellory

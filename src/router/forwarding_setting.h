@@ -1,7 +1,10 @@
 #pragma once
 
 // The player's choice whether hosting asks the router to forward the port: on at first,
-// remembered between runs.
+// remembered between runs. Beside it, the mapping the program has open, so that the next run
+// removes one that a killed run left behind.
+
+#include "router/port_forwarder.h"
 
 #include <QSettings>
 
@@ -16,6 +19,10 @@ public:
 
     bool automatic() const;
     void setAutomatic(bool on);
+
+    // The open mapping, kept in the same settings file; written at once, from the forwarder's
+    // thread through a settings object of its own.
+    std::shared_ptr<MappingRecord> mappingRecord() const;
 
 private:
     QSettings* settings_;

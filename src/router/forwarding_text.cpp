@@ -1,5 +1,7 @@
 #include "router/forwarding_text.h"
 
+#include "router/router_text.h"
+
 namespace pellory::router {
 
 namespace {
@@ -23,7 +25,13 @@ std::string sentence(std::string text) {
 
 } // namespace
 
-ForwardingText describe(const ForwardingState& state) {
+ForwardingText describe(const ForwardingState& given) {
+    // Whatever came from the router: no controls in its words, nothing but an IPv4 address in
+    // the address field.
+    ForwardingState state = given;
+    state.reason = withoutControls(given.reason);
+    if (!isDottedIPv4(state.externalAddress))
+        state.externalAddress.clear();
     const std::string port = std::to_string(state.port);
     ForwardingText text;
     text.label = "Tell your partner this address:";
@@ -80,6 +88,25 @@ ForwardingText describe(const ForwardingState& state) {
                        orUnknown(state.reason) +
                        "\"). Stop hosting on that computer and host again, or both of you start "
                        "Pellory with another port (pellory --port N).";
+        break;
+    case ForwardingStatus::NoUsableAddress:
+        text.label = "Your internet address (the router gave none that can be used):";
+        text.headline = "Your router forwards TCP port " + port + ", but gave no usable address.";
+        text.details = "What the router gave as its internet address is none a partner could "
+                       "connect to. Look your address up on the router's status page and tell it "
+                       "to your partner; they enter it under File > Connect to Host... on their "
+                       "side. The port stays open while you host and closes when you stop.";
+        break;
+    case ForwardingStatus::PermanentOnly:
+        text.label = "Your internet address (the port is not open yet):";
+        text.address = state.externalAddress;
+        text.copyable = !state.externalAddress.empty();
+        text.headline = "Your router would forward TCP port " + port + " only for good.";
+        text.details = "It keeps only permanent forwards (its words: \"" + orUnknown(state.reason) +
+                       "\"), which stay open after Pellory ends, so Pellory did not ask for one. "
+                       "To have it anyway, forward TCP port " +
+                       port + " to this computer's address " + orUnknown(state.localAddress) +
+                       " on the router's settings page, and remove it when you stop hosting.";
         break;
     case ForwardingStatus::ProviderNat:
         text.label = "Your router's internet address, which no partner can reach:";

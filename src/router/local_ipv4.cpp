@@ -72,6 +72,18 @@ std::string firstInterfaceAddress() {
 
 } // namespace
 
+std::string defaultGatewayIPv4() {
+    const in_addr_t gateway = defaultGateway();
+    return gateway == 0 ? std::string() : text(in_addr{gateway});
+}
+
+std::string localIPv4Towards(const std::string& host) {
+    in_addr address{};
+    if (inet_pton(AF_INET, host.c_str(), &address) != 1)
+        return {};
+    return sourceTowards(address.s_addr);
+}
+
 std::string localIPv4() {
     if (const in_addr_t gateway = defaultGateway(); gateway != 0) {
         if (std::string address = sourceTowards(gateway); !address.empty())

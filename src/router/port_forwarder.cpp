@@ -1,11 +1,19 @@
 #include "router/port_forwarder.h"
 
 #include "router/reserved_address.h"
+#include "router/router_text.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace pellory::router {
 
@@ -14,6 +22,7 @@ using Clock = std::chrono::steady_clock;
 struct PortForwarder::Shared {
     std::shared_ptr<RouterFinder> finder;
     ForwardingTiming timing;
+    std::shared_ptr<MappingRecord> record;
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -26,10 +35,50 @@ struct PortForwarder::Shared {
     std::mutex listenerMutex;
     Listener listener;
 
+    std::mutex threadMutex;
     std::thread thread;
 };
 
 namespace {
+
+// Every forwarder alive, so that a process ending by exit() (Qt's answer to a lost display
+// among others) still removes its mappings.
+std::mutex registryMutex;
+std::vector<std::weak_ptr<PortForwarder::Shared>> registry;
+
+bool finishShared(const std::shared_ptr<PortForwarder::Shared>& s, std::chrono::milliseconds wait);
+
+void finishAllAtExit() {
+    std::vector<std::shared_ptr<PortForwarder::Shared>> alive;
+    {
+        std::lock_guard lock(registryMutex);
+        for (auto& entry : registry) {
+            if (auto s = entry.lock())
+                alive.push_back(std::move(s));
+        }
+    }
+    for (const auto& s : alive)
+        finishShared(s, s->timing.shutdownWait);
+}
+
+void enroll(const std::shared_ptr<PortForwarder::Shared>& s) {
+    static std::once_flag hooked;
+    std::call_once(hooked, [] {
+        std::atexit(finishAllAtExit);
+        std::at_quick_exit(finishAllAtExit);
+    });
+    std::lock_guard lock(registryMutex);
+    registry.erase(std::remove_if(registry.begin(), registry.end(),
+                                  [](const auto& entry) { return entry.expired(); }),
+                   registry.end());
+    registry.push_back(s);
+}
+
+// The router a search found, handed from its own thread; guarded by Shared::mutex.
+struct SearchSlot {
+    bool done = false;
+    std::unique_ptr<Router> router;
+};
 
 // The worker's own state: touched by the worker thread only.
 class Worker {
@@ -43,11 +92,18 @@ private:
         if (s_->listener)
             s_->listener(state_);
     }
+    // The router, nullptr when none answered; nullopt when start(), stop() or finish() came
+    // first (the search goes on alone and its result is dropped).
+    std::optional<std::unique_ptr<Router>> search();
+    void removeStale();
     void host(std::uint16_t port);
     void renew();
     void release();
+    void remember();
+    void forget();
 
     std::shared_ptr<PortForwarder::Shared> s_;
+    std::uint64_t handled_ = 0;
     std::unique_ptr<Router> router_;
     std::uint16_t mapped_ = 0;
     Clock::time_point renewAt_;
@@ -55,11 +111,11 @@ private:
 };
 
 void Worker::run() {
-    std::uint64_t handled = 0;
+    removeStale();
     std::unique_lock lock(s_->mutex);
     while (!s_->quit) {
-        if (s_->generation != handled) {
-            handled = s_->generation;
+        if (s_->generation != handled_) {
+            handled_ = s_->generation;
             const std::uint16_t wanted = s_->wanted;
             lock.unlock();
             release();
@@ -90,6 +146,62 @@ void Worker::run() {
     s_->wake.notify_all();
 }
 
+std::optional<std::unique_ptr<Router>> Worker::search() {
+    auto slot = std::make_shared<SearchSlot>();
+    std::thread([s = s_, slot] {
+        std::unique_ptr<Router> router = s->finder->find();
+        std::lock_guard lock(s->mutex);
+        slot->router = std::move(router);
+        slot->done = true;
+        s->wake.notify_all();
+        // An abandoned search's router goes with the last hold on `slot`, after the lock.
+    }).detach();
+    std::unique_lock lock(s_->mutex);
+    s_->wake.wait(lock, [&] { return slot->done || s_->quit || s_->generation != handled_; });
+    if (!slot->done)
+        return std::nullopt;
+    return std::move(slot->router);
+}
+
+bool processRunning(long long pid) {
+    if (pid <= 0 || pid == static_cast<long long>(getpid()))
+        return pid > 0;
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+void Worker::removeStale() {
+    if (!s_->record)
+        return;
+    const std::optional<RememberedMapping> stale = s_->record->recall();
+    // Another copy of the program may still host with it.
+    if (!stale || processRunning(stale->pid))
+        return;
+    auto found = search();
+    if (!found || !*found)
+        return; // asked to host meanwhile, or no router here now: the next run tries again
+    Router& router = **found;
+    if (router.method() == stale->method && router.localAddress() == stale->client) {
+        // Since its lease ended, another computer may have been given the port.
+        const std::string now = router.mappedClient(stale->port);
+        if ((now.empty() || now == stale->client) &&
+            router.removeMapping(stale->port).kind == RouterAnswer::Kind::Silent)
+            return;
+    }
+    // Removed, or on another network: there it had its lease, which has long ended.
+    s_->record->forget();
+}
+
+void Worker::remember() {
+    if (s_->record)
+        s_->record->remember(
+            {state_.method, mapped_, state_.localAddress, static_cast<long long>(getpid())});
+}
+
+void Worker::forget() {
+    if (s_->record)
+        s_->record->forget();
+}
+
 void Worker::host(std::uint16_t port) {
     state_ = ForwardingState{};
     state_.status = ForwardingStatus::Searching;
@@ -97,7 +209,10 @@ void Worker::host(std::uint16_t port) {
     state_.localAddress = s_->finder->localAddress();
     publish();
 
-    router_ = s_->finder->find();
+    auto found = search();
+    if (!found)
+        return; // the next start() or stop() is handled next
+    router_ = std::move(*found);
     if (!router_) {
         state_.status = ForwardingStatus::NoRouter;
         publish();
@@ -106,24 +221,34 @@ void Worker::host(std::uint16_t port) {
     state_.method = router_->method();
     if (std::string local = router_->localAddress(); !local.empty())
         state_.localAddress = std::move(local);
-    state_.externalAddress = router_->externalAddress();
+    // Only a dotted address that can be somebody's goes into the dialog's address field.
+    const std::string external = router_->externalAddress();
+    const bool unusable = !external.empty() && !isUsableIPv4(external);
+    state_.externalAddress = unusable ? std::string() : external;
 
     const RouterAnswer answer = router_->addMapping(port, s_->timing.lease);
-    state_.reason = answer.reason;
+    state_.reason = withoutControls(answer.reason);
     switch (answer.kind) {
     case RouterAnswer::Kind::Done:
         mapped_ = port;
         renewAt_ = Clock::now() + s_->timing.renewEvery;
+        remember();
         // An unknown internet address is no reason to doubt the forwarding itself.
-        state_.status = !state_.externalAddress.empty() && isReservedIPv4(state_.externalAddress)
-                            ? ForwardingStatus::ProviderNat
-                            : ForwardingStatus::Forwarded;
+        if (unusable)
+            state_.status = ForwardingStatus::NoUsableAddress;
+        else if (!state_.externalAddress.empty() && isReservedIPv4(state_.externalAddress))
+            state_.status = ForwardingStatus::ProviderNat;
+        else
+            state_.status = ForwardingStatus::Forwarded;
         break;
     case RouterAnswer::Kind::Refused:
         state_.status = ForwardingStatus::Refused;
         break;
     case RouterAnswer::Kind::Conflict:
         state_.status = ForwardingStatus::Conflict;
+        break;
+    case RouterAnswer::Kind::PermanentOnly:
+        state_.status = ForwardingStatus::PermanentOnly;
         break;
     case RouterAnswer::Kind::Silent:
         state_.status = ForwardingStatus::NoRouter;
@@ -141,29 +266,67 @@ void Worker::renew() {
     }
     // The router took the port back or gave it to another computer: say so once and leave it.
     mapped_ = 0;
-    state_.reason = answer.reason;
-    state_.status = answer.kind == RouterAnswer::Kind::Conflict ? ForwardingStatus::Conflict
-                                                                : ForwardingStatus::Refused;
+    forget();
+    state_.reason = withoutControls(answer.reason);
+    switch (answer.kind) {
+    case RouterAnswer::Kind::Conflict:
+        state_.status = ForwardingStatus::Conflict;
+        break;
+    case RouterAnswer::Kind::PermanentOnly:
+        state_.status = ForwardingStatus::PermanentOnly;
+        break;
+    default:
+        state_.status = ForwardingStatus::Refused;
+        break;
+    }
     publish();
 }
 
 void Worker::release() {
-    if (mapped_ != 0 && router_)
-        router_->removeMapping(mapped_);
+    if (mapped_ != 0 && router_) {
+        // Unanswered, it stays remembered for the next run to remove.
+        if (router_->removeMapping(mapped_).kind != RouterAnswer::Kind::Silent)
+            forget();
+    }
     mapped_ = 0;
     router_.reset();
+}
+
+bool finishShared(const std::shared_ptr<PortForwarder::Shared>& s, std::chrono::milliseconds wait) {
+    {
+        std::lock_guard lock(s->listenerMutex);
+        s->listener = nullptr;
+    }
+    bool finished = false;
+    {
+        std::unique_lock lock(s->mutex);
+        s->quit = true;
+        s->wake.notify_all();
+        finished = s->wake.wait_for(lock, wait, [&] { return s->finished; });
+    }
+    std::lock_guard lock(s->threadMutex);
+    if (s->thread.joinable()) {
+        if (finished)
+            s->thread.join();
+        else
+            s->thread.detach();
+    }
+    return finished;
 }
 
 } // namespace
 
 PortForwarder::PortForwarder(std::shared_ptr<RouterFinder> finder, Listener listener,
-                             ForwardingTiming timing)
+                             ForwardingTiming timing, std::shared_ptr<MappingRecord> record)
     : shared_(std::make_shared<Shared>()) {
     shared_->finder = std::move(finder);
     shared_->timing = timing;
+    shared_->record = std::move(record);
     shared_->listener = std::move(listener);
+    enroll(shared_);
     // The thread holds the shared part itself, so one still busy with a silent router after
     // finish() gave up on it touches nothing that is gone.
+    std::lock_guard lock(shared_->threadMutex);
     shared_->thread = std::thread([shared = shared_] { Worker(shared).run(); });
 }
 
@@ -185,24 +348,7 @@ void PortForwarder::stop() {
 }
 
 bool PortForwarder::finish(std::chrono::milliseconds wait) {
-    {
-        std::lock_guard lock(shared_->listenerMutex);
-        shared_->listener = nullptr;
-    }
-    bool finished = false;
-    {
-        std::unique_lock lock(shared_->mutex);
-        shared_->quit = true;
-        shared_->wake.notify_all();
-        finished = shared_->wake.wait_for(lock, wait, [this] { return shared_->finished; });
-    }
-    if (shared_->thread.joinable()) {
-        if (finished)
-            shared_->thread.join();
-        else
-            shared_->thread.detach();
-    }
-    return finished;
+    return finishShared(shared_, wait);
 }
 
 } // namespace pellory::router

@@ -6,7 +6,12 @@
 //
 // A refusal or a conflict is reported once and not asked again until the next start(). A mapping
 // lives for a lease that is renewed while hosting, so a program that dies without stop() leaves
-// nothing open for long.
+// nothing open for long; it is also remembered (MappingRecord) until removed, and the next run
+// removes one that a killed run left. A process that ends by exit() removes its mappings on the
+// way out, waiting at most each forwarder's shutdownWait.
+//
+// Each search for the router runs on a thread of its own: a new start() begins a new search at
+// once even while an old one hangs, and the old one's late router is dropped unused.
 
 #include "router/forwarding_state.h"
 #include "router/router.h"
@@ -15,6 +20,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace pellory::router {
 
@@ -26,12 +33,30 @@ struct ForwardingTiming {
     std::chrono::milliseconds shutdownWait{3000};
 };
 
+// A mapping this program made and has not removed yet.
+struct RememberedMapping {
+    std::string method; // "UPnP", "NAT-PMP"
+    std::uint16_t port = 0;
+    std::string client; // this computer's address that the port went to
+    long long pid = 0;  // the process that made it
+};
+
+// Where the mapping is kept between runs; called on the forwarder's thread only.
+class MappingRecord {
+public:
+    virtual ~MappingRecord() = default;
+    virtual std::optional<RememberedMapping> recall() = 0;
+    virtual void remember(const RememberedMapping& mapping) = 0;
+    virtual void forget() = 0;
+};
+
 class PortForwarder {
 public:
     using Listener = std::function<void(const ForwardingState&)>;
 
+    // With a record, a mapping that a process no longer running left behind is removed first.
     PortForwarder(std::shared_ptr<RouterFinder> finder, Listener listener,
-                  ForwardingTiming timing = {});
+                  ForwardingTiming timing = {}, std::shared_ptr<MappingRecord> record = nullptr);
     // Removes the mapping, waiting for that at most timing.shutdownWait.
     ~PortForwarder();
     PortForwarder(const PortForwarder&) = delete;

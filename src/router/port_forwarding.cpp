@@ -5,7 +5,7 @@
 namespace pellory::router {
 
 PortForwarding::PortForwarding(std::shared_ptr<RouterFinder> finder, ForwardingTiming timing,
-                               QObject* parent)
+                               std::shared_ptr<MappingRecord> record, QObject* parent)
     : QObject(parent) {
     if (!finder)
         return;
@@ -17,7 +17,7 @@ PortForwarding::PortForwarding(std::shared_ptr<RouterFinder> finder, ForwardingT
             QMetaObject::invokeMethod(
                 this, [this, state] { take(state); }, Qt::QueuedConnection);
         },
-        timing);
+        timing, std::move(record));
 }
 
 PortForwarding::~PortForwarding() = default;

@@ -17,7 +17,7 @@ class PortForwarding : public QObject {
 public:
     // With no finder nothing is ever asked of the network: the state stays NotHosting.
     PortForwarding(std::shared_ptr<RouterFinder> finder, ForwardingTiming timing = {},
-                   QObject* parent = nullptr);
+                   std::shared_ptr<MappingRecord> record = nullptr, QObject* parent = nullptr);
     ~PortForwarding() override;
 
     void start(std::uint16_t port);

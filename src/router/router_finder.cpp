@@ -22,7 +22,7 @@ std::unique_ptr<Router> ModuleRouterFinder::find() {
             std::cerr << "pellory: the router module could not be loaded (" << why.toStdString()
                       << "); no router is asked to forward the port" << std::endl;
     });
-    return std::unique_ptr<Router>(find_ != nullptr ? find_() : nullptr);
+    return std::unique_ptr<Router>(find_ != nullptr ? find_(kSearchBudgetMs) : nullptr);
 }
 
 std::string ModuleRouterFinder::localAddress() {

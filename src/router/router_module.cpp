@@ -1,10 +1,15 @@
-// The real routers' module: miniupnpc and libnatpmp come into the process only with it.
+// The real routers' module: miniupnpc comes into the process only with it.
 
 #include "router/system_routers.h"
 
-extern "C" __attribute__((visibility("default"))) pellory::router::Router* pellory_find_router() {
+extern "C" __attribute__((visibility("default"))) pellory::router::Router*
+pellory_find_router(int budgetMs) {
     using namespace pellory::router;
-    if (auto upnp = findUpnpRouter(2000))
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(budgetMs);
+    // NAT-PMP keeps its part of the budget however long the UPnP devices take.
+    const auto upnpDeadline = deadline - std::chrono::milliseconds(budgetMs / 5);
+    if (auto upnp = findUpnpRouter(upnpDeadline))
         return upnp.release();
-    return findNatpmpRouter(2500).release();
+    return findNatpmpRouter(deadline).release();
 }

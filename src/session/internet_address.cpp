@@ -13,7 +13,7 @@ namespace pellory {
 InternetAddress::InternetAddress(QWidget* window, std::shared_ptr<router::RouterFinder> finder,
                                  QSettings* settings, router::ForwardingTiming timing)
     : QObject(window), window_(window), finder_(finder), setting_(settings),
-      forwarding_(std::move(finder), timing) {
+      forwarding_(std::move(finder), timing, setting_.mappingRecord()) {
     connect(&forwarding_, &router::PortForwarding::stateChanged, this,
             &InternetAddress::stateChanged);
 }

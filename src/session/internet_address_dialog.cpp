@@ -5,16 +5,63 @@
 #include "platform/widgets/layout.h"
 #include "platform/widgets/modal_result.h"
 #include "router/forwarding_text.h"
+#include "router/router_text.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QShowEvent>
+#include <QTextLayout>
 
 namespace pellory {
 
 namespace {
 constexpr int kWidth = 420;
 constexpr int kHeight = 262;
+constexpr int kRouterTextLines = 3;
 } // namespace
+
+namespace {
+
+int linesOf(const QString& text, const QFont& font, int width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+QString elidedToLines(const QString& text, const QFont& font, int width, int lines) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QString out;
+    for (int n = 0; n < lines; ++n) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        const QString part = text.mid(line.textStart(), line.textLength());
+        if (n == lines - 1 && line.textStart() + line.textLength() < text.size()) {
+            // The last line that fits takes the rest, cut with an ellipsis.
+            out += QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        out += part;
+    }
+    layout.endLayout();
+    return out;
+}
 
 InternetAddressDialog::InternetAddressDialog(QWidget* owner)
     : FixedDialog(owner, QStringLiteral("Internet Address"), kWidth, kHeight, false) {
@@ -61,8 +108,22 @@ InternetAddressDialog::InternetAddressDialog(QWidget* owner)
     setState({});
 }
 
-void InternetAddressDialog::setState(const router::ForwardingState& state) {
-    const router::ForwardingText text = router::describe(state);
+void InternetAddressDialog::setState(const router::ForwardingState& given) {
+    // The router's words are its own and of any length: three lines of them at most, fewer
+    // where the dialog's own words would not fit beside them.
+    router::ForwardingState state = given;
+    const QString reason = QString::fromStdString(router::withoutControls(given.reason));
+    router::ForwardingText text;
+    for (int lines = kRouterTextLines; lines >= 1; --lines) {
+        state.reason =
+            elidedToLines(reason, details->font(), details->width(), lines).toStdString();
+        text = router::describe(state);
+        if (reason.isEmpty() || lines == 1 ||
+            linesOf(QString::fromStdString(text.details), details->font(), details->width()) *
+                    QFontMetrics(details->font()).lineSpacing() <=
+                details->height())
+            break;
+    }
     const QString address = QString::fromStdString(text.address);
     if (addressEdit->text() != address) {
         addressEdit->setText(address);

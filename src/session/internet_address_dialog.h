@@ -15,6 +15,9 @@
 
 namespace pellory {
 
+// `text` as at most `lines` lines of `width` in `font`, the rest cut with an ellipsis.
+QString elidedToLines(const QString& text, const QFont& font, int width, int lines);
+
 class InternetAddressDialog : public FixedDialog {
     Q_OBJECT
 public:

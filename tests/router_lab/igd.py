@@ -13,7 +13,13 @@ MODE-FILE holds one word, read at every request, so the lab can change the route
   refuse    says no to every mapping (UPnP 606, NAT-PMP result 2)
   conflict  as if another computer held every port (UPnP 718)
   cgnat     forwards, but gives 100.64.0.1 (the provider's shared range) as its address
+  permanent keeps only mappings without a lease (UPnP 725 to any other), as some routers do
+  junkcode  says no with an errorCode that is no number ("606junk") and no description
   natpmp    no SSDP answers: only NAT-PMP is there
+  trickle   the device description comes one byte every 2.5 s (NAT-PMP answers as ever)
+  flood     each search gets FLOOD_ANSWERS answers, each pointing at a device of its own on
+            SILENT_PORT, which takes the connection and never says a word; no real device
+            answers (NAT-PMP does)
 Every request is logged to standard output, one line each.
 """
 
@@ -30,6 +36,9 @@ import time
 
 LAN, WAN, WAN_IF, MODE_FILE = sys.argv[1:5]
 HTTP_PORT = 5000
+SILENT_PORT = 5001
+FLOOD_ANSWERS = 300
+TRICKLE_SECONDS = 2.5
 UUID = "uuid:5e1ec7ed-0000-4000-8000-00000000ab1e"
 SERVICE = "urn:schemas-upnp-org:service:WANIPConnection:1"
 SEARCHED = [
@@ -123,6 +132,15 @@ def ssdp():
         if mode() == "natpmp" or st not in SEARCHED:
             log(f"ssdp search {st!r} from {sender[0]}: silent")
             continue
+        if mode() == "flood":
+            log(f"ssdp search {st!r} from {sender[0]}: flooded with {FLOOD_ANSWERS} answers")
+            for i in range(FLOOD_ANSWERS):
+                sock.sendto((
+                    "HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=120\r\n"
+                    f"ST: {st}\r\nUSN: uuid:f100d{i:07d}::{st}\r\nEXT:\r\n"
+                    f"LOCATION: http://{LAN}:{SILENT_PORT}/device{i}.xml\r\n\r\n").encode(),
+                    sender)
+            continue
         log(f"ssdp search {st!r} from {sender[0]}: answered")
         reply = (
             "HTTP/1.1 200 OK\r\n"
@@ -211,6 +229,10 @@ def soap(action, body):
             return fault(402, "Invalid Args")
         if mode() == "refuse":
             return fault(606, REFUSAL)
+        if mode() == "junkcode":
+            return fault("606junk", "")
+        if mode() == "permanent" and lease != 0:
+            return fault(725, "OnlyPermanentLeasesSupported")
         if mode() == "conflict" or open_port(port, client, lease) == "conflict":
             return fault(718, "ConflictInMappingEntry")
         return answer(action)
@@ -234,6 +256,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         log(f"GET {self.path} from {self.client_address[0]}")
+        if self.path == "/rootDesc.xml" and mode() == "trickle":
+            data = DESCRIPTION.encode()
+            head = ("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n"
+                    f"Content-Length: {len(data)}\r\nConnection: close\r\n\r\n").encode()
+            sent = 0
+            try:
+                for byte in head + data:
+                    self.wfile.write(bytes([byte]))
+                    self.wfile.flush()
+                    sent += 1
+                    time.sleep(TRICKLE_SECONDS)
+            except OSError:
+                pass
+            log(f"trickled {sent} bytes to {self.client_address[0]}, then it went")
+            self.close_connection = True
+            return
         if self.path == "/rootDesc.xml":
             self.send(200, DESCRIPTION, 'text/xml; charset="utf-8"')
         else:
@@ -292,6 +330,23 @@ def natpmp():
         sock.sendto(reply, sender)
 
 
+def silent_devices():
+    """Takes connections on SILENT_PORT and never answers; closes each after a minute."""
+    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind((LAN, SILENT_PORT))
+    server.listen(64)
+    held = []
+    while True:
+        client, address = server.accept()
+        log(f"silent device connection from {address[0]}")
+        held.append((client, time.monotonic()))
+        now = time.monotonic()
+        for c, since in [h for h in held if now - h[1] > 60]:
+            c.close()
+        held = [h for h in held if now - h[1] <= 60]
+
+
 def stop(*_):
     for port in list(mappings):
         close_port(port)
@@ -303,7 +358,7 @@ def main():
     signal.signal(signal.SIGTERM, stop)
     signal.signal(signal.SIGINT, stop)
     server = http.server.ThreadingHTTPServer((LAN, HTTP_PORT), Handler)
-    for work in (ssdp, natpmp, expire_leases, server.serve_forever):
+    for work in (ssdp, natpmp, expire_leases, silent_devices, server.serve_forever):
         threading.Thread(target=work, daemon=True).start()
     log("ready")
     while True:

@@ -267,7 +267,9 @@ igd_lines_above "SOAP DeletePortMapping NewExternalPort=$port .* -> ok" 1 ||
 
 # ---------------------------------------------------------------- the router says no
 
-for case in refuse conflict; do
+# permanent: a router that keeps only mappings without a lease, which would outlive the program,
+# is not asked again with lease 0. junkcode: an errorCode that is no number is an unknown error.
+for case in refuse conflict permanent junkcode; do
     log "the router answers '$case'"
     echo "$case" >"$mode_file"
     before=$(igd_lines "SOAP AddPortMapping NewExternalPort=$port")
@@ -343,5 +345,124 @@ wait_until 15 "the mapping before File > Exit" mapped
 press "$host" ctrl+x
 expect_exit host 1 "File > Exit"
 unmapped || fail "the mapping outlived File > Exit"
+
+# ---------------------------------------------------------------- however the program ends
+
+config_file="$LAB_CONFIG/Pellory/Pellory.conf"
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# within MS WHAT COMMAND...: polls COMMAND for at most MS milliseconds, timed to the millisecond.
+within() {
+    local limit=$1 what=$2
+    shift 2
+    local start
+    start=$(now_ms)
+    until "$@"; do
+        [ $(($(now_ms) - start)) -lt "$limit" ] || fail "not within ${limit} ms: $what"
+        sleep 0.05
+    done
+    took=$(($(now_ms) - start))
+}
+deletes() { igd_lines "SOAP DeletePortMapping NewExternalPort=$port .* -> ok"; }
+remembered() { grep -q 'openMapping' "$config_file" 2>/dev/null; }
+
+for signal in TERM INT HUP; do
+    log "hosting, then SIG$signal: the mapping goes as with File > Exit"
+    start_host "host-$signal"
+    park_mouse
+    host_game
+    wait_until 15 "the mapping before SIG$signal" mapped
+    wait_until 5 "the open mapping in the settings" remembered
+    before=$(deletes)
+    kill -"$signal" "${pid_of[host]}"
+    within 3000 "the mapping to go after SIG$signal" unmapped
+    log "the mapping went $took ms after SIG$signal"
+    [ "$(deletes)" -gt "$before" ] || fail "no DeletePortMapping after SIG$signal"
+    expect_exit host 1 "SIG$signal"
+    remembered && fail "the settings still hold the mapping removed on SIG$signal"
+done
+
+log "hosting, then SIGKILL: the mapping outlives the program, and the next start removes it"
+start_host host-kill
+park_mouse
+host_game
+wait_until 15 "the mapping before SIGKILL" mapped
+wait_until 5 "the open mapping in the settings" remembered
+kill -KILL "${pid_of[host]}"
+wait "${pid_of[host]}" 2>/dev/null
+sleep 1
+mapped || fail "the mapping went with SIGKILL: this case no longer tests the restart"
+before=$(deletes)
+start_host host-restart
+park_mouse
+wait_until 15 "the next start to remove the mapping the killed run left" unmapped
+[ "$(deletes)" -gt "$before" ] || fail "the mapping went without a DeletePortMapping"
+wait_until 5 "the settings to forget the removed mapping" eval '! remembered'
+
+# ---------------------------------------------------------------- devices that hold the search up
+
+for case in trickle flood; do
+    log "the UPnP device answers with a '$case': the search ends within its deadline"
+    echo "$case" >"$mode_file"
+    silent_before=$(igd_lines "silent device connection")
+    natpmp_before=$(igd_lines "NAT-PMP map $port lifetime 600 from 192.168.77.2 -> result 0")
+    responsive 13 "searching past a $case"
+    asked=$(now_ms)
+    host_game
+    # The search gives up on UPnP by its deadline and asks NAT-PMP, which answers.
+    wait_until 14 "the NAT-PMP mapping after the UPnP $case" igd_lines_above \
+        "NAT-PMP map $port lifetime 600 from 192.168.77.2 -> result 0" "$natpmp_before"
+    found=$(($(now_ms) - asked))
+    [ "$found" -lt 11000 ] || fail "the search took $found ms past a $case, more than its 10 s"
+    log "the search past a $case ended with a mapping $found ms after Host"
+    mapped || fail "no DNAT rule after the NAT-PMP mapping"
+    was_responsive "searching past a $case"
+    if [ "$case" = flood ]; then
+        tried=$(($(igd_lines "silent device connection") - silent_before))
+        log "the search tried $tried of the flooded devices"
+        [ "$tried" -le 3 ] || fail "the search tried $tried flooded devices, not 3 at most"
+    fi
+    show_internet_address "$case"
+    cancel_hosting
+    wait_until 15 "the mapping to go on Cancel after the $case" unmapped
+done
+echo normal >"$mode_file"
+press "$host" ctrl+x
+expect_exit host 1 "File > Exit after the restart"
+
+log "hosting on a display that goes away: the mapping goes with the program"
+# A second X server of its own, killed under the hosting program; Qt ends a program that lost
+# its display by exit(1).
+: >"$work/display-lost"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display-lost" >"$work/xvfb-lost.log" 2>&1 &
+lost_xvfb=$!
+track "$lost_xvfb"
+wait_until 10 "the second X server" test -s "$work/display-lost"
+desktop_display=$DISPLAY
+export DISPLAY=":$(head -n1 "$work/display-lost")"
+start_host host-lost-display
+host_game
+wait_until 15 "the mapping before the display goes" mapped
+export DISPLAY=$desktop_display
+kill -KILL "$lost_xvfb"
+within 3000 "the mapping to go when the display went" unmapped
+log "the mapping went $took ms after the display"
+expect_exit host 1 "losing the display"
+remembered && fail "the settings still hold the mapping removed when the display went"
+
+log "F12 with standard output a pipe whose reader is gone: the program carries on"
+# F12 writes the address lookup's diagnostics to standard output; the pipe's reader has ended
+# before the program starts.
+"$pellory" --port "$port" > >(exit 0) 2>"$out/closed-stdout.err" &
+pid_of[host]=$!
+track "${pid_of[host]}"
+host=$(find_window "${pid_of[host]}" '^Pellory  2\.11$') || exit 1
+sleep 1
+press "$host" F12
+info=$(find_window "${pid_of[host]}" '^Local IP Info$') || exit 1
+press "$info" Return
+wait_until 10 "the Local IP Info dialog to close" window_gone "${pid_of[host]}" '^Local IP Info$'
+kill -0 "${pid_of[host]}" 2>/dev/null || fail "F12 with a closed standard output ended the program"
+press "$host" ctrl+x
+expect_exit host 1 "File > Exit with a closed standard output"
 
 log "all router lab checks passed; screenshots in $out"
