@@ -4,11 +4,12 @@
 // loop still runs a timer promptly.
 
 #include "platform/modal_result.h"
-#include "session/framer.h"
-#include "session/receiver.h"
+#include "session/message_reader.h"
 #include "share/url_dialogs.h"
 #include "support/raw_peer.h"
 #include "support/session_helpers.h"
+#include "wire/framer.h"
+#include "wire/messages.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -193,7 +194,7 @@ TEST_P(HostileMessage, ShowsWhatTheRulesSayAndStaysHealthy) {
         wire::Framer framer;
         framer.feed(c.bytes);
         if (framer.holding())
-            QTest::qWait(Receiver::kShortestWaitMs + 200);
+            QTest::qWait(MessageReader::kShortestWaitMs + 200);
     } else {
         // The dialog runs its own event loop inside the handling of the message: the health
         // check must pass while it is open.
@@ -412,7 +413,7 @@ TEST_F(HostilePartner, AChatTextPastTheCapIsShownCutAndNoPieceOfItRuns) {
 
 // Waits out the moment a text that runs to the end is held for its rest.
 void waitForQuiet() {
-    QTest::qWait(Receiver::kShortestWaitMs + 200);
+    QTest::qWait(MessageReader::kShortestWaitMs + 200);
 }
 
 TEST_F(HostilePartner, TheRestOfALongAddressDoesNotSwallowTheNextFlip) {
@@ -669,7 +670,7 @@ TEST_F(HostilePartner, LinesThatLeaveTheHistoryLeaveMemoryToo) {
     std::cout << lines << " lines of 32 KiB shown, heap " << grown << " MiB more" << std::endl;
     EXPECT_LT(grown, 10);
     EXPECT_TRUE(t->controls().chatHistory->document()->lastBlock().text().startsWith(
-        QString::number(lines - 1) + QStringLiteral("word0")));
+        QStringLiteral(">> ") + QString::number(lines - 1) + QStringLiteral("word0")));
     expectHealthy(*peer);
 }
 

@@ -75,15 +75,17 @@ struct Events {
     bool readWhileModal = false;
     bool acceptWhileModal = false;
 
-    // Reading handlers that take everything each event offers.
+    std::vector<Arrival> arrivals;
+
+    // Reading handlers that note everything each event hands over.
     void attach(TcpSocket& socket) {
-        socket.onRead = [this](TcpSocket* sender) {
+        socket.onRead = [this](TcpSocket* sender, const Arrival& arrival) {
             ++reads;
             readSenders.push_back(sender);
             readWhileModal |= QApplication::activeModalWidget() != nullptr;
-            const Text bytes = sender->receiveAll();
-            readSizes.push_back(bytes.size());
-            received += bytes;
+            readSizes.push_back(arrival.bytes.size());
+            received += arrival.bytes;
+            arrivals.push_back(arrival);
         };
         socket.onDisconnect = [this](TcpSocket* sender) { disconnects.push_back(sender); };
         socket.onBroken = [this](TcpSocket* sender) { breaks.push_back(sender); };
@@ -188,9 +190,12 @@ TEST_F(TcpSocketTest, EachReadHandsOverWhatHasArrivedUpToTheReadLimit) {
     ASSERT_TRUE(waitFor([&] { return hostEvents.received.size() == bytes.size(); }, 20000));
     EXPECT_EQ(hostEvents.received, bytes);
     EXPECT_GE(hostEvents.readSizes.size(), 3u);
-    for (std::size_t size : hostEvents.readSizes)
-        EXPECT_LE(size, limit);
-    EXPECT_EQ(partner->receiveAll(), "") << "nothing is left once everything was handed over";
+    for (std::size_t i = 0; i < hostEvents.arrivals.size(); ++i) {
+        const Arrival& arrival = hostEvents.arrivals[i];
+        EXPECT_LE(arrival.bytes.size(), limit);
+        EXPECT_EQ(arrival.cut, arrival.bytes.size() == limit) << "read " << i;
+    }
+    (void)partner;
 }
 
 TEST_F(TcpSocketTest, AShortMessageArrivesInOneRead) {
@@ -199,30 +204,34 @@ TEST_F(TcpSocketTest, AShortMessageArrivesInOneRead) {
     client->send(message);
     ASSERT_TRUE(waitFor([&] { return hostEvents.received.size() == message.size(); }));
     EXPECT_EQ(hostEvents.readSizes, (std::vector<std::size_t>{message.size()}));
+    // Shorter than the read limit, with the transport's figures of the connection.
+    const Arrival& arrival = hostEvents.arrivals.front();
+    EXPECT_FALSE(arrival.cut);
+    EXPECT_GT(arrival.transport.receivedSegmentSize, 0u);
+    EXPECT_GT(arrival.transport.retransmissionUs, 0u);
 }
 
 TEST_F(TcpSocketTest, DataLeftAfterAReadRaisesAFurtherRead) {
     connectPair();
     TcpSocket* partner = accepted.front();
-    // A handler that does not take the data lets it pile up in the component, up to the limit.
-    int ignored = 0;
-    partner->onRead = [&](TcpSocket*) { ++ignored; };
+    // More than one read waits: the rest comes with an event of its own, through the loop.
     const std::size_t limit = static_cast<std::size_t>(TcpSocket::kReadLimit);
+    std::vector<std::size_t> sizes;
+    partner->onRead = [&](TcpSocket*, const Arrival& arrival) {
+        sizes.push_back(arrival.bytes.size());
+    };
     const std::string bytes(limit + 40000, 'q');
     client->send(bytes);
-    ASSERT_TRUE(waitFor([&] { return ignored > 0; }));
-    for (int last = -1; last != ignored;) {
-        last = ignored;
-        settle(300);
-    }
-
-    std::vector<std::size_t> further;
-    partner->onRead = [&](TcpSocket* sender) { further.push_back(sender->receiveAll().size()); };
-    EXPECT_EQ(partner->receiveAll().size(), limit);
-    // The rest comes with an event of its own, through the loop.
-    EXPECT_TRUE(further.empty()) << "the further read event must not run inside receiveAll";
-    ASSERT_TRUE(waitFor([&] { return !further.empty(); }));
-    EXPECT_EQ(further.front(), bytes.size() - limit);
+    std::size_t total = 0;
+    ASSERT_TRUE(waitFor([&] {
+        total = 0;
+        for (std::size_t size : sizes)
+            total += size;
+        return total == bytes.size();
+    }));
+    for (std::size_t size : sizes)
+        EXPECT_LE(size, limit);
+    EXPECT_GE(sizes.size(), 2u);
 }
 
 TEST_F(TcpSocketTest, OrderlyCloseRaisesDisconnectOnlyOnTheOtherSide) {
@@ -305,7 +314,9 @@ TEST_F(TcpSocketTest, ResetByThePartnerIsReportedAsABreakNotAsAnOrderlyClose) {
     TcpSocket* partner = accepted.front();
     // The accepted connection took over the listener's handler.
     std::string order;
-    partner->onRead = [&](TcpSocket* sender) { order += "read " + sender->receiveAll() + ";"; };
+    partner->onRead = [&](TcpSocket*, const Arrival& arrival) {
+        order += "read " + arrival.bytes + ";";
+    };
     partner->onBroken = [&](TcpSocket* sender) {
         hostEvents.breaks.push_back(sender);
         order += "broken;";
@@ -533,8 +544,8 @@ TEST_F(TcpSocketTest, EventsArriveWhileAModalDialogIsOpen) {
         client->send("while modal");
     });
     const auto read = listener->onRead;
-    listener->onRead = [&, read](TcpSocket* sender) {
-        read(sender);
+    listener->onRead = [&, read](TcpSocket* sender, const Arrival& arrival) {
+        read(sender, arrival);
         if (hostEvents.received == "while modal")
             dialog.accept();
     };
@@ -548,8 +559,7 @@ TEST_F(TcpSocketTest, EventsArriveWhileAModalDialogIsOpen) {
 TEST_F(TcpSocketTest, HandlerMayCloseAndDeleteItsSocket) {
     connectPair();
     QPointer<TcpSocket> partner = accepted.front();
-    partner->onRead = [](TcpSocket* sender) {
-        sender->receiveAll();
+    partner->onRead = [](TcpSocket* sender, const Arrival&) {
         sender->close();
         delete sender;
     };
@@ -582,9 +592,9 @@ TEST_F(TcpSocketTest, AnErrorEscapingAHandlerDoesNotStopTheComponent) {
     TcpSocket* partner = accepted.front();
     int reads = 0;
     std::string received;
-    partner->onRead = [&](TcpSocket* sender) {
+    partner->onRead = [&](TcpSocket*, const Arrival& arrival) {
         ++reads;
-        received += sender->receiveAll();
+        received += arrival.bytes;
         throw PlatformError("from a handler");
     };
     client->send("one");

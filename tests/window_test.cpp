@@ -505,14 +505,14 @@ TEST_F(Window, ControlsAndTablePicturesHaveNamesThatSayWhatTheyShow) {
     EXPECT_EQ(spoken(k.statusLine), QStringLiteral("Connected to host at IP 10.0.0.1"));
 
     w.cards().setUpSplitDeck();
-    wire::dispatch("C17", w.receiver());
+    w.session().dispatch("C17", nullptr);
     EXPECT_EQ(spoken(k.partnerCard), QStringLiteral("Partner's card: four of hearts"));
-    wire::dispatch("C52", w.receiver());
+    w.session().dispatch("C52", nullptr);
     EXPECT_EQ(spoken(k.partnerCard), QStringLiteral("Partner's card: king of diamonds"));
 
     w.dice().setUpDice();
     EXPECT_EQ(spoken(k.firstDie), QStringLiteral("Dice: 1 and 1"));
-    wire::dispatch("D35", w.receiver());
+    w.session().dispatch("D35", nullptr);
     EXPECT_EQ(spoken(k.firstDie), QStringLiteral("Dice: 3 and 5"));
     EXPECT_EQ(spoken(k.secondDie), QStringLiteral("Second die: 5"));
 }

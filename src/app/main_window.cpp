@@ -1,7 +1,6 @@
 #include "main_window.h"
 
 #include "app/about_dialog.h"
-#include "app/dispatch_router.h"
 #include "app/menu_mnemonics.h"
 #include "app/menu_shortcuts.h"
 #include "app/status_line.h"
@@ -83,7 +82,6 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     buildMenu();
 
     const MainControls& k = controls_;
-    receiver_ = std::make_unique<DispatchRouter>();
     table_ = std::make_unique<WindowTable>(
         std::array<QWidget*, kTableElementCount>{
             k.deck, k.faceUpCard, k.ownPile, k.partnerPile, k.ownCard, k.partnerCard, k.flipButton,
@@ -100,7 +98,22 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     sessionServices.err = services_.err;
     sessionServices.port = services_.port;
     sessionServices.routers = services_.routers;
-    session_ = std::make_unique<Session>(this, sessionServices, *this, *receiver_);
+    // Each of the partner's messages goes to the subsystem that owns it; the subsystems are made
+    // just below, before anything can arrive.
+    PartnerEvents events;
+    events.transmissionLost = [this] { cards_->showTransmissionLost(); };
+    events.ownCardConfirmed = [this] { cards_->confirmOwnCard(); };
+    events.startCards = [this](std::int32_t mode) { cards_->startCardTable(mode); };
+    events.startDice = [this] { dice_->setUpDiceTable(); };
+    events.shuffle = [this] { cards_->shuffleFromPartner(); };
+    events.partnerCard = [this](const Text& number) { cards_->showPartnerCard(number); };
+    events.dice = [this](const Text& first, const Text& second) { dice_->showDice(first, second); };
+    events.chatLine = [this](std::int32_t colour, const Text& text) {
+        chat_->showPartnerLine(colour, text);
+    };
+    events.sound = [this](const Text& path) { sharing_->playReceivedSound(path); };
+    events.url = [this](const Text& address) { sharing_->showIncomingUrl(address); };
+    session_ = std::make_unique<Session>(this, sessionServices, *this, std::move(events));
     cards_ = std::make_unique<CardTable>(this, *table_, *session_, *services_.sound,
                                          *services_.random, *services_.seeds);
     dice_ = std::make_unique<DiceTable>(*table_, *session_, *services_.sound, *services_.random,
@@ -108,7 +121,6 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     chat_ = std::make_unique<Chat>(this, k.chatHistory, k.chatInput, *session_);
     sharing_ = std::make_unique<Sharing>(this, *session_, *services_.sound, *services_.urls,
                                          [this](const Text& line) { chat_->showNote(line); });
-    receiver_->attach({session_.get(), cards_.get(), dice_.get(), chat_.get(), sharing_.get()});
     session_->internetAddress().addMenuItems(
         controls_.viewMenu, [this](const std::function<void()>& act) { guard(act); });
     if (services_.mute) {
@@ -132,10 +144,6 @@ MainWindow::MainWindow(Services services, QWidget* parent)
 }
 
 MainWindow::~MainWindow() = default;
-
-wire::DispatchTarget& MainWindow::receiver() {
-    return *receiver_;
-}
 
 void MainWindow::buildControls() {
     MainControls& k = controls_;

@@ -43,7 +43,6 @@ class CardTable;
 class DiceTable;
 class Chat;
 class Sharing;
-class DispatchRouter;
 class WindowTable;
 
 // The services the window uses from outside: tests replace any of them.
@@ -144,8 +143,6 @@ public:
     const Chat& chat() const { return *chat_; }
     Sharing& sharing() { return *sharing_; }
     const Sharing& sharing() const { return *sharing_; }
-    // Where received messages are dispatched to.
-    wire::DispatchTarget& receiver();
     const Services& services() const { return services_; }
     Text statusText() const { return statusText_; }
 
@@ -182,7 +179,6 @@ private:
     int frame_ = 0;       // the frame's width (both sides) when outer_ was applied
     bool framed_ = false; // the window manager has told the frame
 
-    std::unique_ptr<DispatchRouter> receiver_;
     std::unique_ptr<WindowTable> table_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<CardTable> cards_;

@@ -1,6 +1,6 @@
 #include "card_table.h"
 
-#include "session/protocol.h"
+#include "wire/messages.h"
 
 #include <QMessageBox>
 

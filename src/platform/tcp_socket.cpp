@@ -1,6 +1,7 @@
 #include "tcp_socket.h"
 
 #include "error.h"
+#include "platform/net/transport_figures.h"
 #include "socket_failures.h"
 
 #include <QPointer>
@@ -410,35 +411,6 @@ void TcpSocket::updateReading() {
     readNotifier_->setEnabled(room && !readPaused_);
 }
 
-Text TcpSocket::receiveAll() {
-    Text part = std::exchange(incoming_, Text());
-    // Reading paused while a whole read waited here; the transport may hold more.
-    updateReading();
-    return part;
-}
-
-namespace {
-
-// The transport's own account of a connection; all zero where it gives none.
-tcp_info transportInfo(int descriptor) {
-    tcp_info info{};
-    socklen_t length = sizeof info;
-    if (descriptor < 0 || getsockopt(descriptor, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
-        return tcp_info{};
-    return info;
-}
-
-} // namespace
-
-std::uint32_t TcpSocket::receivedSegmentSize() const {
-    return transportInfo(descriptor_).tcpi_rcv_mss;
-}
-
-TcpSocket::RoundTrip TcpSocket::roundTrip() const {
-    const tcp_info info = transportInfo(descriptor_);
-    return {info.tcpi_rtt, info.tcpi_rttvar, info.tcpi_rto};
-}
-
 void TcpSocket::close() {
     switch (state_) {
     case State::Closed:
@@ -586,15 +558,22 @@ void TcpSocket::readable() {
             broken = true;
         break;
     }
-    // A whole read waits to be taken; the transport keeps the rest until then.
-    updateReading();
-    const bool fresh = incoming_.size() > before;
-    if (fresh) {
+    if (incoming_.size() > before) {
+        Arrival arrival;
+        arrival.bytes = std::exchange(incoming_, Text());
+        arrival.cut = arrival.bytes.size() >= kLimit;
+        arrival.transport = transportFigures(descriptor_);
+        const std::uint32_t segment = arrival.transport.receivedSegmentSize;
+        arrival.endedAtWrite = segment > 0 && arrival.bytes.size() < segment;
+        // What the transport holds beyond the limit raises a further read through the loop.
+        updateReading();
         QPointer<TcpSocket> self(this);
         const std::uint64_t generation = generation_;
-        raise(onRead);
+        raise(onRead, arrival);
         if (!self || generation != generation_)
             return;
+    } else {
+        updateReading();
     }
     if (closed) {
         peerClosed();

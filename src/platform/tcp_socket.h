@@ -4,6 +4,7 @@
 // through the Qt event loop (so they keep arriving while a modal dialog runs its own loop).
 
 #include "error.h"
+#include "platform/net/arrival.h"
 #include "text.h"
 
 #include <QObject>
@@ -22,6 +23,7 @@ class TcpSocket : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<void(TcpSocket*)>;
+    using ReadHandler = std::function<void(TcpSocket*, const Arrival& arrival)>;
     using FailureHandler = std::function<void(TcpSocket*, const PlatformError& failure)>;
 
     explicit TcpSocket(QObject* parent = nullptr);
@@ -34,7 +36,9 @@ public:
     // Handlers, called from the event loop. A connection accepted by a listener takes over the
     // listener's onRead, onDisconnect and onBroken.
     Handler onAccept;
-    Handler onRead;
+    // Each read hands over what the transport held, up to kReadLimit bytes; more waiting data
+    // raises a further onRead through the event loop.
+    ReadHandler onRead;
     Handler onDisconnect;
     // A connection attempt failed: refused, unreachable, no answer within kAnswerMilliseconds, or
     // a host text that is no address. The failure's message says what happened and its reason
@@ -71,23 +75,6 @@ public:
     // Queues the bytes exactly as given; they leave in order. Raises "Send - Socket Not Connected"
     // on a socket that holds no connection.
     void send(const Text& bytes);
-
-    // Everything read and not yet handed over; the empty text when there is none. A read event
-    // takes what the transport holds, up to kReadLimit bytes; more waiting data raises a further
-    // onRead.
-    Text receiveAll();
-
-    // The transport's smoothed round trip, its variation and its own retransmission time-out,
-    // in microseconds; 0 where it has no measure yet.
-    struct RoundTrip {
-        std::uint32_t smoothedUs = 0;
-        std::uint32_t variationUs = 0;
-        std::uint32_t retransmissionUs = 0;
-    };
-    RoundTrip roundTrip() const;
-    // The largest segment the transport has received from the partner so far (its estimate of
-    // the partner's segment size), in bytes; 0 where it has no measure.
-    std::uint32_t receivedSegmentSize() const;
 
     // Ends the connection in an orderly way, or stops listening. Does nothing on a closed socket
     // and raises no event.
@@ -134,7 +121,7 @@ private:
     bool peerFinished_ = false; // the other end has closed in an orderly way
     QSocketNotifier* readNotifier_ = nullptr;
     QSocketNotifier* writeNotifier_ = nullptr;
-    Text incoming_;                 // read and not yet handed over
+    Text incoming_;                 // the read under way
     QTimer* answerTimer_ = nullptr; // ends a connection attempt that nobody answers
     Text outgoing_;                 // handed over and not yet taken by the transport
     std::size_t outgoingSent_ = 0;  // the front of outgoing_ that has gone

@@ -1,9 +1,10 @@
 #pragma once
 
 // The peer session: hosting, connecting, the handshake, cancel and disconnect, both sockets, the
-// connection role, the receive path from bytes to dispatch, and the local address lookup with
-// its dialog. It tells the window what to show through a narrow shell link and hands every
-// received message to the dispatch target it is given.
+// connection role, the receive path from bytes to events, and the local address lookup with
+// its dialog. It tells the window what to show through a narrow shell link, keeps the
+// connection's own messages (the handshake, a card's answer) and hands every other received
+// message to the subsystem that owns it (PartnerEvents).
 
 #include "platform/error.h"
 #include "platform/error_display.h"
@@ -12,21 +13,22 @@
 #include "platform/text.h"
 #include "router/router.h"
 #include "session/connection_states.h"
+#include "session/partner_events.h"
 #include "session/peer_link.h"
-#include "session/protocol.h"
 
 #include <QObject>
 
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string_view>
 
 class QWidget;
 
 namespace pellory {
 
 class TcpSocket;
-class Receiver;
+class MessageReader;
 class InternetAddress;
 
 inline constexpr int kConnectSound = 1065;
@@ -58,8 +60,9 @@ public:
         std::shared_ptr<router::RouterFinder> routers;
     };
 
-    // owner: the window that owns the dialogs. target: where each received message goes.
-    Session(QWidget* owner, Services services, SessionShell& shell, wire::DispatchTarget& receiver);
+    // owner: the window that owns the dialogs. events: where each received message of a game or
+    // sharing subsystem goes.
+    Session(QWidget* owner, Services services, SessionShell& shell, PartnerEvents events);
     ~Session() override;
 
     // ---- handlers ----
@@ -77,13 +80,11 @@ public:
     // The client's connection or the host's partner connection broke with an error: the session
     // ends as on an orderly close. A break of a connection already replaced changes nothing.
     void endBrokenConnection(TcpSocket* sender);
-    void onReadable(TcpSocket* sender);
+    // One message of the partner's, from the connection from (nullptr: from none), runs to its
+    // end; a conversion error propagates.
+    void dispatch(std::string_view message, const TcpSocket* from);
     void send(const Text& message) override;
     Text localAddress();
-    Text clientHostName() const;
-    // An original host sends "ACCEPTED" once: it counts only while this side connects, once per
-    // connection, and only from that connection.
-    bool takeAccepted();
     void showLocalAddress();
     // File > Exit: the router's mapping goes before the process does.
     void finish();
@@ -102,9 +103,12 @@ public:
     bool hasPartner() const { return partner_ != nullptr; }
 
 private:
+    // An original host sends "ACCEPTED" once: it counts only while this side connects, once per
+    // connection, and only from that connection.
+    bool takeAccepted();
     // Gives a connection socket its receive path.
     void receiveFrom(TcpSocket& socket);
-    Receiver* receiverOf(TcpSocket* socket) const;
+    MessageReader* readerOf(TcpSocket* socket) const;
 
     template <class Handler> void guard(Handler&& handler) {
         guarded(*services_.errors, std::forward<Handler>(handler));
@@ -113,15 +117,15 @@ private:
     QWidget* owner_;
     Services services_;
     SessionShell& shell_;
-    wire::DispatchTarget& target_;
+    PartnerEvents events_;
     Role role_ = Role::NotConnected;
     TcpSocket* ownSocket_ = nullptr;
     TcpSocket* unopened_ = nullptr; // the second socket component, never opened
     TcpSocket* partner_ = nullptr;  // the partner connection accepted last, owned by the listener
     InternetAddress* internetAddress_ = nullptr;
-    bool acceptedTaken_ = false;           // this connection's "ACCEPTED" has come
-    bool partnerGreeted_ = false;          // the partner's address message has come
-    TcpSocket* dispatchingFrom_ = nullptr; // the connection whose text is being dispatched
+    bool acceptedTaken_ = false;                 // this connection's "ACCEPTED" has come
+    bool partnerGreeted_ = false;                // the partner's address message has come
+    const TcpSocket* dispatchingFrom_ = nullptr; // the connection whose message runs
 };
 
 } // namespace pellory

@@ -1,43 +1,36 @@
 #pragma once
 
-// A receiver that writes down, in order, every operation the dispatcher asks of it.
+// Writes down what the decoder makes of each message, one line per event, in order.
 
-#include "session/protocol.h"
+#include "wire/decode.h"
 
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace pellory::testing {
 
-class RecordingTarget : public wire::DispatchTarget {
-public:
-    std::vector<std::string> calls;
-    std::string hostName = "192.168.1.10";
-    std::string ownAddress = "192.168.1.20";
+template <class... Handlers> struct Describe : Handlers... { using Handlers::operator()...; };
+template <class... Handlers> Describe(Handlers...) -> Describe<Handlers...>;
 
-    void send(const Text& message) override { calls.push_back("send " + message); }
-    void showTransmissionLost() override { calls.push_back("lost"); }
-    void confirmOwnCard() override { calls.push_back("confirm"); }
-    Text clientHostName() override { return hostName; }
-    void enterConnectedAsClient(const Text& host) override { calls.push_back("client " + host); }
-    Text localAddress() override { return ownAddress; }
-    void startCardTable(std::int32_t mode) override {
-        calls.push_back("cards " + std::to_string(mode));
-    }
-    void setUpDiceTable() override { calls.push_back("dice table"); }
-    void shuffleFromPartner() override { calls.push_back("shuffle"); }
-    void showPartnerCard(const Text& number) override { calls.push_back("card " + number); }
-    void showDice(const Text& first, const Text& second) override {
-        calls.push_back("dice [" + first + "][" + second + "]");
-    }
-    void showPartnerLine(std::int32_t colour, const Text& line) override {
-        calls.push_back("line " + std::to_string(colour) + " " + line);
-    }
-    void playReceivedSound(const Text& senderPath) override {
-        calls.push_back("sound " + senderPath);
-    }
-    void enterConnectedAsHost(const Text& address) override { calls.push_back("host " + address); }
-    void showIncomingUrl(const Text& address) override { calls.push_back("url " + address); }
-};
+inline std::string describe(const wire::Event& event) {
+    return std::visit(
+        Describe{
+            [](const wire::Accepted&) { return std::string("accepted"); },
+            [](const wire::Good&) { return std::string("confirm"); },
+            [](const wire::Bad&) { return std::string("lost"); },
+            [](const wire::StartCards& e) { return "cards " + std::to_string(e.mode); },
+            [](const wire::StartDice&) { return std::string("dice table"); },
+            [](const wire::Shuffle&) { return std::string("shuffle"); },
+            [](const wire::Card& e) { return "card " + e.number; },
+            [](const wire::Dice& e) { return "dice [" + e.first + "][" + e.second + "]"; },
+            [](const wire::Chat& e) { return "line " + std::to_string(e.colour) + " " + e.text; },
+            [](const wire::Sound& e) { return "sound " + e.path; },
+            [](const wire::Address& e) { return "host " + e.text; },
+            [](const wire::Url& e) { return "url " + e.text; },
+            [](const wire::Unknown& e) { return "unknown " + e.text; },
+        },
+        event);
+}
 
 } // namespace pellory::testing
