@@ -4,7 +4,7 @@
 // namespace, with everything in it, goes when the test process ends.
 
 #include "platform/error.h"
-#include "platform/tcp_socket.h"
+#include "platform/net/tcp_socket.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,7 +1,7 @@
 // The socket component over loopback: real sockets on free ports, events through the event loop.
 
 #include "platform/error.h"
-#include "platform/tcp_socket.h"
+#include "platform/net/tcp_socket.h"
 
 #include <QApplication>
 #include <QDialog>

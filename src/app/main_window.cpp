@@ -9,7 +9,7 @@
 #include "cards/card_table.h"
 #include "dice/dice_table.h"
 #include "platform/frame_watch.h"
-#include "platform/tcp_socket.h"
+#include "platform/net/tcp_socket.h"
 #include "platform/widgets.h"
 #include "resources/resources.h"
 #include "session/internet_address.h"

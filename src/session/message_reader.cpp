@@ -1,6 +1,6 @@
 #include "session/message_reader.h"
 
-#include "platform/tcp_socket.h"
+#include "platform/net/tcp_socket.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "session.h"
 
 #include "platform/modal_result.h"
-#include "platform/tcp_socket.h"
+#include "platform/net/tcp_socket.h"
 #include "session/connect_dialog.h"
 #include "session/host_dialog.h"
 #include "session/internet_address.h"

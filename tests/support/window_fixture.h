@@ -10,7 +10,7 @@
 #include "platform/desktop.h"
 #include "platform/error_display.h"
 #include "platform/sound.h"
-#include "platform/tcp_socket.h"
+#include "platform/net/tcp_socket.h"
 #include "platform/widgets.h"
 #include "share/chat.h"
 #include "share/chat_input.h"

@@ -3,8 +3,8 @@
 // The socket component's failures that say why: each keeps the component's own message and adds,
 // for a line of its own, the cause and the way out.
 
-#include "error.h"
-#include "text.h"
+#include "platform/error.h"
+#include "platform/text.h"
 
 #include <cstdint>
 

@@ -1,8 +1,9 @@
-#include "tcp_socket.h"
+#include "platform/net/tcp_socket.h"
 
-#include "error.h"
+#include "platform/error.h"
+#include "platform/net/host_lookup.h"
+#include "platform/net/socket_failures.h"
 #include "platform/net/transport_figures.h"
-#include "socket_failures.h"
 
 #include <QPointer>
 #include <QSocketNotifier>
@@ -163,30 +164,18 @@ namespace {
 
 // The first IPv4 address of a host name, asked for as Qt's own look-up asks: the name in its
 // ASCII form (an international name as punycode), addresses of the kinds this machine has.
-std::optional<std::uint32_t> lookUpIPv4(const Text& name) {
+std::optional<std::uint32_t> firstAddressOf(const Text& name) {
     const QByteArray ascii = QUrl::toAce(toQt(name));
     if (ascii.isEmpty())
         return std::nullopt;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_flags = AI_ADDRCONFIG;
-    addrinfo* found = nullptr;
-    int result = getaddrinfo(ascii.constData(), nullptr, &hints, &found);
-    if (result == EAI_BADFLAGS) {
-        hints.ai_flags = 0;
-        result = getaddrinfo(ascii.constData(), nullptr, &hints, &found);
-    }
-    if (result != 0)
+    HostLookup how;
+    how.family = AF_UNSPEC;
+    how.configuredKindsOnly = true;
+    int error = 0;
+    const std::optional<std::vector<in_addr>> found = lookUpIPv4(ascii.toStdString(), how, error);
+    if (!found || found->empty())
         return std::nullopt;
-    std::optional<std::uint32_t> address;
-    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-        if (entry->ai_family == AF_INET) {
-            address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr;
-            break;
-        }
-    }
-    freeaddrinfo(found);
-    return address;
+    return found->front().s_addr;
 }
 
 // Listens on every local IPv4 address; -1 with errno set on failure.
@@ -240,7 +229,7 @@ void TcpSocket::open() {
         if (inet_aton(hostName.c_str(), &parsed) != 0)
             address = parsed.s_addr;
     } else {
-        address = lookUpIPv4(hostName);
+        address = firstAddressOf(hostName);
         if (!address)
             throw PlatformError(kLookupFailed);
     }

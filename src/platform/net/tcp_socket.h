@@ -3,9 +3,9 @@
 // The socket component: one TCP connection or listener, non-blocking, whose events arrive
 // through the Qt event loop (so they keep arriving while a modal dialog runs its own loop).
 
-#include "error.h"
+#include "platform/error.h"
 #include "platform/net/arrival.h"
-#include "text.h"
+#include "platform/text.h"
 
 #include <QObject>
 
