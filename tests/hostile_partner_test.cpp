@@ -4,6 +4,7 @@
 // loop still runs a timer promptly.
 
 #include "platform/modal_result.h"
+#include "platform/net/tcp_listener.h"
 #include "session/message_reader.h"
 #include "share/url_dialogs.h"
 #include "support/raw_peer.h"
@@ -138,7 +139,7 @@ protected:
     // Hosts and takes a raw partner through the handshake with its address, or without one only
     // to "ACCEPTED".
     std::unique_ptr<RawPeer> partner(std::optional<std::string> address = "127.0.0.1") {
-        if (!t->controls().hostAction->isEnabled() && !t->session().ownSocket()->listening())
+        if (!t->controls().hostAction->isEnabled() && !t->session().ownListener()->listening())
             return nullptr;
         if (t->controls().hostAction->isEnabled())
             startHosting(t);
@@ -803,7 +804,7 @@ TEST_F(HostilePartner, AResetEndsTheSessionLikeAnOrderlyCloseAndHostingAgainWork
     ASSERT_TRUE(waitFor([&] { return offline(); }));
     expectTimerRunsPromptly();
     EXPECT_TRUE(t.errors.shown.empty());
-    EXPECT_FALSE(t->session().ownSocket()->listening());
+    EXPECT_FALSE(t->session().ownListener()->listening());
     EXPECT_TRUE(t->controls().flipButton->isHidden()) << "the game table is put away";
 
     // Host again, and a new partner is served.

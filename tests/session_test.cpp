@@ -2,6 +2,7 @@
 // with a raw socket in place of the partner.
 
 #include "app/about_dialog.h"
+#include "platform/net/tcp_listener.h"
 #include "support/raw_peer.h"
 #include "support/session_helpers.h"
 
@@ -251,7 +252,7 @@ TEST_F(Session, HostingWhileConnectingIsReported) {
 TEST_F(Session, AFailedAcceptSendsToTheUnopenedSocket) {
     startHosting(host);
     // A request that is gone by the time it is taken: nothing to accept.
-    host->guard([&] { host->session().acceptPartner(host->session().ownSocket()); });
+    host->guard([&] { host->session().acceptPartner(host->session().ownListener()); });
     EXPECT_EQ(host.errors.shown, std::vector<std::string>{"Send - Socket Not Connected"});
     EXPECT_EQ(host->session().roleText(), "HOST");
     EXPECT_TRUE(host->controls().cancelAction->isEnabled());

@@ -1,6 +1,7 @@
 // The socket component over loopback: real sockets on free ports, events through the event loop.
 
 #include "platform/error.h"
+#include "platform/net/tcp_listener.h"
 #include "platform/net/tcp_socket.h"
 
 #include <QApplication>
@@ -64,7 +65,7 @@ void resetOnClose(QTcpSocket& socket) {
 
 // What the handlers of one socket (and the connections it accepts) saw.
 struct Events {
-    std::vector<TcpSocket*> accepts;
+    std::vector<TcpListener*> accepts;
     std::vector<TcpSocket*> readSenders;
     std::string received;
     std::vector<std::size_t> readSizes;
@@ -98,15 +99,19 @@ struct Events {
 class TcpSocketTest : public ::testing::Test {
 public: // the failure table's actions work on the fixture from outside
     void SetUp() override {
-        listener = std::make_unique<TcpSocket>();
+        listener = std::make_unique<TcpListener>();
         listener->portName = freePort();
-        hostEvents.attach(*listener);
-        listener->onAccept = [this](TcpSocket* sender) {
+        listener->onAccept = [this](TcpListener* sender) {
             hostEvents.accepts.push_back(sender);
             hostEvents.acceptWhileModal |= QApplication::activeModalWidget() != nullptr;
             TcpSocket* target = nullptr;
-            if (sender->acceptInto(target))
+            if (sender->acceptInto(target)) {
+                EXPECT_FALSE(target->onRead) << "an accepted connection starts without handlers";
+                hostEvents.attach(*target);
+                if (onAccepted)
+                    onAccepted(*target);
                 accepted.push_back(target);
+            }
         };
         client = std::make_unique<TcpSocket>();
         client->hostName = "127.0.0.1";
@@ -123,9 +128,10 @@ public: // the failure table's actions work on the fixture from outside
         ASSERT_TRUE(waitFor([&] { return accepted.size() == 1; })) << "no connection accepted";
     }
 
-    std::unique_ptr<TcpSocket> listener;
+    std::unique_ptr<TcpListener> listener;
     std::unique_ptr<TcpSocket> client;
-    std::vector<TcpSocket*> accepted; // children of the listener
+    std::function<void(TcpSocket&)> onAccepted; // after the accepted connection got its handlers
+    std::vector<TcpSocket*> accepted;           // children of the listener
     Events hostEvents;
     Events clientEvents;
 };
@@ -147,7 +153,7 @@ TEST_F(TcpSocketTest, AcceptedConnectionCarriesEveryByteValueBothWays) {
     EXPECT_EQ(partner->hostName, "127.0.0.1");
     EXPECT_TRUE(partner->connected());
     EXPECT_TRUE(listener->listening()) << "accepting must not stop the listener";
-    // The accepted connection took over the listener's read handler and reports itself.
+    // The accepted connection reports itself.
     for (TcpSocket* sender : hostEvents.readSenders)
         EXPECT_EQ(sender, partner);
 
@@ -175,7 +181,8 @@ TEST_F(TcpSocketTest, EachConnectionRequestRaisesOneAccept) {
     TcpSocket* target = client.get();
     EXPECT_FALSE(listener->acceptInto(target));
     EXPECT_EQ(target, client.get());
-    EXPECT_FALSE(client->acceptInto(target)) << "a socket that does not listen accepts nothing";
+    TcpListener idle;
+    EXPECT_FALSE(idle.acceptInto(target)) << "a listener that does not listen accepts nothing";
     EXPECT_EQ(target, client.get());
 }
 
@@ -312,7 +319,6 @@ TEST_F(TcpSocketTest, ResetByThePartnerIsReportedAsABreakNotAsAnOrderlyClose) {
     ASSERT_TRUE(raw.waitForConnected(kWait));
     ASSERT_TRUE(waitFor([&] { return accepted.size() == 1; }));
     TcpSocket* partner = accepted.front();
-    // The accepted connection took over the listener's handler.
     std::string order;
     partner->onRead = [&](TcpSocket*, const Arrival& arrival) {
         order += "read " + arrival.bytes + ";";
@@ -472,19 +478,6 @@ TEST_F(TcpSocketTest, EachFailureRaisesItsOwnText) {
          },
          "Listen - Error Binding Socket",
          {"Another program", "already uses port", "--port 5123"}},
-        {"listen while connected",
-         [](TcpSocketTest& t) {
-             t.connectPair();
-             t.client->setListen(true);
-         },
-         "Listen - Socket Already In Use"},
-        {"listen while connecting",
-         [](TcpSocketTest& t) {
-             t.client->hostName = "999.0.0.1";
-             t.client->open();
-             t.client->setListen(true);
-         },
-         "Listen - Socket Already In Use"},
         {"send on a socket never opened", [](TcpSocketTest& t) { t.client->send("x"); },
          "Send - Socket Not Connected"},
         {"send after close",
@@ -492,12 +485,6 @@ TEST_F(TcpSocketTest, EachFailureRaisesItsOwnText) {
              t.connectPair();
              t.client->close();
              t.client->send("x");
-         },
-         "Send - Socket Not Connected"},
-        {"send on a listener",
-         [](TcpSocketTest& t) {
-             t.listener->setListen(true);
-             t.listener->send("x");
          },
          "Send - Socket Not Connected"},
     };
@@ -523,13 +510,12 @@ TEST_F(TcpSocketTest, EachFailureRaisesItsOwnText) {
     }
 }
 
-TEST_F(TcpSocketTest, FailedListenLeavesTheSocketClosed) {
+TEST_F(TcpSocketTest, FailedListenLeavesTheListenerClosed) {
     QTcpServer occupant;
     ASSERT_TRUE(occupant.listen(QHostAddress::AnyIPv4, 0));
     listener->portName = std::to_string(occupant.serverPort());
     EXPECT_THROW(listener->setListen(true), PlatformError);
     EXPECT_FALSE(listener->listening());
-    EXPECT_FALSE(listener->connected());
     occupant.close();
     listener->setListen(true);
     EXPECT_TRUE(listener->listening());
@@ -543,11 +529,13 @@ TEST_F(TcpSocketTest, EventsArriveWhileAModalDialogIsOpen) {
         client->open();
         client->send("while modal");
     });
-    const auto read = listener->onRead;
-    listener->onRead = [&, read](TcpSocket* sender, const Arrival& arrival) {
-        read(sender, arrival);
-        if (hostEvents.received == "while modal")
-            dialog.accept();
+    onAccepted = [&](TcpSocket& partner) {
+        const auto read = partner.onRead;
+        partner.onRead = [&, read](TcpSocket* sender, const Arrival& arrival) {
+            read(sender, arrival);
+            if (hostEvents.received == "while modal")
+                dialog.accept();
+        };
     };
     QTimer::singleShot(kWait, &dialog, &QDialog::reject); // a fault must not hang the test
     const int result = dialog.exec();

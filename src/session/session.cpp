@@ -1,6 +1,8 @@
 #include "session.h"
 
 #include "platform/modal_result.h"
+#include "platform/net/socket_failures.h"
+#include "platform/net/tcp_listener.h"
 #include "platform/net/tcp_socket.h"
 #include "session/connect_dialog.h"
 #include "session/host_dialog.h"
@@ -44,30 +46,32 @@ Session::Session(QWidget* owner, Services services, SessionShell& shell, Partner
     if (!e.transmissionLost || !e.ownCardConfirmed || !e.startCards || !e.startDice || !e.shuffle ||
         !e.partnerCard || !e.dice || !e.chatLine || !e.sound || !e.url)
         throw std::invalid_argument("Session: every partner event needs its handler");
-    auto onDisconnect = [this](TcpSocket* sender) {
-        // What the partner sent before closing is handled before the close.
-        if (MessageReader* reader = readerOf(sender))
-            reader->finish();
-        guard([&] { disconnectFromPartner(); });
-    };
     internetAddress_ = new InternetAddress(owner_, services_.routers);
     ownSocket_ = new TcpSocket(this);
     ownSocket_->portName = toText(services_.port);
-    ownSocket_->onAccept = [this](TcpSocket* listener) { guard([&] { acceptPartner(listener); }); };
-    ownSocket_->onDisconnect = onDisconnect;
     ownSocket_->onConnectFailed = [this](TcpSocket*, const PlatformError& failure) {
         guard([&] { endFailedAttempt(failure); });
     };
-    // Taken over by every partner connection the listener accepts.
-    ownSocket_->onBroken = [this](TcpSocket* sender) {
-        guard([&] { endBrokenConnection(sender); });
-    };
     receiveFrom(*ownSocket_);
+    ownListener_ = new TcpListener(this);
+    ownListener_->portName = toText(services_.port);
+    ownListener_->onAccept = [this](TcpListener* listener) {
+        guard([&] { acceptPartner(listener); });
+    };
     unopened_ = new TcpSocket(this);
-    unopened_->onDisconnect = onDisconnect;
+    unopened_->onDisconnect = [this](TcpSocket* sender) { connectionClosed(sender); };
+}
+
+void Session::connectionClosed(TcpSocket* sender) {
+    // What the partner sent before closing is handled before the close.
+    if (MessageReader* reader = readerOf(sender))
+        reader->finish();
+    guard([&] { disconnectFromPartner(); });
 }
 
 void Session::receiveFrom(TcpSocket& socket) {
+    socket.onDisconnect = [this](TcpSocket* sender) { connectionClosed(sender); };
+    socket.onBroken = [this](TcpSocket* sender) { guard([&] { endBrokenConnection(sender); }); };
     // Each message runs through the guard, so an error in one does not lose the next.
     new MessageReader(socket, [this, from = &socket](std::string_view message) {
         guard([&] { dispatch(message, from); });
@@ -154,6 +158,8 @@ void Session::startClient(const Text& address) {
     ownSocket_->portName = toText(services_.port);
     acceptedTaken_ = false;
     services_.sound->prepare();
+    // A new attempt replaces whatever this side held, hosting included.
+    ownListener_->close();
     ownSocket_->open();
     role_ = Role::Client;
 }
@@ -167,12 +173,15 @@ void Session::host() {
     if (result != mrOk)
         return;
     services_.sound->prepare();
-    ownSocket_->setListen(true);
+    // Hosting and connecting are one side's two uses of its own socket: one at a time.
+    if (ownSocket_->connected())
+        throw PlatformError(kAlreadyInUse);
+    ownListener_->setListen(true);
     internetAddress_->hostingStarted(services_.port);
     shell_.apply(Transition::Hosting);
 }
 
-void Session::acceptPartner(TcpSocket* listener) {
+void Session::acceptPartner(TcpListener* listener) {
     // A running session is not handed to whoever reaches the port next: while a partner that
     // has completed the handshake is connected, a further request is taken and closed at once,
     // with nothing sent. Before its address message came, a newcomer takes over, so a
@@ -212,12 +221,14 @@ void Session::enterConnectedAsHost(const Text& address) {
 
 void Session::cancel() {
     ownSocket_->close();
+    ownListener_->close();
     internetAddress_->hostingEnded();
     shell_.apply(Transition::Cancel);
 }
 
 void Session::disconnectFromPartner() {
     ownSocket_->close();
+    ownListener_->close();
     partnerSocket()->close();
     internetAddress_->hostingEnded();
     shell_.apply(Transition::Disconnect);
@@ -243,6 +254,7 @@ void Session::send(const Text& message) {
 
 void Session::finish() {
     ownSocket_->close();
+    ownListener_->close();
     internetAddress_->finish();
 }
 

@@ -28,6 +28,7 @@ class QWidget;
 namespace pellory {
 
 class TcpSocket;
+class TcpListener;
 class MessageReader;
 class InternetAddress;
 
@@ -69,7 +70,7 @@ public:
     void connectToHost();
     void startClient(const Text& address);
     void host();
-    void acceptPartner(TcpSocket* listener);
+    void acceptPartner(TcpListener* listener);
     void enterConnectedAsClient(const Text& host);
     void enterConnectedAsHost(const Text& address);
     void cancel();
@@ -95,8 +96,10 @@ public:
     // ---- read access ----
     Role role() const { return role_; }
     Text roleText() const { return textOfRole(role_); }
-    // The client's connection, or the host's listener.
+    // The client's connection.
     TcpSocket* ownSocket() const { return ownSocket_; }
+    // The host's listener.
+    TcpListener* ownListener() const { return ownListener_; }
     // The host's partner connection: the one accepted last, or the window's own second socket
     // component, never opened, until a partner is accepted.
     TcpSocket* partnerSocket() const;
@@ -106,7 +109,10 @@ private:
     // An original host sends "ACCEPTED" once: it counts only while this side connects, once per
     // connection, and only from that connection.
     bool takeAccepted();
-    // Gives a connection socket its receive path.
+    // A connection ended in an orderly way: what it brought first is handled, then the session
+    // ends.
+    void connectionClosed(TcpSocket* sender);
+    // Gives a connection its handlers and its receive path.
     void receiveFrom(TcpSocket& socket);
     MessageReader* readerOf(TcpSocket* socket) const;
 
@@ -119,9 +125,10 @@ private:
     SessionShell& shell_;
     PartnerEvents events_;
     Role role_ = Role::NotConnected;
-    TcpSocket* ownSocket_ = nullptr;
-    TcpSocket* unopened_ = nullptr; // the second socket component, never opened
-    TcpSocket* partner_ = nullptr;  // the partner connection accepted last, owned by the listener
+    TcpSocket* ownSocket_ = nullptr;     // the client's connection
+    TcpListener* ownListener_ = nullptr; // the host's listener
+    TcpSocket* unopened_ = nullptr;      // the second socket component, never opened
+    TcpSocket* partner_ = nullptr; // the partner connection accepted last, owned by the listener
     InternetAddress* internetAddress_ = nullptr;
     bool acceptedTaken_ = false;                 // this connection's "ACCEPTED" has come
     bool partnerGreeted_ = false;                // the partner's address message has come

@@ -3,6 +3,9 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <arpa/inet.h>
+
+#include <cctype>
 #include <cerrno>
 
 namespace pellory {
@@ -31,6 +34,23 @@ std::optional<std::vector<in_addr>> lookUpIPv4(const std::string& name, const Ho
     }
     freeaddrinfo(found);
     return addresses;
+}
+
+std::optional<std::uint16_t> portNumber(const std::string& text) {
+    if (!text.empty() && std::isdigit(static_cast<unsigned char>(text.front()))) {
+        unsigned long value = 0;
+        for (char c : text) {
+            if (!std::isdigit(static_cast<unsigned char>(c)))
+                break;
+            value = value * 10 + static_cast<unsigned long>(c - '0');
+            if (value > 65535)
+                return std::nullopt;
+        }
+        return static_cast<std::uint16_t>(value);
+    }
+    if (const servent* service = getservbyname(text.c_str(), "tcp"))
+        return ntohs(static_cast<std::uint16_t>(service->s_port));
+    return std::nullopt;
 }
 
 } // namespace pellory

@@ -4,6 +4,7 @@
 
 #include <netinet/in.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,5 +25,9 @@ struct HostLookup {
 // then holds errno for a system failure, else the resolver's own code.
 std::optional<std::vector<in_addr>> lookUpIPv4(const std::string& name, const HostLookup& how,
                                                int& error);
+
+// A port text that begins with a digit is a number (its leading digits; nothing above 65535);
+// any other is a TCP service name.
+std::optional<std::uint16_t> portNumber(const std::string& text);
 
 } // namespace pellory

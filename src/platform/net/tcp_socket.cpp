@@ -29,31 +29,8 @@ namespace pellory {
 
 namespace {
 
-constexpr const char* kLookupFailed = "Host Lookup - Could Not Find Host Entry";
-constexpr const char* kListenFailed = "Listen - Error Starting Listen";
-constexpr const char* kAlreadyInUse = "Listen - Socket Already In Use";
-constexpr const char* kNotConnected = "Send - Socket Not Connected";
-
 // How long a closed connection may go on handing its last bytes to a partner that does not read.
 constexpr int kLingerMilliseconds = 30000;
-
-// A port text that begins with a digit is a number; any other is a service name.
-std::optional<std::uint16_t> portNumber(const Text& text) {
-    if (!text.empty() && std::isdigit(static_cast<unsigned char>(text.front()))) {
-        unsigned long value = 0;
-        for (char c : text) {
-            if (!std::isdigit(static_cast<unsigned char>(c)))
-                break;
-            value = value * 10 + static_cast<unsigned long>(c - '0');
-            if (value > 65535)
-                return std::nullopt;
-        }
-        return static_cast<std::uint16_t>(value);
-    }
-    if (const servent* service = getservbyname(text.c_str(), "tcp"))
-        return ntohs(static_cast<std::uint16_t>(service->s_port));
-    return std::nullopt;
-}
 
 void prepare(int descriptor) {
     const int flags = fcntl(descriptor, F_GETFL, 0);
@@ -120,46 +97,6 @@ private:
 
 } // namespace
 
-// The listening socket: every request it accepts goes to the socket component as a descriptor.
-class TcpSocket::Listener : public QObject {
-public:
-    Listener(TcpSocket& owner, int descriptor)
-        : QObject(&owner), owner_(owner), descriptor_(descriptor),
-          notifier_(new QSocketNotifier(descriptor, QSocketNotifier::Read, this)) {
-        connect(notifier_, &QSocketNotifier::activated, this, [this] { acceptWaiting(); });
-    }
-    ~Listener() override { close(); }
-
-    void close() {
-        if (descriptor_ < 0)
-            return;
-        notifier_->setEnabled(false);
-        ::close(std::exchange(descriptor_, -1));
-    }
-
-private:
-    void acceptWaiting() {
-        while (descriptor_ >= 0) {
-            const int accepted = ::accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (accepted >= 0) {
-                owner_.incoming(accepted);
-                continue;
-            }
-            // A request whose sender gave up before it was taken is simply gone.
-            if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO)
-                continue;
-            // Out of descriptors or worse: stop taking requests rather than spin on them.
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
-                notifier_->setEnabled(false);
-            return;
-        }
-    }
-
-    TcpSocket& owner_;
-    int descriptor_;
-    QSocketNotifier* notifier_;
-};
-
 namespace {
 
 // The first IPv4 address of a host name, asked for as Qt's own look-up asks: the name in its
@@ -176,28 +113,6 @@ std::optional<std::uint32_t> firstAddressOf(const Text& name) {
     if (!found || found->empty())
         return std::nullopt;
     return found->front().s_addr;
-}
-
-// Listens on every local IPv4 address; -1 with errno set on failure.
-int listenOn(std::uint16_t port, int backlog) {
-    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (descriptor < 0)
-        return -1;
-    // A port whose last connections are still winding down can be listened on again at once.
-    const int on = 1;
-    setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
-        ::listen(descriptor, backlog) != 0) {
-        const int error = errno;
-        ::close(descriptor);
-        errno = error;
-        return -1;
-    }
-    return descriptor;
 }
 
 } // namespace
@@ -306,69 +221,12 @@ void TcpSocket::adopt(int descriptor) {
     readNotifier_->setEnabled(true);
 }
 
-void TcpSocket::setListen(bool on) {
-    if (!on) {
-        if (state_ == State::Listening)
-            close();
-        return;
-    }
-    if (state_ == State::Connecting || state_ == State::Connected)
-        throw PlatformError(kAlreadyInUse);
-    if (state_ == State::Listening)
-        return;
-    const std::optional<std::uint16_t> port = portNumber(portName);
-    if (!port)
-        throw bindFailure(BindTrouble::Other, 0);
-    const int descriptor = listenOn(*port, 5);
-    if (descriptor < 0) {
-        if (errno == EACCES)
-            throw bindFailure(BindTrouble::NeedsAdministrator, *port);
-        if (errno == EADDRINUSE)
-            throw bindFailure(BindTrouble::PortInUse, *port);
-        throw PlatformError(kListenFailed);
-    }
-    server_ = new Listener(*this, descriptor);
-    state_ = State::Listening;
-    ++generation_;
-}
-
-bool TcpSocket::listening() const {
-    return state_ == State::Listening;
-}
-
 bool TcpSocket::connected() const {
     return state_ == State::Connecting || state_ == State::Connected;
 }
 
 bool TcpSocket::carriesConnection() const {
     return connected() && !broken_;
-}
-
-void TcpSocket::incoming(int descriptor) {
-    pending_.push_back(descriptor);
-    // Announced through the event loop, one event per request, like every other event.
-    const std::uint64_t generation = generation_;
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation] {
-            if (generation_ == generation && state_ == State::Listening)
-                raise(onAccept);
-        },
-        Qt::QueuedConnection);
-}
-
-bool TcpSocket::acceptInto(TcpSocket*& target) {
-    if (state_ != State::Listening || pending_.empty())
-        return false;
-    const int descriptor = pending_.front();
-    pending_.pop_front();
-    auto* accepted = new TcpSocket(this);
-    accepted->onRead = onRead;
-    accepted->onDisconnect = onDisconnect;
-    accepted->onBroken = onBroken;
-    accepted->adopt(descriptor);
-    target = accepted;
-    return true;
 }
 
 void TcpSocket::send(const Text& bytes) {
@@ -404,15 +262,6 @@ void TcpSocket::close() {
     switch (state_) {
     case State::Closed:
         return;
-    case State::Listening:
-        // Called from within the listener's own notification at times: let it finish first.
-        server_->close();
-        server_->deleteLater();
-        server_ = nullptr;
-        for (int descriptor : pending_)
-            ::close(descriptor);
-        pending_.clear();
-        break;
     case State::Connecting:
     case State::Connected:
         releaseDescriptor(state_ == State::Connected && !broken_);
