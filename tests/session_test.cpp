@@ -3,6 +3,7 @@
 
 #include "app/about_dialog.h"
 #include "platform/net/tcp_listener.h"
+#include "session/session_commands.h"
 #include "support/raw_peer.h"
 #include "support/session_helpers.h"
 
@@ -244,7 +245,7 @@ TEST_F(Session, HostingWhileConnectingIsReported) {
     startConnecting(client);
     ASSERT_TRUE(silent.accept());
     whenOpen<HostDialog>([](HostDialog* dialog) { dialog->okButton->click(); });
-    client->guard([&] { client->session().host(); });
+    client->guard([&] { commands::host(client.window.get(), client->session()); });
     EXPECT_EQ(client.errors.shown, std::vector<std::string>{"Listen - Socket Already In Use"});
     EXPECT_TRUE(client->controls().cancelAction->isEnabled());
 }

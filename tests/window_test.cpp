@@ -3,6 +3,7 @@
 
 #include "app/about_dialog.h"
 #include "session/local_address_dialog.h"
+#include "session/session_commands.h"
 #include "support/screenshots.h"
 #include "support/session_helpers.h"
 
@@ -449,7 +450,7 @@ TEST_P(LocalIpInfo, CopiesOnlyTheSelectedAddress) {
             dialog->addressEdit->deselect();
         (c.copy ? dialog->copyButton : dialog->okButton)->click();
     });
-    w.session().showLocalAddress();
+    commands::showLocalAddress(&w, w.session());
     EXPECT_EQ(shown, QStringLiteral("192.168.1.20"));
     EXPECT_EQ(QApplication::clipboard()->text(), QString::fromLatin1(c.clipboard));
     EXPECT_EQ(table.out.str(), "Host name is tablehost.\n");

@@ -13,6 +13,7 @@
 #include "platform/widgets.h"
 #include "resources/resources.h"
 #include "session/internet_address.h"
+#include "session/session_commands.h"
 #include "share/chat.h"
 #include "share/chat_input.h"
 #include "share/sharing.h"
@@ -335,10 +336,10 @@ void MainWindow::buildMenu() {
     k.fileMenu = bar->addMenu(QStringLiteral("&File"));
     k.connectAction =
         item(k.fileMenu, QStringLiteral("&Connect to Host..."), QKeySequence(Qt::CTRL | Qt::Key_C),
-             [this] { session_->connectToHost(); }, {k.fileMenu});
+             [this] { commands::connectToHost(this, *session_); }, {k.fileMenu});
     k.hostAction =
         item(k.fileMenu, QStringLiteral("&Host a Game..."), QKeySequence(Qt::CTRL | Qt::Key_H),
-             [this] { session_->host(); }, {k.fileMenu});
+             [this] { commands::host(this, *session_); }, {k.fileMenu});
     k.cancelAction = item(k.fileMenu, QStringLiteral("C&ancel"), QKeySequence(Qt::Key_Delete),
                           [this] { session_->cancel(); }, {k.fileMenu});
     k.disconnectAction =
@@ -362,7 +363,7 @@ void MainWindow::buildMenu() {
     k.viewMenu = bar->addMenu(QStringLiteral("&View"));
     k.localAddressAction =
         item(k.viewMenu, QStringLiteral("&Show local IP Address..."), QKeySequence(Qt::Key_F12),
-             [this] { session_->showLocalAddress(); }, {k.viewMenu});
+             [this] { commands::showLocalAddress(this, *session_); }, {k.viewMenu});
 
     k.helpMenu = bar->addMenu(QStringLiteral("&Help"));
     k.aboutAction = item(k.helpMenu, QStringLiteral("&About..."), QKeySequence(),
@@ -376,8 +377,9 @@ void MainWindow::wireControls() {
     auto on = [this](auto* sender, auto signal, std::function<void()> handler) {
         connect(sender, signal, this, [this, handler = std::move(handler)] { guard(handler); });
     };
-    on(k.connectButton, &QToolButton::clicked, [this] { session_->connectToHost(); });
-    on(k.hostButton, &QToolButton::clicked, [this] { session_->host(); });
+    on(k.connectButton, &QToolButton::clicked,
+       [this] { commands::connectToHost(this, *session_); });
+    on(k.hostButton, &QToolButton::clicked, [this] { commands::host(this, *session_); });
     on(k.cancelButton, &QToolButton::clicked, [this] { session_->cancel(); });
     on(k.disconnectButton, &QToolButton::clicked, [this] { session_->disconnectFromPartner(); });
     on(k.soundButton, &QToolButton::clicked, [this] { sharing_->shareSound(); });

@@ -1,21 +1,15 @@
 #include "session.h"
 
-#include "platform/modal_result.h"
 #include "platform/net/socket_failures.h"
 #include "platform/net/tcp_listener.h"
 #include "platform/net/tcp_socket.h"
-#include "session/connect_dialog.h"
-#include "session/host_dialog.h"
 #include "session/internet_address.h"
 #include "session/local_address.h"
-#include "session/local_address_dialog.h"
 #include "session/message_reader.h"
 #include "wire/decode.h"
 #include "wire/messages.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QLineEdit>
+#include <QWidget>
 
 #include <stdexcept>
 #include <utility>
@@ -137,16 +131,7 @@ TcpSocket* Session::partnerSocket() const {
     return partner_ ? partner_ : unopened_;
 }
 
-void Session::connectToHost() {
-    Text address;
-    int result = mrNone;
-    {
-        ConnectDialog dialog(owner_);
-        result = dialog.exec();
-        address = fromQt(dialog.addressEdit->text());
-    }
-    if (result != mrOk)
-        return;
+void Session::connectToHost(const Text& address) {
     shell_.apply(Transition::Connecting);
     startClient(address);
 }
@@ -165,13 +150,6 @@ void Session::startClient(const Text& address) {
 }
 
 void Session::host() {
-    int result = mrNone;
-    {
-        HostDialog dialog(owner_);
-        result = dialog.exec();
-    }
-    if (result != mrOk)
-        return;
     services_.sound->prepare();
     // Hosting and connecting are one side's two uses of its own socket: one at a time.
     if (ownSocket_->connected())
@@ -267,16 +245,6 @@ bool Session::takeAccepted() {
 
 Text Session::localAddress() {
     return pellory::localAddress(*services_.names, *services_.out, *services_.err);
-}
-
-void Session::showLocalAddress() {
-    LocalAddressDialog dialog(owner_);
-    dialog.addressEdit->setText(toQt(localAddress()));
-    if (dialog.exec() == mrYes) {
-        const QString selected = dialog.addressEdit->selectedText();
-        if (!selected.isEmpty())
-            QApplication::clipboard()->setText(selected);
-    }
 }
 
 } // namespace pellory

@@ -1,8 +1,9 @@
 #pragma once
 
-// The peer session: hosting, connecting, the handshake, cancel and disconnect, both sockets, the
-// connection role, the receive path from bytes to events, and the local address lookup with
-// its dialog. It tells the window what to show through a narrow shell link, keeps the
+// The peer session: hosting, connecting, the handshake, cancel and disconnect, the sockets, the
+// connection role, the receive path from bytes to events, and the local address lookup (the
+// commands that ask the player first are in session_commands.h). It opens no dialog of its own;
+// it tells the window what to show through a narrow shell link, keeps the
 // connection's own messages (the handshake, a card's answer) and hands every other received
 // message to the subsystem that owns it (PartnerEvents).
 
@@ -61,13 +62,14 @@ public:
         std::shared_ptr<router::RouterFinder> routers;
     };
 
-    // owner: the window that owns the dialogs. events: where each received message of a game or
-    // sharing subsystem goes.
+    // owner: the window, which also owns the port forwarding's dialog. events: where each
+    // received message of a game or sharing subsystem goes.
     Session(QWidget* owner, Services services, SessionShell& shell, PartnerEvents events);
     ~Session() override;
 
     // ---- handlers ----
-    void connectToHost();
+    // Shows that it connects, and starts the client.
+    void connectToHost(const Text& address);
     void startClient(const Text& address);
     void host();
     void acceptPartner(TcpListener* listener);
@@ -86,7 +88,6 @@ public:
     void dispatch(std::string_view message, const TcpSocket* from);
     void send(const Text& message) override;
     Text localAddress();
-    void showLocalAddress();
     // File > Exit: the router's mapping goes before the process does.
     void finish();
 
