@@ -2,7 +2,7 @@
 // coalesced reads included.
 
 #include "platform/error.h"
-#include "support/recording_target.h"
+#include "support/event_description.h"
 #include "wire/decode.h"
 #include "wire/messages.h"
 
