@@ -1,16 +1,18 @@
 // Dispatch: 100,000 dice messages that arrived as one text ("D35D12..."), cut apart and handled
 // as a read event's text is, into a real window's showDice; beside it the same text through the
-// rules alone into a counting receiver, and a plain loop that only compares the same bytes. Then
+// decoder alone into a counting receiver, and a plain loop that only compares the same bytes. Then
 // the same 100,000 rolls sent by one window to its partner in one send over loopback, as a
 // partner's burst arrives: how many the partner's window shows, and how long it takes.
 
 #include "bench_report.h"
-#include "session/protocol.h"
 #include "support/session_helpers.h"
+#include "wire/decode.h"
+#include "wire/messages.h"
 
 #include <QApplication>
 
 #include <random>
+#include <variant>
 
 using namespace pellory;
 using namespace pellory::bench;
@@ -30,29 +32,16 @@ Text coalescedDice() {
     return text;
 }
 
-// The rules with nothing behind them: counts the rolls it is shown.
-class CountingTarget : public wire::DispatchTarget {
-public:
+// The decoder with nothing behind it: counts the rolls it is shown.
+struct CountingReceiver {
     long rolls = 0;
     long pipSum = 0;
-    void send(const Text&) override {}
-    void showTransmissionLost() override {}
-    void confirmOwnCard() override {}
-    Text clientHostName() override { return {}; }
-    void enterConnectedAsClient(const Text&) override {}
-    Text localAddress() override { return {}; }
-    void startCardTable(std::int32_t) override {}
-    void setUpDiceTable() override {}
-    void shuffleFromPartner() override {}
-    void showPartnerCard(const Text&) override {}
-    void showDice(const Text& first, const Text& second) override {
-        ++rolls;
-        pipSum += toInt(first) + toInt(second);
+    void take(const wire::Event& event) {
+        if (const auto* dice = std::get_if<wire::Dice>(&event)) {
+            ++rolls;
+            pipSum += toInt(dice->first) + toInt(dice->second);
+        }
     }
-    void showPartnerLine(std::int32_t, const Text&) override {}
-    void playReceivedSound(const Text&) override {}
-    void enterConnectedAsHost(const Text&) override {}
-    void showIncomingUrl(const Text&) override {}
 };
 
 // The floor: walks the text three bytes at a time and checks each is a dice message.
@@ -86,20 +75,20 @@ int main(int argc, char** argv) {
     const int runs = repeats(7);
     std::vector<double> windowRates, rulesRates, plainRates, windowRatios, rulesRatios;
     for (int run = 0; run < runs; ++run) {
-        // The window, as onReadable handles one read's text.
+        // The window, as the session handles one read's messages.
         table.sound.log.clear();
         Stopwatch::time_point start = Stopwatch::now();
         for (std::string_view message : wire::splitMessages(text))
-            table->guard([&] { wire::dispatch(message, table->receiver()); });
+            table->guard([&] { table->session().dispatch(message, nullptr); });
         const double window = secondsBetween(start, Stopwatch::now());
         if (table.sound.log.size() != static_cast<std::size_t>(kMessages) ||
             !table.errors.shown.empty())
             fail("the window did not show every roll");
 
-        CountingTarget counting;
+        CountingReceiver counting;
         start = Stopwatch::now();
         for (std::string_view message : wire::splitMessages(text))
-            wire::dispatch(message, counting);
+            counting.take(wire::decode(message));
         const double rules = secondsBetween(start, Stopwatch::now());
         if (counting.rolls != kMessages || counting.pipSum != expectedPips)
             fail("the rules did not see every roll");
@@ -142,10 +131,10 @@ int main(int argc, char** argv) {
         fail("a window showed an error during the burst");
 
     row("dispatch: split + dispatch into a window's ShowDice", perSecond(median(windowRates)));
-    row("dispatch: split + dispatch into the rules only", perSecond(median(rulesRates)));
+    row("dispatch: split + decode into a counter only", perSecond(median(rulesRates)));
     row("dispatch: plain loop comparing the same bytes", perSecond(median(plainRates)));
     row("dispatch ratio: plain loop / window", times(median(windowRatios)));
-    row("dispatch ratio: plain loop / rules only", times(median(rulesRatios)));
+    row("dispatch ratio: plain loop / decode only", times(median(rulesRatios)));
     row("burst: 100,000 rolls in one send, shown by the partner", printed("%.0f", shown));
     row("burst: from the send to the last roll shown", millis(secondsBetween(sent, lastGrowth)));
     return 0;

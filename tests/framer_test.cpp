@@ -2,7 +2,7 @@
 // boundary is certain, a cut roll or word finished only by its real rest, and a text that runs
 // to the end held until the stream is quiet, so no piece of it ever runs as a message.
 
-#include "session/framer.h"
+#include "wire/framer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,14 @@
 // case the same health check runs: a card message is answered with exactly "GOOD", and the event
 // loop still runs a timer promptly.
 
-#include "session/framer.h"
-#include "session/receiver.h"
+#include "platform/net/tcp_listener.h"
+#include "platform/widgets/modal_result.h"
+#include "session/message_reader.h"
 #include "share/url_dialogs.h"
 #include "support/raw_peer.h"
 #include "support/session_helpers.h"
+#include "wire/framer.h"
+#include "wire/messages.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -136,7 +139,7 @@ protected:
     // Hosts and takes a raw partner through the handshake with its address, or without one only
     // to "ACCEPTED".
     std::unique_ptr<RawPeer> partner(std::optional<std::string> address = "127.0.0.1") {
-        if (!t->controls().hostAction->isEnabled() && !t->session().ownSocket()->listening())
+        if (!t->controls().hostAction->isEnabled() && !t->session().ownListener()->listening())
             return nullptr;
         if (t->controls().hostAction->isEnabled())
             startHosting(t);
@@ -192,7 +195,7 @@ TEST_P(HostileMessage, ShowsWhatTheRulesSayAndStaysHealthy) {
         wire::Framer framer;
         framer.feed(c.bytes);
         if (framer.holding())
-            QTest::qWait(Receiver::kShortestWaitMs + 200);
+            QTest::qWait(MessageReader::kShortestWaitMs + 200);
     } else {
         // The dialog runs its own event loop inside the handling of the message: the health
         // check must pass while it is open.
@@ -411,7 +414,7 @@ TEST_F(HostilePartner, AChatTextPastTheCapIsShownCutAndNoPieceOfItRuns) {
 
 // Waits out the moment a text that runs to the end is held for its rest.
 void waitForQuiet() {
-    QTest::qWait(Receiver::kShortestWaitMs + 200);
+    QTest::qWait(MessageReader::kShortestWaitMs + 200);
 }
 
 TEST_F(HostilePartner, TheRestOfALongAddressDoesNotSwallowTheNextFlip) {
@@ -668,7 +671,7 @@ TEST_F(HostilePartner, LinesThatLeaveTheHistoryLeaveMemoryToo) {
     std::cout << lines << " lines of 32 KiB shown, heap " << grown << " MiB more" << std::endl;
     EXPECT_LT(grown, 10);
     EXPECT_TRUE(t->controls().chatHistory->document()->lastBlock().text().startsWith(
-        QString::number(lines - 1) + QStringLiteral("word0")));
+        QStringLiteral(">> ") + QString::number(lines - 1) + QStringLiteral("word0")));
     expectHealthy(*peer);
 }
 
@@ -801,7 +804,7 @@ TEST_F(HostilePartner, AResetEndsTheSessionLikeAnOrderlyCloseAndHostingAgainWork
     ASSERT_TRUE(waitFor([&] { return offline(); }));
     expectTimerRunsPromptly();
     EXPECT_TRUE(t.errors.shown.empty());
-    EXPECT_FALSE(t->session().ownSocket()->listening());
+    EXPECT_FALSE(t->session().ownListener()->listening());
     EXPECT_TRUE(t->controls().flipButton->isHidden()) << "the game table is put away";
 
     // Host again, and a new partner is served.

@@ -4,7 +4,8 @@
 // namespace, with everything in it, goes when the test process ends.
 
 #include "platform/error.h"
-#include "platform/tcp_socket.h"
+#include "platform/net/tcp_listener.h"
+#include "platform/net/tcp_socket.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -134,8 +135,10 @@ private:
 TEST_F(OwnNetwork, APortBelow1024SaysThatItNeedsAnAdministratorAndHowToAvoidIt) {
     WithoutBindRight normalUser;
     ASSERT_TRUE(normalUser.dropped());
+    TcpListener listener;
+    listener.portName = "123";
     try {
-        socket.setListen(true);
+        listener.setListen(true);
         ADD_FAILURE() << "listening on port 123 worked without the right to";
     } catch (const PlatformError& error) {
         EXPECT_EQ(error.message(), "Listen - Error Binding Socket") << "the text stays as it was";
@@ -143,7 +146,7 @@ TEST_F(OwnNetwork, APortBelow1024SaysThatItNeedsAnAdministratorAndHowToAvoidIt) 
              {"Port 123 is below 1024", "administrator", "both players", "--port 5123"})
             EXPECT_NE(error.reason().find(part), std::string::npos) << error.reason();
     }
-    EXPECT_FALSE(socket.listening());
+    EXPECT_FALSE(listener.listening());
 }
 
 } // namespace

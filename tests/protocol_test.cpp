@@ -1,18 +1,19 @@
-// The wire protocol: the bytes each message puts on the wire, and what a receiver does with every
-// text, coalesced reads included.
+// The wire: the bytes each message puts on the wire, and what the decoder makes of every text,
+// coalesced reads included.
 
 #include "platform/error.h"
-#include "session/protocol.h"
-#include "support/recording_target.h"
+#include "support/event_description.h"
+#include "wire/decode.h"
+#include "wire/messages.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <variant>
 
 namespace pellory {
 namespace {
 
-using testing::RecordingTarget;
 using Calls = std::vector<std::string>;
 
 std::string hex(const std::string& bytes) {
@@ -27,22 +28,25 @@ std::string hex(const std::string& bytes) {
     return out;
 }
 
-// Runs one read's text through splitting and dispatch as the window does, noting errors where
-// the window would show them.
-Calls receive(const std::string& text, RecordingTarget& target) {
+// Runs one read's text through splitting and decoding as the session does, noting errors where
+// the window would show them. What is nothing this program knows is left out, as the session
+// leaves it.
+Calls receive(const std::string& text, Calls& calls) {
     for (std::string_view message : wire::splitMessages(text)) {
         try {
-            wire::dispatch(message, target);
+            const wire::Event event = wire::decode(message);
+            if (!std::holds_alternative<wire::Unknown>(event))
+                calls.push_back(testing::describe(event));
         } catch (const PlatformError& error) {
-            target.calls.push_back(std::string("error ") + error.what());
+            calls.push_back(std::string("error ") + error.what());
         }
     }
-    return target.calls;
+    return calls;
 }
 
 Calls receive(const std::string& text) {
-    RecordingTarget target;
-    return receive(text, target);
+    Calls calls;
+    return receive(text, calls);
 }
 
 struct WorkedExample {
@@ -67,15 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
         WorkedExample{"accepted",
                       [] { return std::string(wire::kAccepted); },
                       "41 43 43 45 50 54 45 44",
-                      {"client 192.168.1.10", "send I192.168.1.20"}},
+                      {"accepted"}},
         WorkedExample{"address",
                       [] { return wire::encodeAddress("192.168.1.20"); },
                       "49 31 39 32 2E 31 36 38 2E 31 2E 32 30",
                       {"host 192.168.1.20"}},
-        WorkedExample{
-            "card7", [] { return wire::encodeCard("7"); }, "43 37", {"card 7", "send GOOD"}},
-        WorkedExample{
-            "card52", [] { return wire::encodeCard("52"); }, "43 35 32", {"card 52", "send GOOD"}},
+        WorkedExample{"card7", [] { return wire::encodeCard("7"); }, "43 37", {"card 7"}},
+        WorkedExample{"card52", [] { return wire::encodeCard("52"); }, "43 35 32", {"card 52"}},
         WorkedExample{"good", [] { return std::string(wire::kGood); }, "47 4F 4F 44", {"confirm"}},
         WorkedExample{"bad", [] { return std::string(wire::kBad); }, "42 41 44", {"lost"}},
         WorkedExample{"startCards1",
@@ -99,15 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
         WorkedExample{"chatBlack",
                       [] { return wire::encodeChat(0, "hello"); },
                       "46 31 30 68 65 6C 6C 6F",
-                      {"line 0 >> hello"}},
+                      {"line 0 hello"}},
         WorkedExample{"chatRed",
                       [] { return wire::encodeChat(255, "hello"); },
                       "46 33 32 35 35 68 65 6C 6C 6F",
-                      {"line 255 >> hello"}},
+                      {"line 255 hello"}},
         WorkedExample{"chatBlue",
                       [] { return wire::encodeChat(16711680, "hi"); },
                       "46 38 31 36 37 31 31 36 38 30 68 69",
-                      {"line 16711680 >> hi"}},
+                      {"line 16711680 hi"}},
         WorkedExample{"sound",
                       [] { return wire::encodeSound("D:\\Media\\Sounds\\bell.wav"); },
                       "5A 44 3A 5C 4D 65 64 69 61 5C 53 6F 75 6E 64 73 5C 62 65 6C 6C 2E 77 61 76",
@@ -138,11 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReceivedText{"empty", "", {}}, ReceivedText{"unknownLetter", "Xhello", {}},
         ReceivedText{"shuffleWithTail", "SHUFFLES", {}},
         // Card messages: the length check is the only check.
-        ReceivedText{"cardTooLong", "C123", {"send BAD"}},
-        ReceivedText{"cardFive", "C5", {"card 5", "send GOOD"}},
-        ReceivedText{"cardEmpty", "C", {"card ", "send GOOD"}},
-        ReceivedText{"cardLetters", "Cab", {"card ab", "send GOOD"}},
-        ReceivedText{"cardNoDigitsThenChat", "CxF10hi", {"send BAD"}},
+        ReceivedText{"cardTooLong", "C123", {"card 123"}},
+        ReceivedText{"cardFive", "C5", {"card 5"}}, ReceivedText{"cardEmpty", "C", {"card "}},
+        ReceivedText{"cardLetters", "Cab", {"card ab"}},
+        ReceivedText{"cardNoDigitsThenChat", "CxF10hi", {"card xF10hi"}},
         // Dice: the second and third characters; more are ignored.
         ReceivedText{"diceShort", "D3", {"dice [3][]"}},
         ReceivedText{"diceLong", "D356", {"dice [3][5]"}},
@@ -154,22 +155,20 @@ INSTANTIATE_TEST_SUITE_P(
         // Chat: the length digit and the colour are converted; the text runs to the end.
         ReceivedText{"chatNoColour", "F0hello", {"error '' is not a valid integer value"}},
         ReceivedText{"chatBadLength", "Fxhello", {"error 'x' is not a valid integer value"}},
-        ReceivedText{"chatNoText", "F3255", {"line 255 >> "}},
-        ReceivedText{"chatShortColour", "F512", {"line 12 >> "}},
+        ReceivedText{"chatNoText", "F3255", {"line 255 "}},
+        ReceivedText{"chatShortColour", "F512", {"line 12 "}},
         ReceivedText{"chatAlone", "F", {"error '' is not a valid integer value"}},
-        ReceivedText{"chatSwallowsFollowers", "F10hiD35", {"line 0 >> hiD35"}},
+        ReceivedText{"chatSwallowsFollowers", "F10hiD35", {"line 0 hiD35"}},
         ReceivedText{"addressEmpty", "I", {"host "}}, ReceivedText{"urlEmpty", "U", {"url "}},
         // Coalesced reads are cut where the boundary is certain.
         ReceivedText{"twoRolls", "D35D12", {"dice [3][5]", "dice [1][2]"}},
-        ReceivedText{"cardThenChat", "C17F10hi", {"card 17", "send GOOD", "line 0 >> hi"}},
-        ReceivedText{"shuffleThenCard", "SHUFFLEC5", {"shuffle", "card 5", "send GOOD"}},
-        ReceivedText{"oneDigitCardThenRoll", "C5D12", {"card 5", "send GOOD", "dice [1][2]"}},
+        ReceivedText{"cardThenChat", "C17F10hi", {"card 17", "line 0 hi"}},
+        ReceivedText{"shuffleThenCard", "SHUFFLEC5", {"shuffle", "card 5"}},
+        ReceivedText{"oneDigitCardThenRoll", "C5D12", {"card 5", "dice [1][2]"}},
         ReceivedText{"goodThenGood", "GOODGOOD", {"confirm", "confirm"}},
         ReceivedText{"startThenShuffle", "START_CARDS2SHUFFLE", {"cards 2", "shuffle"}},
-        ReceivedText{"acceptedThenChat",
-                     "ACCEPTEDF10hi",
-                     {"client 192.168.1.10", "send I192.168.1.20", "line 0 >> hi"}},
-        ReceivedText{"badThenCard", "BADC9", {"lost", "card 9", "send GOOD"}},
+        ReceivedText{"acceptedThenChat", "ACCEPTEDF10hi", {"accepted", "line 0 hi"}},
+        ReceivedText{"badThenCard", "BADC9", {"lost", "card 9"}},
         ReceivedText{"rollThenBlank", "D35 ", {"dice [3][5]"}},
         ReceivedText{"wordThenGarbage", "GOODx", {}},
         ReceivedText{"diceBoundaryNeedsAFollower", "DxD12", {"dice [x][D]"}},
@@ -179,6 +178,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {"dice [3][5]", "error '' is not a valid integer value"}},
         ReceivedText{"urlThenWordStaysUrl", "Uhttp://a.bGOOD", {"url http://a.bGOOD"}}),
     [](const ::testing::TestParamInfo<ReceivedText>& info) { return info.param.name; });
+
+// What the decoder does not know keeps its text, for whoever wants to look at it; a fixed word
+// with anything after it is no fixed word and no lettered message either.
+TEST(Protocol, WhatIsNotKnownIsUnknownWithItsText) {
+    for (const char* text : {"Xhello", "GOOD ", "good", "SHUFFLES", "ACCEPTEDX"}) {
+        const wire::Event event = wire::decode(text);
+        ASSERT_TRUE(std::holds_alternative<wire::Unknown>(event)) << text;
+        EXPECT_EQ(std::get<wire::Unknown>(event).text, text);
+    }
+    EXPECT_EQ(std::get<wire::Unknown>(wire::decode("")).text, "");
+}
 
 TEST(Protocol, ManyCoalescedRollsAreAllDispatched) {
     std::string text;
@@ -234,18 +244,18 @@ TEST(Protocol, RollsCutIntoReadsAreAllDispatched) {
     for (int i = 0; i < 2000; ++i)
         stream += wire::encodeDice(std::to_string(i % 6 + 1), std::to_string(i / 6 % 6 + 1));
     for (std::size_t size : {1u, 2u, 4u, 5u, 64u, 1000u}) {
-        RecordingTarget target;
+        Calls calls;
         std::string kept;
         for (std::size_t at = 0; at < stream.size(); at += size) {
             const std::string chunk = stream.substr(at, size);
             const std::string text = kept + chunk;
             const std::size_t tail = wire::unfinishedTail(text, chunk.size() == size);
-            receive(text.substr(0, text.size() - tail), target);
+            receive(text.substr(0, text.size() - tail), calls);
             kept = text.substr(text.size() - tail);
         }
         EXPECT_EQ(kept, "") << "reads of " << size;
-        ASSERT_EQ(target.calls.size(), 2000u) << "reads of " << size;
-        EXPECT_EQ(target.calls.back(), "dice [2][4]") << "reads of " << size;
+        ASSERT_EQ(calls.size(), 2000u) << "reads of " << size;
+        EXPECT_EQ(calls.back(), "dice [2][4]") << "reads of " << size;
     }
 }
 

@@ -2,7 +2,9 @@
 // with a raw socket in place of the partner.
 
 #include "app/about_dialog.h"
+#include "platform/net/tcp_listener.h"
 #include "platform/widgets/modal_result.h"
+#include "session/session_commands.h"
 #include "support/raw_peer.h"
 #include "support/session_helpers.h"
 
@@ -244,7 +246,7 @@ TEST_F(Session, HostingWhileConnectingIsReported) {
     startConnecting(client);
     ASSERT_TRUE(silent.accept());
     whenOpen<HostDialog>([](HostDialog* dialog) { dialog->okButton->click(); });
-    client->guard([&] { client->session().host(); });
+    client->guard([&] { commands::host(client.window.get(), client->session()); });
     EXPECT_EQ(client.errors.shown, std::vector<std::string>{"Listen - Socket Already In Use"});
     EXPECT_TRUE(client->controls().cancelAction->isEnabled());
 }
@@ -252,7 +254,7 @@ TEST_F(Session, HostingWhileConnectingIsReported) {
 TEST_F(Session, AFailedAcceptSendsToTheUnopenedSocket) {
     startHosting(host);
     // A request that is gone by the time it is taken: nothing to accept.
-    host->guard([&] { host->session().acceptPartner(host->session().ownSocket()); });
+    host->guard([&] { host->session().acceptPartner(host->session().ownListener()); });
     EXPECT_EQ(host.errors.shown, std::vector<std::string>{"Send - Socket Not Connected"});
     EXPECT_EQ(host->session().roleText(), "HOST");
     EXPECT_TRUE(host->controls().cancelAction->isEnabled());

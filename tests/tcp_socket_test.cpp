@@ -1,7 +1,8 @@
 // The socket component over loopback: real sockets on free ports, events through the event loop.
 
 #include "platform/error.h"
-#include "platform/tcp_socket.h"
+#include "platform/net/tcp_listener.h"
+#include "platform/net/tcp_socket.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -64,7 +65,7 @@ void resetOnClose(QTcpSocket& socket) {
 
 // What the handlers of one socket (and the connections it accepts) saw.
 struct Events {
-    std::vector<TcpSocket*> accepts;
+    std::vector<TcpListener*> accepts;
     std::vector<TcpSocket*> readSenders;
     std::string received;
     std::vector<std::size_t> readSizes;
@@ -75,15 +76,17 @@ struct Events {
     bool readWhileModal = false;
     bool acceptWhileModal = false;
 
-    // Reading handlers that take everything each event offers.
+    std::vector<Arrival> arrivals;
+
+    // Reading handlers that note everything each event hands over.
     void attach(TcpSocket& socket) {
-        socket.onRead = [this](TcpSocket* sender) {
+        socket.onRead = [this](TcpSocket* sender, const Arrival& arrival) {
             ++reads;
             readSenders.push_back(sender);
             readWhileModal |= QApplication::activeModalWidget() != nullptr;
-            const Text bytes = sender->receiveAll();
-            readSizes.push_back(bytes.size());
-            received += bytes;
+            readSizes.push_back(arrival.bytes.size());
+            received += arrival.bytes;
+            arrivals.push_back(arrival);
         };
         socket.onDisconnect = [this](TcpSocket* sender) { disconnects.push_back(sender); };
         socket.onBroken = [this](TcpSocket* sender) { breaks.push_back(sender); };
@@ -96,15 +99,19 @@ struct Events {
 class TcpSocketTest : public ::testing::Test {
 public: // the failure table's actions work on the fixture from outside
     void SetUp() override {
-        listener = std::make_unique<TcpSocket>();
+        listener = std::make_unique<TcpListener>();
         listener->portName = freePort();
-        hostEvents.attach(*listener);
-        listener->onAccept = [this](TcpSocket* sender) {
+        listener->onAccept = [this](TcpListener* sender) {
             hostEvents.accepts.push_back(sender);
             hostEvents.acceptWhileModal |= QApplication::activeModalWidget() != nullptr;
             TcpSocket* target = nullptr;
-            if (sender->acceptInto(target))
+            if (sender->acceptInto(target)) {
+                EXPECT_FALSE(target->onRead) << "an accepted connection starts without handlers";
+                hostEvents.attach(*target);
+                if (onAccepted)
+                    onAccepted(*target);
                 accepted.push_back(target);
+            }
         };
         client = std::make_unique<TcpSocket>();
         client->hostName = "127.0.0.1";
@@ -121,9 +128,10 @@ public: // the failure table's actions work on the fixture from outside
         ASSERT_TRUE(waitFor([&] { return accepted.size() == 1; })) << "no connection accepted";
     }
 
-    std::unique_ptr<TcpSocket> listener;
+    std::unique_ptr<TcpListener> listener;
     std::unique_ptr<TcpSocket> client;
-    std::vector<TcpSocket*> accepted; // children of the listener
+    std::function<void(TcpSocket&)> onAccepted; // after the accepted connection got its handlers
+    std::vector<TcpSocket*> accepted;           // children of the listener
     Events hostEvents;
     Events clientEvents;
 };
@@ -145,7 +153,7 @@ TEST_F(TcpSocketTest, AcceptedConnectionCarriesEveryByteValueBothWays) {
     EXPECT_EQ(partner->hostName, "127.0.0.1");
     EXPECT_TRUE(partner->connected());
     EXPECT_TRUE(listener->listening()) << "accepting must not stop the listener";
-    // The accepted connection took over the listener's read handler and reports itself.
+    // The accepted connection reports itself.
     for (TcpSocket* sender : hostEvents.readSenders)
         EXPECT_EQ(sender, partner);
 
@@ -173,7 +181,8 @@ TEST_F(TcpSocketTest, EachConnectionRequestRaisesOneAccept) {
     TcpSocket* target = client.get();
     EXPECT_FALSE(listener->acceptInto(target));
     EXPECT_EQ(target, client.get());
-    EXPECT_FALSE(client->acceptInto(target)) << "a socket that does not listen accepts nothing";
+    TcpListener idle;
+    EXPECT_FALSE(idle.acceptInto(target)) << "a listener that does not listen accepts nothing";
     EXPECT_EQ(target, client.get());
 }
 
@@ -188,9 +197,12 @@ TEST_F(TcpSocketTest, EachReadHandsOverWhatHasArrivedUpToTheReadLimit) {
     ASSERT_TRUE(waitFor([&] { return hostEvents.received.size() == bytes.size(); }, 20000));
     EXPECT_EQ(hostEvents.received, bytes);
     EXPECT_GE(hostEvents.readSizes.size(), 3u);
-    for (std::size_t size : hostEvents.readSizes)
-        EXPECT_LE(size, limit);
-    EXPECT_EQ(partner->receiveAll(), "") << "nothing is left once everything was handed over";
+    for (std::size_t i = 0; i < hostEvents.arrivals.size(); ++i) {
+        const Arrival& arrival = hostEvents.arrivals[i];
+        EXPECT_LE(arrival.bytes.size(), limit);
+        EXPECT_EQ(arrival.cut, arrival.bytes.size() == limit) << "read " << i;
+    }
+    (void)partner;
 }
 
 TEST_F(TcpSocketTest, AShortMessageArrivesInOneRead) {
@@ -199,30 +211,34 @@ TEST_F(TcpSocketTest, AShortMessageArrivesInOneRead) {
     client->send(message);
     ASSERT_TRUE(waitFor([&] { return hostEvents.received.size() == message.size(); }));
     EXPECT_EQ(hostEvents.readSizes, (std::vector<std::size_t>{message.size()}));
+    // Shorter than the read limit, with the transport's figures of the connection.
+    const Arrival& arrival = hostEvents.arrivals.front();
+    EXPECT_FALSE(arrival.cut);
+    EXPECT_GT(arrival.transport.receivedSegmentSize, 0u);
+    EXPECT_GT(arrival.transport.retransmissionUs, 0u);
 }
 
 TEST_F(TcpSocketTest, DataLeftAfterAReadRaisesAFurtherRead) {
     connectPair();
     TcpSocket* partner = accepted.front();
-    // A handler that does not take the data lets it pile up in the component, up to the limit.
-    int ignored = 0;
-    partner->onRead = [&](TcpSocket*) { ++ignored; };
+    // More than one read waits: the rest comes with an event of its own, through the loop.
     const std::size_t limit = static_cast<std::size_t>(TcpSocket::kReadLimit);
+    std::vector<std::size_t> sizes;
+    partner->onRead = [&](TcpSocket*, const Arrival& arrival) {
+        sizes.push_back(arrival.bytes.size());
+    };
     const std::string bytes(limit + 40000, 'q');
     client->send(bytes);
-    ASSERT_TRUE(waitFor([&] { return ignored > 0; }));
-    for (int last = -1; last != ignored;) {
-        last = ignored;
-        settle(300);
-    }
-
-    std::vector<std::size_t> further;
-    partner->onRead = [&](TcpSocket* sender) { further.push_back(sender->receiveAll().size()); };
-    EXPECT_EQ(partner->receiveAll().size(), limit);
-    // The rest comes with an event of its own, through the loop.
-    EXPECT_TRUE(further.empty()) << "the further read event must not run inside receiveAll";
-    ASSERT_TRUE(waitFor([&] { return !further.empty(); }));
-    EXPECT_EQ(further.front(), bytes.size() - limit);
+    std::size_t total = 0;
+    ASSERT_TRUE(waitFor([&] {
+        total = 0;
+        for (std::size_t size : sizes)
+            total += size;
+        return total == bytes.size();
+    }));
+    for (std::size_t size : sizes)
+        EXPECT_LE(size, limit);
+    EXPECT_GE(sizes.size(), 2u);
 }
 
 TEST_F(TcpSocketTest, OrderlyCloseRaisesDisconnectOnlyOnTheOtherSide) {
@@ -303,9 +319,10 @@ TEST_F(TcpSocketTest, ResetByThePartnerIsReportedAsABreakNotAsAnOrderlyClose) {
     ASSERT_TRUE(raw.waitForConnected(kWait));
     ASSERT_TRUE(waitFor([&] { return accepted.size() == 1; }));
     TcpSocket* partner = accepted.front();
-    // The accepted connection took over the listener's handler.
     std::string order;
-    partner->onRead = [&](TcpSocket* sender) { order += "read " + sender->receiveAll() + ";"; };
+    partner->onRead = [&](TcpSocket*, const Arrival& arrival) {
+        order += "read " + arrival.bytes + ";";
+    };
     partner->onBroken = [&](TcpSocket* sender) {
         hostEvents.breaks.push_back(sender);
         order += "broken;";
@@ -461,19 +478,6 @@ TEST_F(TcpSocketTest, EachFailureRaisesItsOwnText) {
          },
          "Listen - Error Binding Socket",
          {"Another program", "already uses port", "--port 5123"}},
-        {"listen while connected",
-         [](TcpSocketTest& t) {
-             t.connectPair();
-             t.client->setListen(true);
-         },
-         "Listen - Socket Already In Use"},
-        {"listen while connecting",
-         [](TcpSocketTest& t) {
-             t.client->hostName = "999.0.0.1";
-             t.client->open();
-             t.client->setListen(true);
-         },
-         "Listen - Socket Already In Use"},
         {"send on a socket never opened", [](TcpSocketTest& t) { t.client->send("x"); },
          "Send - Socket Not Connected"},
         {"send after close",
@@ -481,12 +485,6 @@ TEST_F(TcpSocketTest, EachFailureRaisesItsOwnText) {
              t.connectPair();
              t.client->close();
              t.client->send("x");
-         },
-         "Send - Socket Not Connected"},
-        {"send on a listener",
-         [](TcpSocketTest& t) {
-             t.listener->setListen(true);
-             t.listener->send("x");
          },
          "Send - Socket Not Connected"},
     };
@@ -512,13 +510,12 @@ TEST_F(TcpSocketTest, EachFailureRaisesItsOwnText) {
     }
 }
 
-TEST_F(TcpSocketTest, FailedListenLeavesTheSocketClosed) {
+TEST_F(TcpSocketTest, FailedListenLeavesTheListenerClosed) {
     QTcpServer occupant;
     ASSERT_TRUE(occupant.listen(QHostAddress::AnyIPv4, 0));
     listener->portName = std::to_string(occupant.serverPort());
     EXPECT_THROW(listener->setListen(true), PlatformError);
     EXPECT_FALSE(listener->listening());
-    EXPECT_FALSE(listener->connected());
     occupant.close();
     listener->setListen(true);
     EXPECT_TRUE(listener->listening());
@@ -532,11 +529,13 @@ TEST_F(TcpSocketTest, EventsArriveWhileAModalDialogIsOpen) {
         client->open();
         client->send("while modal");
     });
-    const auto read = listener->onRead;
-    listener->onRead = [&, read](TcpSocket* sender) {
-        read(sender);
-        if (hostEvents.received == "while modal")
-            dialog.accept();
+    onAccepted = [&](TcpSocket& partner) {
+        const auto read = partner.onRead;
+        partner.onRead = [&, read](TcpSocket* sender, const Arrival& arrival) {
+            read(sender, arrival);
+            if (hostEvents.received == "while modal")
+                dialog.accept();
+        };
     };
     QTimer::singleShot(kWait, &dialog, &QDialog::reject); // a fault must not hang the test
     const int result = dialog.exec();
@@ -548,8 +547,7 @@ TEST_F(TcpSocketTest, EventsArriveWhileAModalDialogIsOpen) {
 TEST_F(TcpSocketTest, HandlerMayCloseAndDeleteItsSocket) {
     connectPair();
     QPointer<TcpSocket> partner = accepted.front();
-    partner->onRead = [](TcpSocket* sender) {
-        sender->receiveAll();
+    partner->onRead = [](TcpSocket* sender, const Arrival&) {
         sender->close();
         delete sender;
     };
@@ -582,9 +580,9 @@ TEST_F(TcpSocketTest, AnErrorEscapingAHandlerDoesNotStopTheComponent) {
     TcpSocket* partner = accepted.front();
     int reads = 0;
     std::string received;
-    partner->onRead = [&](TcpSocket* sender) {
+    partner->onRead = [&](TcpSocket*, const Arrival& arrival) {
         ++reads;
-        received += sender->receiveAll();
+        received += arrival.bytes;
         throw PlatformError("from a handler");
     };
     client->send("one");

@@ -3,6 +3,7 @@
 
 #include "app/about_dialog.h"
 #include "session/local_address_dialog.h"
+#include "session/session_commands.h"
 #include "support/screenshots.h"
 #include "support/session_helpers.h"
 
@@ -449,7 +450,7 @@ TEST_P(LocalIpInfo, CopiesOnlyTheSelectedAddress) {
             dialog->addressEdit->deselect();
         (c.copy ? dialog->copyButton : dialog->okButton)->click();
     });
-    w.session().showLocalAddress();
+    commands::showLocalAddress(&w, w.session());
     EXPECT_EQ(shown, QStringLiteral("192.168.1.20"));
     EXPECT_EQ(QApplication::clipboard()->text(), QString::fromLatin1(c.clipboard));
     EXPECT_EQ(table.out.str(), "Host name is tablehost.\n");
@@ -505,14 +506,14 @@ TEST_F(Window, ControlsAndTablePicturesHaveNamesThatSayWhatTheyShow) {
     EXPECT_EQ(spoken(k.statusLine), QStringLiteral("Connected to host at IP 10.0.0.1"));
 
     w.cards().setUpSplitDeck();
-    wire::dispatch("C17", w.receiver());
+    w.session().dispatch("C17", nullptr);
     EXPECT_EQ(spoken(k.partnerCard), QStringLiteral("Partner's card: four of hearts"));
-    wire::dispatch("C52", w.receiver());
+    w.session().dispatch("C52", nullptr);
     EXPECT_EQ(spoken(k.partnerCard), QStringLiteral("Partner's card: king of diamonds"));
 
     w.dice().setUpDice();
     EXPECT_EQ(spoken(k.firstDie), QStringLiteral("Dice: 1 and 1"));
-    wire::dispatch("D35", w.receiver());
+    w.session().dispatch("D35", nullptr);
     EXPECT_EQ(spoken(k.firstDie), QStringLiteral("Dice: 3 and 5"));
     EXPECT_EQ(spoken(k.secondDie), QStringLiteral("Second die: 5"));
 }

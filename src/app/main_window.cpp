@@ -2,7 +2,6 @@
 
 #include "app/about_dialog.h"
 #include "app/control_states.h"
-#include "app/dispatch_router.h"
 #include "app/main_menu.h"
 #include "app/program_name.h"
 #include "app/status_line.h"
@@ -12,7 +11,7 @@
 #include "cards/card_names.h"
 #include "cards/card_table.h"
 #include "dice/dice_table.h"
-#include "platform/tcp_socket.h"
+#include "platform/net/tcp_socket.h"
 #include "platform/widgets/bevel.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/frame_watch.h"
@@ -24,6 +23,7 @@
 #include "platform/widgets/tool_button.h"
 #include "resources/resources.h"
 #include "session/internet_address.h"
+#include "session/session_commands.h"
 #include "share/chat.h"
 #include "share/chat_input.h"
 #include "share/sharing.h"
@@ -90,7 +90,6 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     controlStates_ = std::make_unique<ControlStates>(controlBindings(controls_));
 
     const MainControls& k = controls_;
-    receiver_ = std::make_unique<DispatchRouter>();
     table_ = std::make_unique<WindowTable>(
         std::array<QWidget*, kCardElementCount>{k.deck, k.faceUpCard, k.ownPile, k.partnerPile,
                                                 k.ownCard, k.partnerCard, k.flipButton,
@@ -108,7 +107,22 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     sessionServices.err = services_.err;
     sessionServices.port = services_.port;
     sessionServices.routers = services_.routers;
-    session_ = std::make_unique<Session>(this, sessionServices, *this, *receiver_);
+    // Each of the partner's messages goes to the subsystem that owns it; the subsystems are made
+    // just below, before anything can arrive.
+    PartnerEvents events;
+    events.transmissionLost = [this] { cards_->showTransmissionLost(); };
+    events.ownCardConfirmed = [this] { cards_->confirmOwnCard(); };
+    events.startCards = [this](std::int32_t mode) { cards_->startCardTable(mode); };
+    events.startDice = [this] { dice_->setUpDiceTable(); };
+    events.shuffle = [this] { cards_->shuffleFromPartner(); };
+    events.partnerCard = [this](const Text& number) { cards_->showPartnerCard(number); };
+    events.dice = [this](const Text& first, const Text& second) { dice_->showDice(first, second); };
+    events.chatLine = [this](std::int32_t colour, const Text& text) {
+        chat_->showPartnerLine(colour, text);
+    };
+    events.sound = [this](const Text& path) { sharing_->playReceivedSound(path); };
+    events.url = [this](const Text& address) { sharing_->showIncomingUrl(address); };
+    session_ = std::make_unique<Session>(this, sessionServices, *this, std::move(events));
     cards_ = std::make_unique<CardTable>(this, *table_, *session_, *services_.sound,
                                          *services_.random, *services_.seeds);
     dice_ = std::make_unique<DiceTable>(*table_, *session_, *services_.sound, *services_.random,
@@ -116,7 +130,6 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     chat_ = std::make_unique<Chat>(this, k.chatHistory, k.chatInput, *session_);
     sharing_ = std::make_unique<Sharing>(this, *session_, *services_.sound, *services_.urls,
                                          [this](const Text& line) { chat_->showNote(line); });
-    receiver_->attach({session_.get(), cards_.get(), dice_.get(), chat_.get(), sharing_.get()});
     session_->internetAddress().addMenuItems(
         controls_.viewMenu, [this](const std::function<void()>& act) { guard(act); });
     if (services_.mute) {
@@ -138,14 +151,10 @@ MainWindow::MainWindow(Services services, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
-wire::DispatchTarget& MainWindow::receiver() {
-    return *receiver_;
-}
-
 void MainWindow::buildMenu() {
     MenuHandlers on;
-    on.connectToHost = [this] { session_->connectToHost(); };
-    on.host = [this] { session_->host(); };
+    on.connectToHost = [this] { commands::connectToHost(this, *session_); };
+    on.host = [this] { commands::host(this, *session_); };
     on.cancel = [this] { session_->cancel(); };
     on.disconnect = [this] { session_->disconnectFromPartner(); };
     on.quit = [this] { quit(); };
@@ -153,7 +162,7 @@ void MainWindow::buildMenu() {
     on.setUpSplitDeck = [this] { cards_->setUpSplitDeck(); };
     on.shuffle = [this] { cards_->shuffle(); };
     on.setUpDice = [this] { dice_->setUpDice(); };
-    on.showLocalAddress = [this] { session_->showLocalAddress(); };
+    on.showLocalAddress = [this] { commands::showLocalAddress(this, *session_); };
     on.showAbout = [this] { showAbout(); };
     buildMainMenu(this, controls_, on, [this](const std::function<void()>& act) { guard(act); });
 }
@@ -163,8 +172,9 @@ void MainWindow::wireControls() {
     auto on = [this](auto* sender, auto signal, std::function<void()> handler) {
         connect(sender, signal, this, [this, handler = std::move(handler)] { guard(handler); });
     };
-    on(k.connectButton, &QToolButton::clicked, [this] { session_->connectToHost(); });
-    on(k.hostButton, &QToolButton::clicked, [this] { session_->host(); });
+    on(k.connectButton, &QToolButton::clicked,
+       [this] { commands::connectToHost(this, *session_); });
+    on(k.hostButton, &QToolButton::clicked, [this] { commands::host(this, *session_); });
     on(k.cancelButton, &QToolButton::clicked, [this] { session_->cancel(); });
     on(k.disconnectButton, &QToolButton::clicked, [this] { session_->disconnectFromPartner(); });
     on(k.soundButton, &QToolButton::clicked, [this] { sharing_->shareSound(); });

@@ -28,7 +28,6 @@ class CardTable;
 class DiceTable;
 class Chat;
 class Sharing;
-class DispatchRouter;
 class WindowTable;
 class ControlStates;
 class WindowWidth;
@@ -81,8 +80,6 @@ public:
     const Chat& chat() const { return *chat_; }
     Sharing& sharing() { return *sharing_; }
     const Sharing& sharing() const { return *sharing_; }
-    // Where received messages are dispatched to.
-    wire::DispatchTarget& receiver();
     const Services& services() const { return services_; }
     Text statusText() const { return statusText_; }
 
@@ -110,7 +107,6 @@ private:
     std::unique_ptr<WindowWidth> width_;
     std::unique_ptr<TableToggle> tableToggle_;
 
-    std::unique_ptr<DispatchRouter> receiver_;
     std::unique_ptr<WindowTable> table_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<CardTable> cards_;

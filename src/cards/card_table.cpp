@@ -1,7 +1,7 @@
 #include "card_table.h"
 
 #include "resources/catalogue.h"
-#include "session/protocol.h"
+#include "wire/messages.h"
 
 #include <QMessageBox>
 

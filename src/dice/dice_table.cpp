@@ -1,7 +1,7 @@
 #include "dice_table.h"
 
 #include "dice/dice.h"
-#include "session/protocol.h"
+#include "wire/messages.h"
 
 namespace pellory {
 

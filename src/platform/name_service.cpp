@@ -1,9 +1,10 @@
 #include "name_service.h"
 
+#include "platform/net/host_lookup.h"
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -42,24 +43,16 @@ int PosixNameService::lastError() {
 }
 
 std::optional<std::vector<std::string>> PosixNameService::lookUp(const std::string& name) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
     // One entry per address: without a socket type the resolver repeats each for every type.
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int status = getaddrinfo(name.c_str(), nullptr, &hints, &found);
-    if (status != 0) {
-        lastError_ = status == EAI_SYSTEM ? errno : status;
+    HostLookup how;
+    how.family = AF_INET;
+    how.socketType = SOCK_STREAM;
+    const std::optional<std::vector<in_addr>> found = lookUpIPv4(name, how, lastError_);
+    if (!found)
         return std::nullopt;
-    }
     std::vector<std::string> addresses;
-    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-        if (entry->ai_family != AF_INET || entry->ai_addr == nullptr)
-            continue;
-        const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-        addresses.push_back(dotted(ipv4->sin_addr));
-    }
-    freeaddrinfo(found);
+    for (const in_addr& address : *found)
+        addresses.push_back(dotted(address));
     return addresses;
 }
 

@@ -1,21 +1,20 @@
 #include "session.h"
 
-#include "platform/tcp_socket.h"
-#include "platform/widgets/modal_result.h"
+#include "platform/net/socket_failures.h"
+#include "platform/net/tcp_listener.h"
+#include "platform/net/tcp_socket.h"
 #include "resources/catalogue.h"
-#include "session/connect_dialog.h"
-#include "session/host_dialog.h"
 #include "session/internet_address.h"
 #include "session/local_address.h"
-#include "session/local_address_dialog.h"
-#include "session/receiver.h"
+#include "session/message_reader.h"
+#include "wire/decode.h"
+#include "wire/messages.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QLineEdit>
+#include <QWidget>
 
 #include <stdexcept>
 #include <utility>
+#include <variant>
 
 namespace pellory {
 
@@ -31,50 +30,100 @@ Text textOfRole(Role role) {
     return "NOT CONNECTED";
 }
 
-Session::Session(QWidget* owner, Services services, SessionShell& shell,
-                 wire::DispatchTarget& target)
-    : QObject(owner), owner_(owner), services_(services), shell_(shell), target_(target) {
+Session::Session(QWidget* owner, Services services, SessionShell& shell, PartnerEvents events)
+    : QObject(owner), owner_(owner), services_(services), shell_(shell),
+      events_(std::move(events)) {
     if (!services_.errors || !services_.sound || !services_.names || !services_.out ||
         !services_.err)
         throw std::invalid_argument("Session: an error display, a sound player, name services "
                                     "and both diagnostic streams are needed");
-    auto onRead = [this](TcpSocket* sender) { onReadable(sender); };
-    auto onDisconnect = [this](TcpSocket* sender) {
-        // What the partner sent before closing is handled before the close.
-        if (Receiver* receiver = receiverOf(sender))
-            receiver->finish();
-        guard([&] { disconnectFromPartner(); });
-    };
+    const PartnerEvents& e = events_;
+    if (!e.transmissionLost || !e.ownCardConfirmed || !e.startCards || !e.startDice || !e.shuffle ||
+        !e.partnerCard || !e.dice || !e.chatLine || !e.sound || !e.url)
+        throw std::invalid_argument("Session: every partner event needs its handler");
     internetAddress_ = new InternetAddress(owner_, services_.routers);
     ownSocket_ = new TcpSocket(this);
     ownSocket_->portName = toText(services_.port);
-    ownSocket_->onAccept = [this](TcpSocket* listener) { guard([&] { acceptPartner(listener); }); };
-    ownSocket_->onRead = onRead;
-    ownSocket_->onDisconnect = onDisconnect;
     ownSocket_->onConnectFailed = [this](TcpSocket*, const PlatformError& failure) {
         guard([&] { endFailedAttempt(failure); });
     };
-    // Taken over by every partner connection the listener accepts.
-    ownSocket_->onBroken = [this](TcpSocket* sender) {
-        guard([&] { endBrokenConnection(sender); });
-    };
     receiveFrom(*ownSocket_);
+    ownListener_ = new TcpListener(this);
+    ownListener_->portName = toText(services_.port);
+    ownListener_->onAccept = [this](TcpListener* listener) {
+        guard([&] { acceptPartner(listener); });
+    };
     unopened_ = new TcpSocket(this);
-    unopened_->onRead = onRead;
-    unopened_->onDisconnect = onDisconnect;
+    unopened_->onDisconnect = [this](TcpSocket* sender) { connectionClosed(sender); };
+}
+
+void Session::connectionClosed(TcpSocket* sender) {
+    // What the partner sent before closing is handled before the close.
+    if (MessageReader* reader = readerOf(sender))
+        reader->finish();
+    guard([&] { disconnectFromPartner(); });
 }
 
 void Session::receiveFrom(TcpSocket& socket) {
-    new Receiver(socket, [this, from = &socket](std::string_view text) {
-        // Nested dispatches (inside a box's event loop) put back whose text the outer one was.
-        TcpSocket* const outer = std::exchange(dispatchingFrom_, from);
-        guard([&] { wire::dispatch(text, target_); });
-        dispatchingFrom_ = outer;
+    socket.onDisconnect = [this](TcpSocket* sender) { connectionClosed(sender); };
+    socket.onBroken = [this](TcpSocket* sender) { guard([&] { endBrokenConnection(sender); }); };
+    // Each message runs through the guard, so an error in one does not lose the next.
+    new MessageReader(socket, [this, from = &socket](std::string_view message) {
+        guard([&] { dispatch(message, from); });
     });
 }
 
-Receiver* Session::receiverOf(TcpSocket* socket) const {
-    return socket ? socket->findChild<Receiver*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+MessageReader* Session::readerOf(TcpSocket* socket) const {
+    return socket ? socket->findChild<MessageReader*>(QString(), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
+namespace {
+
+template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
+template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
+
+} // namespace
+
+void Session::dispatch(std::string_view message, const TcpSocket* from) {
+    const wire::Event event = wire::decode(message);
+    // Nested dispatches (inside a box's event loop) put back whose message the outer one was.
+    const TcpSocket* const outer = std::exchange(dispatchingFrom_, from);
+    struct Restore {
+        const TcpSocket*& at;
+        const TcpSocket* value;
+        ~Restore() { at = value; }
+    } restore{dispatchingFrom_, outer};
+    std::visit(Overloaded{
+                   [&](const wire::Accepted&) {
+                       if (!takeAccepted())
+                           return;
+                       enterConnectedAsClient(ownSocket_->hostName);
+                       send(wire::encodeAddress(localAddress()));
+                   },
+                   [&](const wire::Address& address) { enterConnectedAsHost(address.text); },
+                   [&](const wire::Card& card) {
+                       // A card's number has one or two characters; anything longer was
+                       // damaged on its way, and the partner hears so.
+                       if (card.number.size() > 2) {
+                           send(Text(wire::kBad));
+                           return;
+                       }
+                       events_.partnerCard(card.number);
+                       send(Text(wire::kGood));
+                   },
+                   [&](const wire::Good&) { events_.ownCardConfirmed(); },
+                   [&](const wire::Bad&) { events_.transmissionLost(); },
+                   [&](const wire::StartCards& start) { events_.startCards(start.mode); },
+                   [&](const wire::StartDice&) { events_.startDice(); },
+                   [&](const wire::Shuffle&) { events_.shuffle(); },
+                   [&](const wire::Dice& dice) { events_.dice(dice.first, dice.second); },
+                   [&](const wire::Chat& line) { events_.chatLine(line.colour, line.text); },
+                   [&](const wire::Sound& sound) { events_.sound(sound.path); },
+                   [&](const wire::Url& url) { events_.url(url.text); },
+                   [&](const wire::Unknown&) {},
+               },
+               event);
 }
 
 Session::~Session() = default;
@@ -83,46 +132,35 @@ TcpSocket* Session::partnerSocket() const {
     return partner_ ? partner_ : unopened_;
 }
 
-void Session::connectToHost() {
-    Text address;
-    int result = mrNone;
-    {
-        ConnectDialog dialog(owner_);
-        result = dialog.exec();
-        address = fromQt(dialog.addressEdit->text());
-    }
-    if (result != mrOk)
-        return;
+void Session::connectToHost(const Text& address) {
     shell_.apply(Transition::Connecting);
     startClient(address);
 }
 
 void Session::startClient(const Text& address) {
     // Nothing held back from an earlier connection is joined to the bytes of the next one.
-    receiverOf(ownSocket_)->finish();
+    readerOf(ownSocket_)->finish();
     ownSocket_->hostName = address;
     ownSocket_->portName = toText(services_.port);
     acceptedTaken_ = false;
     services_.sound->prepare();
+    // A new attempt replaces whatever this side held, hosting included.
+    ownListener_->close();
     ownSocket_->open();
     role_ = Role::Client;
 }
 
 void Session::host() {
-    int result = mrNone;
-    {
-        HostDialog dialog(owner_);
-        result = dialog.exec();
-    }
-    if (result != mrOk)
-        return;
     services_.sound->prepare();
-    ownSocket_->setListen(true);
+    // Hosting and connecting are one side's two uses of its own socket: one at a time.
+    if (ownSocket_->connected())
+        throw PlatformError(kAlreadyInUse);
+    ownListener_->setListen(true);
     internetAddress_->hostingStarted(services_.port);
     shell_.apply(Transition::Hosting);
 }
 
-void Session::acceptPartner(TcpSocket* listener) {
+void Session::acceptPartner(TcpListener* listener) {
     // A running session is not handed to whoever reaches the port next: while a partner that
     // has completed the handshake is connected, a further request is taken and closed at once,
     // with nothing sent. Before its address message came, a newcomer takes over, so a
@@ -162,12 +200,14 @@ void Session::enterConnectedAsHost(const Text& address) {
 
 void Session::cancel() {
     ownSocket_->close();
+    ownListener_->close();
     internetAddress_->hostingEnded();
     shell_.apply(Transition::Cancel);
 }
 
 void Session::disconnectFromPartner() {
     ownSocket_->close();
+    ownListener_->close();
     partnerSocket()->close();
     internetAddress_->hostingEnded();
     shell_.apply(Transition::Disconnect);
@@ -191,15 +231,9 @@ void Session::send(const Text& message) {
         partnerSocket()->send(message);
 }
 
-void Session::onReadable(TcpSocket* sender) {
-    // Each connection's own receive path cuts its bytes into texts and dispatches them in order;
-    // each text runs through the guard, so an error in one does not lose the next.
-    if (Receiver* receiver = receiverOf(sender))
-        receiver->readable();
-}
-
 void Session::finish() {
     ownSocket_->close();
+    ownListener_->close();
     internetAddress_->finish();
 }
 
@@ -210,22 +244,8 @@ bool Session::takeAccepted() {
     return true;
 }
 
-Text Session::clientHostName() const {
-    return ownSocket_->hostName;
-}
-
 Text Session::localAddress() {
     return pellory::localAddress(*services_.names, *services_.out, *services_.err);
-}
-
-void Session::showLocalAddress() {
-    LocalAddressDialog dialog(owner_);
-    dialog.addressEdit->setText(toQt(localAddress()));
-    if (dialog.exec() == mrYes) {
-        const QString selected = dialog.addressEdit->selectedText();
-        if (!selected.isEmpty())
-            QApplication::clipboard()->setText(selected);
-    }
 }
 
 } // namespace pellory

@@ -1,9 +1,11 @@
 #pragma once
 
-// The peer session: hosting, connecting, the handshake, cancel and disconnect, both sockets, the
-// connection role, the receive path from bytes to dispatch, and the local address lookup with
-// its dialog. It tells the window what to show through a narrow shell link and hands every
-// received message to the dispatch target it is given.
+// The peer session: hosting, connecting, the handshake, cancel and disconnect, the sockets, the
+// connection role, the receive path from bytes to events, and the local address lookup (the
+// commands that ask the player first are in session_commands.h). It opens no dialog of its own;
+// it tells the window what to show through a narrow shell link, keeps the
+// connection's own messages (the handshake, a card's answer) and hands every other received
+// message to the subsystem that owns it (PartnerEvents).
 
 #include "platform/error.h"
 #include "platform/error_display.h"
@@ -12,21 +14,23 @@
 #include "platform/text.h"
 #include "router/router.h"
 #include "session/connection_states.h"
+#include "session/partner_events.h"
 #include "session/peer_link.h"
-#include "session/protocol.h"
 
 #include <QObject>
 
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string_view>
 
 class QWidget;
 
 namespace pellory {
 
 class TcpSocket;
-class Receiver;
+class TcpListener;
+class MessageReader;
 class InternetAddress;
 
 // What the session asks of the window it runs in.
@@ -56,15 +60,17 @@ public:
         std::shared_ptr<router::RouterFinder> routers;
     };
 
-    // owner: the window that owns the dialogs. target: where each received message goes.
-    Session(QWidget* owner, Services services, SessionShell& shell, wire::DispatchTarget& receiver);
+    // owner: the window, which also owns the port forwarding's dialog. events: where each
+    // received message of a game or sharing subsystem goes.
+    Session(QWidget* owner, Services services, SessionShell& shell, PartnerEvents events);
     ~Session() override;
 
     // ---- handlers ----
-    void connectToHost();
+    // Shows that it connects, and starts the client.
+    void connectToHost(const Text& address);
     void startClient(const Text& address);
     void host();
-    void acceptPartner(TcpSocket* listener);
+    void acceptPartner(TcpListener* listener);
     void enterConnectedAsClient(const Text& host);
     void enterConnectedAsHost(const Text& address);
     void cancel();
@@ -75,14 +81,11 @@ public:
     // The client's connection or the host's partner connection broke with an error: the session
     // ends as on an orderly close. A break of a connection already replaced changes nothing.
     void endBrokenConnection(TcpSocket* sender);
-    void onReadable(TcpSocket* sender);
+    // One message of the partner's, from the connection from (nullptr: from none), runs to its
+    // end; a conversion error propagates.
+    void dispatch(std::string_view message, const TcpSocket* from);
     void send(const Text& message) override;
     Text localAddress();
-    Text clientHostName() const;
-    // An original host sends "ACCEPTED" once: it counts only while this side connects, once per
-    // connection, and only from that connection.
-    bool takeAccepted();
-    void showLocalAddress();
     // File > Exit: the router's mapping goes before the process does.
     void finish();
 
@@ -92,17 +95,25 @@ public:
     // ---- read access ----
     Role role() const { return role_; }
     Text roleText() const { return textOfRole(role_); }
-    // The client's connection, or the host's listener.
+    // The client's connection.
     TcpSocket* ownSocket() const { return ownSocket_; }
+    // The host's listener.
+    TcpListener* ownListener() const { return ownListener_; }
     // The host's partner connection: the one accepted last, or the window's own second socket
     // component, never opened, until a partner is accepted.
     TcpSocket* partnerSocket() const;
     bool hasPartner() const { return partner_ != nullptr; }
 
 private:
-    // Gives a connection socket its receive path.
+    // An original host sends "ACCEPTED" once: it counts only while this side connects, once per
+    // connection, and only from that connection.
+    bool takeAccepted();
+    // A connection ended in an orderly way: what it brought first is handled, then the session
+    // ends.
+    void connectionClosed(TcpSocket* sender);
+    // Gives a connection its handlers and its receive path.
     void receiveFrom(TcpSocket& socket);
-    Receiver* receiverOf(TcpSocket* socket) const;
+    MessageReader* readerOf(TcpSocket* socket) const;
 
     template <class Handler> void guard(Handler&& handler) {
         guarded(*services_.errors, std::forward<Handler>(handler));
@@ -111,15 +122,16 @@ private:
     QWidget* owner_;
     Services services_;
     SessionShell& shell_;
-    wire::DispatchTarget& target_;
+    PartnerEvents events_;
     Role role_ = Role::NotConnected;
-    TcpSocket* ownSocket_ = nullptr;
-    TcpSocket* unopened_ = nullptr; // the second socket component, never opened
-    TcpSocket* partner_ = nullptr;  // the partner connection accepted last, owned by the listener
+    TcpSocket* ownSocket_ = nullptr;     // the client's connection
+    TcpListener* ownListener_ = nullptr; // the host's listener
+    TcpSocket* unopened_ = nullptr;      // the second socket component, never opened
+    TcpSocket* partner_ = nullptr; // the partner connection accepted last, owned by the listener
     InternetAddress* internetAddress_ = nullptr;
-    bool acceptedTaken_ = false;           // this connection's "ACCEPTED" has come
-    bool partnerGreeted_ = false;          // the partner's address message has come
-    TcpSocket* dispatchingFrom_ = nullptr; // the connection whose text is being dispatched
+    bool acceptedTaken_ = false;                 // this connection's "ACCEPTED" has come
+    bool partnerGreeted_ = false;                // the partner's address message has come
+    const TcpSocket* dispatchingFrom_ = nullptr; // the connection whose message runs
 };
 
 } // namespace pellory

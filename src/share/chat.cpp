@@ -1,8 +1,8 @@
 #include "chat.h"
 
-#include "session/protocol.h"
 #include "share/chat_input.h"
 #include "share/chat_text.h"
+#include "wire/messages.h"
 
 #include <QColorDialog>
 #include <QFontMetricsF>
@@ -92,8 +92,9 @@ void Chat::sendChatLine(int key) {
     peer_.send(wire::encodeChat(chatColour_, text));
 }
 
-void Chat::showPartnerLine(std::int32_t colour, const Text& line) {
-    appendChatLine(colour, line);
+void Chat::showPartnerLine(std::int32_t colour, const Text& text) {
+    // The partner's lines are told from one's own by their mark.
+    appendChatLine(colour, ">> " + text);
 }
 
 void Chat::showNote(const Text& line) {

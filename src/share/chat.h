@@ -24,7 +24,8 @@ public:
     Chat(QWidget* owner, QPlainTextEdit* history, ChatInput* input, PeerLink& peer);
 
     void sendChatLine(int key);
-    void showPartnerLine(std::int32_t colour, const Text& line);
+    // The text of a chat message of the partner's, shown as the partner's line.
+    void showPartnerLine(std::int32_t colour, const Text& text);
     // A line of the program's own, in grey: something the player should know of.
     void showNote(const Text& line);
     void chooseColour();

@@ -1,10 +1,10 @@
 #include "sharing.h"
 
 #include "platform/widgets/modal_result.h"
-#include "session/protocol.h"
 #include "share/sound_name.h"
 #include "share/url_dialogs.h"
 #include "share/web_address.h"
+#include "wire/messages.h"
 
 #include <QApplication>
 #include <QClipboard>

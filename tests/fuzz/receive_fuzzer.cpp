@@ -7,11 +7,12 @@
 #include "platform/error.h"
 #include "platform/text.h"
 #include "resources/catalogue.h"
-#include "session/framer.h"
-#include "session/protocol.h"
 #include "share/chat_text.h"
 #include "share/sound_name.h"
 #include "share/web_address.h"
+#include "wire/decode.h"
+#include "wire/framer.h"
+#include "wire/messages.h"
 
 #include <QString>
 
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <variant>
 
 namespace {
 
@@ -49,7 +51,8 @@ bool isFixedWord(std::string_view text) {
 bool beginsMessage(std::string_view text) {
     if (text.empty())
         return false;
-    if (std::string_view("CDFZIU").find(text.front()) != std::string_view::npos)
+    if (std::any_of(wire::kLetters.begin(), wire::kLetters.end(),
+                    [&](const wire::Letter& l) { return l.letter == text.front(); }))
         return true;
     return std::any_of(kFixedWords.begin(), kFixedWords.end(),
                        [&](std::string_view word) { return text.starts_with(word); });
@@ -102,9 +105,12 @@ void requireRoundTrip(const Text& bytes) {
     require(fromQt(shown) == bytes, "toQt/fromQt lost a byte");
 }
 
-// The receiving window with its rules, minus the widgets: each operation runs the real rule on
-// the received value, as the window's handlers do.
-class RulesTarget : public wire::DispatchTarget {
+template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
+template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
+
+// The receiving window with its rules, minus the widgets: each event runs the real rule on the
+// received value, as the session and the subsystems it hands the event to do.
+class RulesReceiver {
 public:
     DeckState cards;
     CheckedTable table;
@@ -112,58 +118,61 @@ public:
     StdRandomSource random;
     FixedSeed seeds;
 
-    void send(const Text& message) override {
-        require(message == wire::kGood || message == wire::kBad || message == "I192.168.1.20",
-                "an answer the protocol does not know");
-    }
-    void showTransmissionLost() override {}
-    void confirmOwnCard() override {
-        cards.flipOwner = FlipOwner::Local;
-        cards.pendingCard = pickUndealtCard(cards, random);
-        pellory::showCard(cards, table, sound, cards.pendingCard);
-    }
-    Text clientHostName() override { return "192.168.1.10"; }
-    void enterConnectedAsClient(const Text& host) override {
-        require(host == "192.168.1.10", "the typed host address was not handed on");
-    }
-    Text localAddress() override { return "192.168.1.20"; }
-    void startCardTable(std::int32_t mode) override {
-        require(mode == 1 || mode == 2, "a card mode that does not exist");
-        cards.mode = cardModeOfWire(mode);
-        pellory::setUpCardTable(cards, table, random, seeds);
-    }
-    void setUpDiceTable() override { pellory::setUpDiceTable(table, random, seeds); }
-    void shuffleFromPartner() override {
-        sound.playEmbedded(catalogue::kShuffleSound);
-        resetDeck(cards, table);
-    }
-    void showPartnerCard(const Text& number) override {
-        require(number.size() <= 2, "a card number text longer than two characters");
-        cards.flipOwner = FlipOwner::Partner;
-        pellory::showCard(cards, table, sound, number);
-    }
-    void showDice(const Text& first, const Text& second) override {
-        require(first.size() <= 1 && second.size() <= 1, "a die text longer than one character");
-        pellory::showDice(table, sound, first, second);
-    }
-    void showPartnerLine(std::int32_t, const Text& line) override {
-        require(line.starts_with(">> "), "a partner's line without its mark");
-        requireRoundTrip(line);
-        // What the local player would send back in answer goes through the same conversion.
-        requireRoundTrip(chatTextToSend(line));
-    }
-    void playReceivedSound(const Text& senderPath) override {
-        const Text file = receivedSoundFile(senderPath);
-        require(file.empty() ||
-                    (file.starts_with("sounds/") && file.find_first_of("\\/", 7) == Text::npos),
-                "a received sound names a file outside the sounds folder");
-        requireRoundTrip(file);
-    }
-    void enterConnectedAsHost(const Text& address) override { requireRoundTrip(address); }
-    void showIncomingUrl(const Text& address) override {
-        if (isWebAddress(address))
-            require(address.find("://") != Text::npos, "a web address without a scheme");
-        requireRoundTrip(address);
+    void take(const wire::Event& event) {
+        std::visit(
+            Overloaded{
+                [](const wire::Accepted&) {},
+                [](const wire::Bad&) {},
+                [this](const wire::Good&) {
+                    cards.flipOwner = FlipOwner::Local;
+                    cards.pendingCard = pickUndealtCard(cards, random);
+                    pellory::showCard(cards, table, sound, cards.pendingCard);
+                },
+                [this](const wire::StartCards& start) {
+                    require(start.mode == 1 || start.mode == 2, "a card mode that does not exist");
+                    cards.mode = cardModeOfWire(start.mode);
+                    pellory::setUpCardTable(cards, table, random, seeds);
+                },
+                [this](const wire::StartDice&) { pellory::setUpDiceTable(table, random, seeds); },
+                [this](const wire::Shuffle&) {
+                    sound.playEmbedded(catalogue::kShuffleSound);
+                    resetDeck(cards, table);
+                },
+                [this](const wire::Card& card) {
+                    // The session answers a longer number and shows nothing.
+                    if (card.number.size() > 2)
+                        return;
+                    cards.flipOwner = FlipOwner::Partner;
+                    pellory::showCard(cards, table, sound, card.number);
+                },
+                [this](const wire::Dice& dice) {
+                    require(dice.first.size() <= 1 && dice.second.size() <= 1,
+                            "a die text longer than one character");
+                    pellory::showDice(table, sound, dice.first, dice.second);
+                },
+                [](const wire::Chat& line) {
+                    requireRoundTrip(">> " + line.text);
+                    // What the local player would send back in answer goes through the same
+                    // conversion.
+                    requireRoundTrip(chatTextToSend(line.text));
+                },
+                [](const wire::Sound& received) {
+                    const Text file = receivedSoundFile(received.path);
+                    require(file.empty() || (file.starts_with("sounds/") &&
+                                             file.find_first_of("\\/", 7) == Text::npos),
+                            "a received sound names a file outside the sounds folder");
+                    requireRoundTrip(file);
+                },
+                [](const wire::Address& address) { requireRoundTrip(address.text); },
+                [](const wire::Url& url) {
+                    if (isWebAddress(url.text))
+                        require(url.text.find("://") != Text::npos,
+                                "a web address without a scheme");
+                    requireRoundTrip(url.text);
+                },
+                [](const wire::Unknown&) {},
+            },
+            event);
     }
 };
 
@@ -205,19 +214,35 @@ void checkSlicing(std::string_view text) {
         check(size / 2);
 }
 
-void checkDecoders(std::string_view text) {
-    const wire::Dice dice = wire::decodeDice(text);
-    require(dice.first.size() <= 1 && dice.second.size() <= 1, "a die longer than one character");
-    const Text value = wire::decodeValue(text);
-    require(value == (text.empty() ? Text() : Text(text.substr(1))), "decodeValue lost bytes");
+void checkDecoder(std::string_view text) {
     try {
-        const wire::ChatLine line = wire::decodeChat(text);
-        require(text.size() >= 3 && isDigit(text[1]) && text[1] != '0',
-                "a chat message decoded without a length digit");
-        const auto count = static_cast<std::size_t>(text[1] - '0');
-        require(line.text == wire::fromPosition(text, count + 3), "the chat text starts elsewhere");
+        const wire::Event event = wire::decode(text);
+        const Text rest = text.empty() ? Text() : Text(text.substr(1));
+        if (const auto* dice = std::get_if<wire::Dice>(&event))
+            require(dice->first.size() <= 1 && dice->second.size() <= 1,
+                    "a die longer than one character");
+        if (const auto* card = std::get_if<wire::Card>(&event))
+            require(card->number == rest, "a card number lost bytes");
+        if (const auto* sound = std::get_if<wire::Sound>(&event))
+            require(sound->path == rest, "a sound path lost bytes");
+        if (const auto* address = std::get_if<wire::Address>(&event))
+            require(address->text == rest, "an address lost bytes");
+        if (const auto* url = std::get_if<wire::Url>(&event))
+            require(url->text == rest, "a URL lost bytes");
+        if (const auto* line = std::get_if<wire::Chat>(&event)) {
+            require(text.size() >= 3 && isDigit(text[1]) && text[1] != '0',
+                    "a chat message decoded without a length digit");
+            const auto count = static_cast<std::size_t>(text[1] - '0');
+            require(line->text == wire::fromPosition(text, count + 3),
+                    "the chat text starts elsewhere");
+        }
+        if (std::holds_alternative<wire::Unknown>(event))
+            require(text.empty() || (!wire::beginsWithLetter(text) &&
+                                     std::get<wire::Unknown>(event).text == text),
+                    "a message of a known letter decoded as unknown");
     } catch (const PlatformError&) {
-        // The conversion error is the expected answer to a bad length or colour.
+        require(!text.empty() && text.front() == wire::kChatLetter,
+                "only a chat's length or colour may fail to convert");
     }
 }
 
@@ -248,9 +273,9 @@ void checkUnicode(const std::uint8_t* data, std::size_t size) {
 
 // One message as the window's error guard runs it. The only error a received text may cause is
 // the conversion error, with the offending text in full.
-void receive(std::string_view message, RulesTarget& target) {
+void receive(std::string_view message, RulesReceiver& target) {
     try {
-        wire::dispatch(message, target);
+        target.take(wire::decode(message));
     } catch (const PlatformError& error) {
         const std::string_view shown = error.message();
         require(shown.starts_with("'") && shown.ends_with("' is not a valid integer value") &&
@@ -292,7 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkSplitting(text, pieces);
 
     // The window handles each piece through its error guard, so one failure ends only that piece.
-    RulesTarget target;
+    RulesReceiver target;
     for (std::string_view message : pieces)
         receive(message, target);
     // The whole text as one message too, as a read cut in the middle of a message leaves it.
@@ -308,7 +333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     checkFraming(text);
     checkSlicing(text);
-    checkDecoders(text);
+    checkDecoder(text);
     checkInteger(text);
     requireRoundTrip(Text(text));
     checkUnicode(data, size);

@@ -21,8 +21,9 @@ cxx="${PELLORY_FUZZ_CXX:-clang++-14}"
 
 sources=(
     tests/fuzz/receive_fuzzer.cpp
-    src/session/protocol.cpp
-    src/session/framer.cpp
+    src/wire/messages.cpp
+    src/wire/decode.cpp
+    src/wire/framer.cpp
     src/platform/text.cpp
     src/platform/random_source.cpp
     src/cards/deck.cpp

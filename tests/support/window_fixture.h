@@ -10,8 +10,8 @@
 #include "dice/dice_table.h"
 #include "platform/desktop.h"
 #include "platform/error_display.h"
+#include "platform/net/tcp_socket.h"
 #include "platform/sound/sound.h"
-#include "platform/tcp_socket.h"
 // The window's controls, as the tests drive and read them.
 #include "platform/widgets/bevel.h"
 #include "platform/widgets/glyph_button.h"

@@ -1,14 +1,20 @@
 #pragma once
 
-// The socket component's failures that say why: each keeps the component's own message and adds,
-// for a line of its own, the cause and the way out.
+// The texts of the network's failures. Those that say why keep their own message and add, for a
+// line of its own, the cause and the way out.
 
-#include "error.h"
-#include "text.h"
+#include "platform/error.h"
+#include "platform/text.h"
 
 #include <cstdint>
 
 namespace pellory {
+
+// The texts of the failures that say all there is.
+inline constexpr const char* kLookupFailed = "Host Lookup - Could Not Find Host Entry";
+inline constexpr const char* kListenFailed = "Listen - Error Starting Listen";
+inline constexpr const char* kAlreadyInUse = "Listen - Socket Already In Use";
+inline constexpr const char* kNotConnected = "Send - Socket Not Connected";
 
 // What stopped a listener from binding its port.
 enum class BindTrouble { NeedsAdministrator, PortInUse, Other };

@@ -1,4 +1,4 @@
-#include "platform/socket_failures.h"
+#include "platform/net/socket_failures.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "framer.h"
+#include "wire/framer.h"
 
-#include "protocol.h"
+#include "wire/messages.h"
 
 #include <algorithm>
 #include <utility>
@@ -13,19 +13,15 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool runsToTheEnd(std::string_view piece) {
-    return !piece.empty() && std::string_view("FZIU").find(piece.front()) != std::string_view::npos;
-}
-
 // Whether bytes really go on with the held start of a fixed-length message: the rest of its
 // fixed word, or the digits of its roll or card.
 bool continues(std::string_view tail, std::string_view bytes) {
     if (bytes.empty())
         return false;
-    if (tail.front() == 'D' || tail.front() == 'C')
+    if (tail.front() == kDiceLetter || tail.front() == kCardLetter)
         return isDigit(bytes.front());
     const Text joined = Text(tail) + Text(bytes);
-    for (std::string_view word : fixedWords()) {
+    for (std::string_view word : kFixedWords) {
         if (!word.starts_with(tail) || word.size() <= tail.size())
             continue;
         if (std::string_view(joined).starts_with(word) || word.starts_with(joined))

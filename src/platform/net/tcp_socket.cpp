@@ -1,7 +1,9 @@
-#include "tcp_socket.h"
+#include "platform/net/tcp_socket.h"
 
-#include "error.h"
-#include "socket_failures.h"
+#include "platform/error.h"
+#include "platform/net/host_lookup.h"
+#include "platform/net/socket_failures.h"
+#include "platform/net/transport_figures.h"
 
 #include <QPointer>
 #include <QSocketNotifier>
@@ -27,31 +29,8 @@ namespace pellory {
 
 namespace {
 
-constexpr const char* kLookupFailed = "Host Lookup - Could Not Find Host Entry";
-constexpr const char* kListenFailed = "Listen - Error Starting Listen";
-constexpr const char* kAlreadyInUse = "Listen - Socket Already In Use";
-constexpr const char* kNotConnected = "Send - Socket Not Connected";
-
 // How long a closed connection may go on handing its last bytes to a partner that does not read.
 constexpr int kLingerMilliseconds = 30000;
-
-// A port text that begins with a digit is a number; any other is a service name.
-std::optional<std::uint16_t> portNumber(const Text& text) {
-    if (!text.empty() && std::isdigit(static_cast<unsigned char>(text.front()))) {
-        unsigned long value = 0;
-        for (char c : text) {
-            if (!std::isdigit(static_cast<unsigned char>(c)))
-                break;
-            value = value * 10 + static_cast<unsigned long>(c - '0');
-            if (value > 65535)
-                return std::nullopt;
-        }
-        return static_cast<std::uint16_t>(value);
-    }
-    if (const servent* service = getservbyname(text.c_str(), "tcp"))
-        return ntohs(static_cast<std::uint16_t>(service->s_port));
-    return std::nullopt;
-}
 
 void prepare(int descriptor) {
     const int flags = fcntl(descriptor, F_GETFL, 0);
@@ -118,96 +97,22 @@ private:
 
 } // namespace
 
-// The listening socket: every request it accepts goes to the socket component as a descriptor.
-class TcpSocket::Listener : public QObject {
-public:
-    Listener(TcpSocket& owner, int descriptor)
-        : QObject(&owner), owner_(owner), descriptor_(descriptor),
-          notifier_(new QSocketNotifier(descriptor, QSocketNotifier::Read, this)) {
-        connect(notifier_, &QSocketNotifier::activated, this, [this] { acceptWaiting(); });
-    }
-    ~Listener() override { close(); }
-
-    void close() {
-        if (descriptor_ < 0)
-            return;
-        notifier_->setEnabled(false);
-        ::close(std::exchange(descriptor_, -1));
-    }
-
-private:
-    void acceptWaiting() {
-        while (descriptor_ >= 0) {
-            const int accepted = ::accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (accepted >= 0) {
-                owner_.incoming(accepted);
-                continue;
-            }
-            // A request whose sender gave up before it was taken is simply gone.
-            if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO)
-                continue;
-            // Out of descriptors or worse: stop taking requests rather than spin on them.
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
-                notifier_->setEnabled(false);
-            return;
-        }
-    }
-
-    TcpSocket& owner_;
-    int descriptor_;
-    QSocketNotifier* notifier_;
-};
-
 namespace {
 
 // The first IPv4 address of a host name, asked for as Qt's own look-up asks: the name in its
 // ASCII form (an international name as punycode), addresses of the kinds this machine has.
-std::optional<std::uint32_t> lookUpIPv4(const Text& name) {
+std::optional<std::uint32_t> firstAddressOf(const Text& name) {
     const QByteArray ascii = QUrl::toAce(toQt(name));
     if (ascii.isEmpty())
         return std::nullopt;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_flags = AI_ADDRCONFIG;
-    addrinfo* found = nullptr;
-    int result = getaddrinfo(ascii.constData(), nullptr, &hints, &found);
-    if (result == EAI_BADFLAGS) {
-        hints.ai_flags = 0;
-        result = getaddrinfo(ascii.constData(), nullptr, &hints, &found);
-    }
-    if (result != 0)
+    HostLookup how;
+    how.family = AF_UNSPEC;
+    how.configuredKindsOnly = true;
+    int error = 0;
+    const std::optional<std::vector<in_addr>> found = lookUpIPv4(ascii.toStdString(), how, error);
+    if (!found || found->empty())
         return std::nullopt;
-    std::optional<std::uint32_t> address;
-    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-        if (entry->ai_family == AF_INET) {
-            address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr;
-            break;
-        }
-    }
-    freeaddrinfo(found);
-    return address;
-}
-
-// Listens on every local IPv4 address; -1 with errno set on failure.
-int listenOn(std::uint16_t port, int backlog) {
-    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (descriptor < 0)
-        return -1;
-    // A port whose last connections are still winding down can be listened on again at once.
-    const int on = 1;
-    setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
-        ::listen(descriptor, backlog) != 0) {
-        const int error = errno;
-        ::close(descriptor);
-        errno = error;
-        return -1;
-    }
-    return descriptor;
+    return found->front().s_addr;
 }
 
 } // namespace
@@ -239,7 +144,7 @@ void TcpSocket::open() {
         if (inet_aton(hostName.c_str(), &parsed) != 0)
             address = parsed.s_addr;
     } else {
-        address = lookUpIPv4(hostName);
+        address = firstAddressOf(hostName);
         if (!address)
             throw PlatformError(kLookupFailed);
     }
@@ -316,69 +221,12 @@ void TcpSocket::adopt(int descriptor) {
     readNotifier_->setEnabled(true);
 }
 
-void TcpSocket::setListen(bool on) {
-    if (!on) {
-        if (state_ == State::Listening)
-            close();
-        return;
-    }
-    if (state_ == State::Connecting || state_ == State::Connected)
-        throw PlatformError(kAlreadyInUse);
-    if (state_ == State::Listening)
-        return;
-    const std::optional<std::uint16_t> port = portNumber(portName);
-    if (!port)
-        throw bindFailure(BindTrouble::Other, 0);
-    const int descriptor = listenOn(*port, 5);
-    if (descriptor < 0) {
-        if (errno == EACCES)
-            throw bindFailure(BindTrouble::NeedsAdministrator, *port);
-        if (errno == EADDRINUSE)
-            throw bindFailure(BindTrouble::PortInUse, *port);
-        throw PlatformError(kListenFailed);
-    }
-    server_ = new Listener(*this, descriptor);
-    state_ = State::Listening;
-    ++generation_;
-}
-
-bool TcpSocket::listening() const {
-    return state_ == State::Listening;
-}
-
 bool TcpSocket::connected() const {
     return state_ == State::Connecting || state_ == State::Connected;
 }
 
 bool TcpSocket::carriesConnection() const {
     return connected() && !broken_;
-}
-
-void TcpSocket::incoming(int descriptor) {
-    pending_.push_back(descriptor);
-    // Announced through the event loop, one event per request, like every other event.
-    const std::uint64_t generation = generation_;
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation] {
-            if (generation_ == generation && state_ == State::Listening)
-                raise(onAccept);
-        },
-        Qt::QueuedConnection);
-}
-
-bool TcpSocket::acceptInto(TcpSocket*& target) {
-    if (state_ != State::Listening || pending_.empty())
-        return false;
-    const int descriptor = pending_.front();
-    pending_.pop_front();
-    auto* accepted = new TcpSocket(this);
-    accepted->onRead = onRead;
-    accepted->onDisconnect = onDisconnect;
-    accepted->onBroken = onBroken;
-    accepted->adopt(descriptor);
-    target = accepted;
-    return true;
 }
 
 void TcpSocket::send(const Text& bytes) {
@@ -410,48 +258,10 @@ void TcpSocket::updateReading() {
     readNotifier_->setEnabled(room && !readPaused_);
 }
 
-Text TcpSocket::receiveAll() {
-    Text part = std::exchange(incoming_, Text());
-    // Reading paused while a whole read waited here; the transport may hold more.
-    updateReading();
-    return part;
-}
-
-namespace {
-
-// The transport's own account of a connection; all zero where it gives none.
-tcp_info transportInfo(int descriptor) {
-    tcp_info info{};
-    socklen_t length = sizeof info;
-    if (descriptor < 0 || getsockopt(descriptor, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
-        return tcp_info{};
-    return info;
-}
-
-} // namespace
-
-std::uint32_t TcpSocket::receivedSegmentSize() const {
-    return transportInfo(descriptor_).tcpi_rcv_mss;
-}
-
-TcpSocket::RoundTrip TcpSocket::roundTrip() const {
-    const tcp_info info = transportInfo(descriptor_);
-    return {info.tcpi_rtt, info.tcpi_rttvar, info.tcpi_rto};
-}
-
 void TcpSocket::close() {
     switch (state_) {
     case State::Closed:
         return;
-    case State::Listening:
-        // Called from within the listener's own notification at times: let it finish first.
-        server_->close();
-        server_->deleteLater();
-        server_ = nullptr;
-        for (int descriptor : pending_)
-            ::close(descriptor);
-        pending_.clear();
-        break;
     case State::Connecting:
     case State::Connected:
         releaseDescriptor(state_ == State::Connected && !broken_);
@@ -586,15 +396,22 @@ void TcpSocket::readable() {
             broken = true;
         break;
     }
-    // A whole read waits to be taken; the transport keeps the rest until then.
-    updateReading();
-    const bool fresh = incoming_.size() > before;
-    if (fresh) {
+    if (incoming_.size() > before) {
+        Arrival arrival;
+        arrival.bytes = std::exchange(incoming_, Text());
+        arrival.cut = arrival.bytes.size() >= kLimit;
+        arrival.transport = transportFigures(descriptor_);
+        const std::uint32_t segment = arrival.transport.receivedSegmentSize;
+        arrival.endedAtWrite = segment > 0 && arrival.bytes.size() < segment;
+        // What the transport holds beyond the limit raises a further read through the loop.
+        updateReading();
         QPointer<TcpSocket> self(this);
         const std::uint64_t generation = generation_;
-        raise(onRead);
+        raise(onRead, arrival);
         if (!self || generation != generation_)
             return;
+    } else {
+        updateReading();
     }
     if (closed) {
         peerClosed();

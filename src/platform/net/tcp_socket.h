@@ -1,15 +1,16 @@
 #pragma once
 
-// The socket component: one TCP connection or listener, non-blocking, whose events arrive
-// through the Qt event loop (so they keep arriving while a modal dialog runs its own loop).
+// One TCP connection, non-blocking, whose events arrive through the Qt event loop (so they keep
+// arriving while a modal dialog runs its own loop): connecting, the connection's state, reading
+// and writing, and the lingering close. A TcpListener makes the connections it accepts.
 
-#include "error.h"
-#include "text.h"
+#include "platform/error.h"
+#include "platform/net/arrival.h"
+#include "platform/text.h"
 
 #include <QObject>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string_view>
 
@@ -22,19 +23,20 @@ class TcpSocket : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<void(TcpSocket*)>;
+    using ReadHandler = std::function<void(TcpSocket*, const Arrival& arrival)>;
     using FailureHandler = std::function<void(TcpSocket*, const PlatformError& failure)>;
 
     explicit TcpSocket(QObject* parent = nullptr);
     ~TcpSocket() override;
 
-    // Settings, read by the next open or listen.
+    // Settings, read by the next open.
     Text hostName;
     Text portName;
 
-    // Handlers, called from the event loop. A connection accepted by a listener takes over the
-    // listener's onRead, onDisconnect and onBroken.
-    Handler onAccept;
-    Handler onRead;
+    // Handlers, called from the event loop.
+    // Each read hands over what the transport held, up to kReadLimit bytes; more waiting data
+    // raises a further onRead through the event loop.
+    ReadHandler onRead;
     Handler onDisconnect;
     // A connection attempt failed: refused, unreachable, no answer within kAnswerMilliseconds, or
     // a host text that is no address. The failure's message says what happened and its reason
@@ -51,46 +53,17 @@ public:
     // reported; a failure raises onConnectFailed.
     void open();
 
-    // Starts listening on all local IPv4 addresses at portName with a backlog of 5. Raises
-    // "Listen - Error Binding Socket" (with the reason: a port that needs an administrator, or
-    // one that another program uses), "Listen - Error Starting Listen", or "Listen - Socket
-    // Already In Use" when this socket is already open as a connection.
-    void setListen(bool on);
-    bool listening() const;
-
     // True while this socket holds a connection (connecting or connected).
     bool connected() const;
     // True while the connection can still carry bytes: not closed, and not broken by a reset or a
     // failed attempt.
     bool carriesConnection() const;
 
-    // Takes the pending connection request into a new socket owned by this listener and stores it
-    // in target. On failure target is left as it was and false is returned.
-    bool acceptInto(TcpSocket*& target);
-
     // Queues the bytes exactly as given; they leave in order. Raises "Send - Socket Not Connected"
     // on a socket that holds no connection.
     void send(const Text& bytes);
 
-    // Everything read and not yet handed over; the empty text when there is none. A read event
-    // takes what the transport holds, up to kReadLimit bytes; more waiting data raises a further
-    // onRead.
-    Text receiveAll();
-
-    // The transport's smoothed round trip, its variation and its own retransmission time-out,
-    // in microseconds; 0 where it has no measure yet.
-    struct RoundTrip {
-        std::uint32_t smoothedUs = 0;
-        std::uint32_t variationUs = 0;
-        std::uint32_t retransmissionUs = 0;
-    };
-    RoundTrip roundTrip() const;
-    // The largest segment the transport has received from the partner so far (its estimate of
-    // the partner's segment size), in bytes; 0 where it has no measure.
-    std::uint32_t receivedSegmentSize() const;
-
-    // Ends the connection in an orderly way, or stops listening. Does nothing on a closed socket
-    // and raises no event.
+    // Ends the connection in an orderly way. Does nothing on a closed socket and raises no event.
     void close();
 
     static constexpr qsizetype kReadLimit = 1024 * 1024;
@@ -107,8 +80,8 @@ private:
     // QTcpSocket reports an orderly close and a reset alike (RemoteHostClosedError), and only an
     // orderly close may raise onDisconnect. The listener is a POSIX socket too, which hands over
     // the descriptors it accepts; the program needs nothing of Qt Network.
-    enum class State { Closed, Connecting, Connected, Listening };
-    class Listener;
+    enum class State { Closed, Connecting, Connected };
+    friend class TcpListener; // hands over the descriptors it accepts
 
     void startConnect(std::uint32_t address, std::uint16_t port);
     void adopt(int descriptor);
@@ -125,7 +98,6 @@ private:
     void connectionBroken();
     void releaseDescriptor(bool orderly);
     template <class Call, class... Args> void raise(const Call& handler, const Args&... args);
-    void incoming(int descriptor);
 
     State state_ = State::Closed;
     std::uint64_t generation_ = 0; // counts connections, so a late queued event finds its own
@@ -134,13 +106,11 @@ private:
     bool peerFinished_ = false; // the other end has closed in an orderly way
     QSocketNotifier* readNotifier_ = nullptr;
     QSocketNotifier* writeNotifier_ = nullptr;
-    Text incoming_;                 // read and not yet handed over
+    Text incoming_;                 // the read under way
     QTimer* answerTimer_ = nullptr; // ends a connection attempt that nobody answers
     Text outgoing_;                 // handed over and not yet taken by the transport
     std::size_t outgoingSent_ = 0;  // the front of outgoing_ that has gone
     bool readPaused_ = false;       // too much waits to leave
-    Listener* server_ = nullptr;
-    std::deque<int> pending_; // accepted descriptors waiting for acceptInto
 };
 
 } // namespace pellory

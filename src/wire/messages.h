@@ -1,6 +1,8 @@
 #pragma once
 
-// The messages the two programs exchange, written once.
+// The messages the two programs exchange, written once: their grammar, their letters and fixed
+// words, the encoders, and where one read's text is cut into messages. decode.h turns one
+// message into what it means; framer.h joins reads into messages.
 //
 // A message is the bytes handed to one send, Windows-1252, with no terminator, length or
 // checksum:
@@ -41,7 +43,35 @@ inline constexpr std::string_view kStartDice = "START_DICE";
 inline constexpr std::string_view kShuffle = "SHUFFLE";
 
 // The seven fixed words.
-const std::array<std::string_view, 7>& fixedWords();
+inline constexpr std::array<std::string_view, 7> kFixedWords = {
+    kAccepted, kGood, kBad, kStartCards1, kStartCards2, kStartDice, kShuffle};
+
+// The letters that begin a message with a value.
+inline constexpr char kCardLetter = 'C';
+inline constexpr char kDiceLetter = 'D';
+inline constexpr char kChatLetter = 'F';
+inline constexpr char kSoundLetter = 'Z';
+inline constexpr char kAddressLetter = 'I';
+inline constexpr char kUrlLetter = 'U';
+
+// Each letter, and whether its message runs to the end of the text (its end is never certain).
+struct Letter {
+    char letter;
+    bool runsToTheEnd;
+};
+inline constexpr std::array<Letter, 6> kLetters = {{
+    {kCardLetter, false},
+    {kDiceLetter, false},
+    {kChatLetter, true},
+    {kSoundLetter, true},
+    {kAddressLetter, true},
+    {kUrlLetter, true},
+}};
+
+// Whether the text begins with one of the letters.
+bool beginsWithLetter(std::string_view text);
+// Whether the text is a chat, sound, address or URL message: one that runs to the end.
+bool runsToTheEnd(std::string_view text);
 
 // Whether the text begins with a whole message of fixed length (a fixed word, a roll of two
 // digits, a card of one or two digits) that is all of the text or is followed by the start of a
@@ -56,12 +86,6 @@ Text encodeSound(const Text& path);
 Text encodeAddress(const Text& address);
 Text encodeUrl(const Text& address);
 
-// Slicing, positions counted from 1 with the leading letter at 1.
-// The part from position p to the end; empty when the text is shorter than p.
-Text fromPosition(std::string_view text, std::size_t p);
-// The one character at position p; empty beyond the end or where it holds code 0.
-Text characterAt(std::string_view text, std::size_t p);
-
 // Cuts one read's text into the messages it certainly holds, in order. Never returns an empty
 // piece; an empty text gives no pieces.
 std::vector<std::string_view> splitMessages(std::string_view text);
@@ -72,50 +96,5 @@ std::vector<std::string_view> splitMessages(std::string_view text);
 // 0 when the text ends where a message may end. The rest of such a message is most likely still
 // on its way, held up where the transport cut the stream.
 std::size_t unfinishedTail(std::string_view text, bool full);
-
-// Decoders over one message's bytes (the leading letter included).
-struct Dice {
-    Text first;
-    Text second;
-};
-Dice decodeDice(std::string_view message);
-
-struct ChatLine {
-    std::int32_t colour = 0;
-    Text text;
-};
-// Fails with the conversion error for a length or colour that is not a number; nothing is decided
-// before both conversions succeeded.
-ChatLine decodeChat(std::string_view message);
-
-// The value of a card, sound, address or URL message: everything after the letter.
-Text decodeValue(std::string_view message);
-
-// What the receiver does with each message. The window implements it.
-class DispatchTarget {
-public:
-    virtual ~DispatchTarget() = default;
-    virtual void send(const Text& message) = 0;
-    virtual void showTransmissionLost() = 0; // "BAD"
-    virtual void confirmOwnCard() = 0;       // "GOOD"
-    virtual Text clientHostName() = 0;       // hostName of ownSocket
-    // Whether this "ACCEPTED" is the host's one answer to this side's connection attempt; only
-    // that one is acted on.
-    virtual bool takeAccepted() { return true; }
-    virtual void enterConnectedAsClient(const Text& host) = 0;
-    virtual Text localAddress() = 0;
-    virtual void startCardTable(std::int32_t mode) = 0;   // "START_CARDS1/2"
-    virtual void setUpDiceTable() = 0;                    // "START_DICE"
-    virtual void shuffleFromPartner() = 0;                // "SHUFFLE"
-    virtual void showPartnerCard(const Text& number) = 0; // card message, 1 or 2 characters
-    virtual void showDice(const Text& first, const Text& second) = 0;
-    virtual void showPartnerLine(std::int32_t colour, const Text& line) = 0;
-    virtual void playReceivedSound(const Text& senderPath) = 0;
-    virtual void enterConnectedAsHost(const Text& address) = 0;
-    virtual void showIncomingUrl(const Text& address) = 0;
-};
-
-// Runs the receiver's tests, in order, on one message. Errors of the conversions propagate.
-void dispatch(std::string_view message, DispatchTarget& target);
 
 } // namespace pellory::wire

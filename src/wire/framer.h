@@ -1,6 +1,6 @@
 #pragma once
 
-// Cuts one connection's byte stream into the texts the dispatcher handles, in arrival order.
+// Cuts one connection's byte stream into its messages, in arrival order.
 //
 // The stream carries no framing, so a text is split only where a boundary is certain, and only
 // while the stream is known to be at a message boundary:

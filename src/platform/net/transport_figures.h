@@ -1,0 +1,23 @@
+#pragma once
+
+// What the transport itself knows of one connection (TCP_INFO).
+
+#include <cstdint>
+
+namespace pellory {
+
+struct TransportFigures {
+    // The smoothed round trip, its variation and the transport's own retransmission time-out,
+    // in microseconds; 0 where it has no measure yet.
+    std::uint32_t smoothedUs = 0;
+    std::uint32_t variationUs = 0;
+    std::uint32_t retransmissionUs = 0;
+    // The largest segment received from the partner so far (the transport's estimate of the
+    // partner's segment size), in bytes; 0 where it has no measure.
+    std::uint32_t receivedSegmentSize = 0;
+};
+
+// The figures of a connected descriptor; all zero where the transport gives none.
+TransportFigures transportFigures(int descriptor);
+
+} // namespace pellory

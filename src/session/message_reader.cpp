@@ -1,0 +1,91 @@
+#include "session/message_reader.h"
+
+#include "platform/net/tcp_socket.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+namespace pellory {
+
+MessageReader::MessageReader(TcpSocket& socket, Deliver deliver)
+    : QObject(&socket), deliver_(std::move(deliver)), quiet_(new QTimer(this)) {
+    // A listener hands its handlers to the connections it accepts; each of those gets a reader
+    // of its own, so only this socket's reads are this reader's.
+    socket.onRead = [this, own = &socket](TcpSocket* sender, const Arrival& arrival) {
+        if (sender == own)
+            arrived(arrival);
+    };
+    quiet_->setSingleShot(true);
+    connect(quiet_, &QTimer::timeout, this, [this] {
+        take(framer_.quiet());
+        pump();
+    });
+}
+
+int MessageReader::waitMilliseconds(const TransportFigures& transport) {
+    // A lost segment comes again after the partner's retransmission time-out, and then takes
+    // half a round trip or more to get here. The path is the same both ways, so this end's own
+    // time-out stands for the partner's (Linux: srtt plus the larger of 4 * rttvar and 200 ms;
+    // srtt alone is far too little with little variation). A smoothed round trip on top covers
+    // the way here and the jitter of the two trips.
+    const int smoothed = static_cast<int>(transport.smoothedUs / 1000);
+    const int variation = static_cast<int>(transport.variationUs / 1000);
+    const int retransmission = transport.retransmissionUs > 0
+                                   ? static_cast<int>(transport.retransmissionUs / 1000)
+                                   : smoothed + std::max(kShortestWaitMs, 4 * variation);
+    return std::clamp(retransmission + smoothed, kShortestWaitMs, kLongestWaitMs);
+}
+
+void MessageReader::arrived(const Arrival& arrival) {
+    if (arrival.bytes.empty())
+        return;
+    take(framer_.feed(arrival.bytes, arrival.cut, arrival.endedAtWrite));
+    if (framer_.holding())
+        quiet_->start(waitMilliseconds(arrival.transport));
+    else
+        quiet_->stop();
+    pump();
+}
+
+void MessageReader::finish() {
+    quiet_->stop();
+    take(framer_.finish());
+    pump();
+}
+
+void MessageReader::take(std::vector<Text> messages) {
+    for (Text& message : messages)
+        queue_.push_back(std::move(message));
+}
+
+void MessageReader::pump() {
+    QPointer<MessageReader> self(this);
+    while (!queue_.empty()) {
+        const Text message = std::move(queue_.front());
+        queue_.pop_front();
+        // Should this message open a modal box, the rest goes on inside the box's event loop.
+        if (!queue_.empty())
+            continueLater();
+        deliver_(message);
+        if (!self)
+            return;
+    }
+}
+
+void MessageReader::continueLater() {
+    if (continuing_)
+        return;
+    continuing_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            continuing_ = false;
+            pump();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace pellory
