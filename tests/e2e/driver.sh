@@ -1,0 +1,1 @@
+../labs/common/driver.sh

@@ -1,0 +1,1 @@
+../labs/common/raw_peer.py

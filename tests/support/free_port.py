@@ -1,0 +1,1 @@
+../labs/common/free_port.py

@@ -1,0 +1,1 @@
+../labs/common/private_desktop.sh
