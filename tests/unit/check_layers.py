@@ -144,7 +144,8 @@ def breaks(files, widgets):
                 if prefix == WIDGETS:
                     hit = (is_widget_header(written, widgets) if system else resolved in needs)
                 else:
-                    hit = resolved is not None and resolved.startswith(prefix)
+                    # A header made at build time is not in the tree: its written path counts.
+                    hit = (resolved or written).startswith(prefix)
                 if hit:
                     found.append((rel, number, resolved or written, prefix, why))
     return found

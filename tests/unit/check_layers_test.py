@@ -55,6 +55,9 @@ class LayerCheck(unittest.TestCase):
         ("a path beside the file is resolved", {
             "platform/box.cpp": '\n#include "../dice/dice.h"\n',
         }, [], False, "src/platform/box.cpp:2: includes dice/dice.h: breaks the layer"),
+        ("a header made at build time counts by its written path", {
+            "platform/box.cpp": '#include "resources/generated_art.h"\n',
+        }, [], False, "includes resources/generated_art.h: breaks the layer"),
         ("cards including dice fails", {
             "cards/table.cpp": '#include "dice/dice.h"\n',
         }, [], False, "src/cards/table.cpp:1: includes dice/dice.h"),
