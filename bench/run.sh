@@ -27,7 +27,7 @@ QT_QPA_PLATFORM=offscreen quiet "$build/chat_bench"
 # Sound onset: the sound lab (a PulseAudio server of its own, its null sink recorded) with the
 # release build; its partner measures each sound from sending its trigger to its first sample.
 lab="$build/sound-lab"
-if tests/e2e/real_sound.sh "$build/pellory" "$lab" "$build/resources" >"$lab.log" 2>&1; then
+if tests/labs/sound/real_sound.sh "$build/pellory" "$lab" "$build/resources" >"$lab.log" 2>&1; then
     python3 - "$lab/partner.out" <<'PY'
 import re, statistics, sys
 text = open(sys.argv[1]).read()

@@ -12,8 +12,8 @@ pellory="$build/pellory"
 out="$build/screenshot"
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.out "$out"/*.err
-# shellcheck source-path=SCRIPTDIR/.. source=tests/e2e/driver.sh disable=SC2034,SC2154 # the driver reads `pellory` and sets the rest
-source "$here/tests/e2e/driver.sh"
+# shellcheck source-path=SCRIPTDIR/.. source=tests/labs/common/driver.sh disable=SC2034,SC2154 # the driver reads `pellory` and sets the rest
+source "$here/tests/labs/common/driver.sh"
 
 port=$(free_port)
 start_two_players "$port"

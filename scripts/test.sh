@@ -27,7 +27,8 @@ step() {
 }
 
 run_ctest() {
-    ctest --test-dir "$1" --output-on-failure --parallel "$jobs" --timeout 900
+    # Each test has its own time-out (tests/CMakeLists.txt), scaled in the sanitized build.
+    ctest --test-dir "$1" --output-on-failure --parallel "$jobs"
 }
 
 sanitized_build() {
@@ -56,7 +57,7 @@ step format format_check
 step tests run_ctest "$here/build"
 step sanitized-build sanitized_build
 step sanitized-tests sanitized_ctest
-step fuzz "$here/tests/fuzz/run_fuzz.sh" "$here/build-fuzz" "${PELLORY_FUZZ_SECONDS:-60}"
+step fuzz "$here/tests/labs/fuzz/run_fuzz.sh" "$here/build-fuzz" "${PELLORY_FUZZ_SECONDS:-60}"
 
 echo
 echo "==== summary"

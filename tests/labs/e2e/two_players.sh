@@ -24,8 +24,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 }
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.out "$out"/*.err
-# shellcheck source-path=SCRIPTDIR source=driver.sh
-source "$here/driver.sh"
+# shellcheck source-path=SCRIPTDIR source=../common/driver.sh
+source "$here/../common/driver.sh"
 
 # ================================================================ two players
 
@@ -287,7 +287,7 @@ press "$host" ctrl+h
 dialog=$(find_window "${pid_of[host]}" '^Host a Game$') || exit 1
 press "$dialog" Return # Enter is Yes
 wait_until 10 "the host to listen on port $port" sockets_are "$port" 0A 1
-python3 "$here/raw_peer.py" client "$port" >"$out/raw-client.out" 2>&1 ||
+python3 "$here/../common/raw_peer.py" client "$port" >"$out/raw-client.out" 2>&1 ||
     fail "the bare client's exchange: $(cat "$out/raw-client.out")"
 # The bare client closed in an orderly way: the host follows it offline.
 wait_until 10 "the host's status line back to offline" offline_again "$host"
@@ -297,7 +297,7 @@ expect_exit host 0 "closing the window"
 
 port=$(free_port)
 log "a bare host and a real client on port $port"
-python3 "$here/raw_peer.py" host "$port" >"$out/raw-host.out" 2>&1 &
+python3 "$here/../common/raw_peer.py" host "$port" >"$out/raw-host.out" 2>&1 &
 raw_host=$!
 track "$raw_host"
 wait_until 10 "the bare host to listen" grep -q '^listening$' "$out/raw-host.out"

@@ -34,8 +34,8 @@ py=python3
     echo "FAIL: python3-numpy is missing: run scripts/setup.sh, which installs it" >&2
     exit 1
 }
-# shellcheck source-path=SCRIPTDIR source=driver.sh
-source "$here/driver.sh"
+# shellcheck source-path=SCRIPTDIR source=../common/driver.sh
+source "$here/../common/driver.sh"
 
 openbox >"$work/openbox.log" 2>&1 &
 track $!

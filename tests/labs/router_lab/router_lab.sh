@@ -71,8 +71,8 @@ exec ip netns exec "$lan" env XDG_CONFIG_HOME="\$LAB_CONFIG" "$pellory_real" "\$
 WRAPPER
 chmod +x "$pellory"
 
-# shellcheck source-path=SCRIPTDIR source=../e2e/driver.sh
-source "$here/../e2e/driver.sh"
+# shellcheck source-path=SCRIPTDIR source=../common/driver.sh
+source "$here/../common/driver.sh"
 # The driver keeps its programs' settings (forwarding off) in $work/config; the lab's program
 # starts with its own, where forwarding is on as at first.
 export LAB_CONFIG="$work/lab-config"

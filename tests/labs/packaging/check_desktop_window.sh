@@ -39,13 +39,13 @@ wait_until() { # seconds command...
 }
 
 track() { pids+=("$1"); }
-# shellcheck source-path=SCRIPTDIR source=../support/private_desktop.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../support/private_desktop.sh"
+# shellcheck source-path=SCRIPTDIR source=../common/private_desktop.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../common/private_desktop.sh"
 start_private_desktop 1280x800x24 || fail "$desktop_trouble"
 export QT_QPA_PLATFORM=xcb
 unset QT_QPA_PLATFORMTHEME WAYLAND_DISPLAY
 
-port="$(python3 "$(dirname "${BASH_SOURCE[0]}")/../support/free_port.py")"
+port="$(python3 "$(dirname "${BASH_SOURCE[0]}")/../common/free_port.py")"
 (cd "$work" && exec "$program" --port "$port") >"$work/program.log" 2>&1 &
 pid=$!
 pids+=("$pid")

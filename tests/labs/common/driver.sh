@@ -6,7 +6,8 @@
 # programs' output). Everything started here is stopped when the sourcing script exits.
 
 # shellcheck shell=bash disable=SC2034,SC2154 # the regions are used, and the inputs set, by the sourcing script
-driver_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# Resolved, so that a link to this file from elsewhere still finds its neighbours.
+driver_dir="$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")" && pwd)"
 
 fail() {
     echo "FAIL: $*" >&2
@@ -72,15 +73,15 @@ export QT_QPA_PLATFORM=xcb
 # the project's list of them when the caller (scripts/test.sh, say) has not given one.
 case "${LSAN_OPTIONS:-}" in
 *suppressions=*) ;;
-*) export LSAN_OPTIONS="suppressions=$driver_dir/../../scripts/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" ;;
+*) export LSAN_OPTIONS="suppressions=$driver_dir/../../../scripts/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" ;;
 esac
 unset QT_QPA_PLATFORMTHEME
-# shellcheck source-path=SCRIPTDIR source=../support/private_desktop.sh
-source "$driver_dir/../support/private_desktop.sh"
+# shellcheck source-path=SCRIPTDIR source=private_desktop.sh
+source "$driver_dir/private_desktop.sh"
 start_private_desktop 1600x1000x24 || fail "$desktop_trouble"
 log "Xvfb on display $DISPLAY; openbox manages the windows"
 
-free_port() { python3 "$driver_dir/../support/free_port.py"; }
+free_port() { python3 "$driver_dir/free_port.py"; }
 
 # Sockets on a port, from the kernel's table: LISTEN is state 0A, ESTABLISHED 01.
 sockets_on_port() { # port state

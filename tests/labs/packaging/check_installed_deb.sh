@@ -129,8 +129,8 @@ caps="$(in_root getcap "$program")" || fail "getcap: $caps"
 
 # A player of their own, and a desktop outside the root whose display socket the root sees.
 in_root useradd -m -s /bin/bash player || fail "useradd"
-# shellcheck source-path=SCRIPTDIR source=../support/private_desktop.sh
-source "$here/../support/private_desktop.sh"
+# shellcheck source-path=SCRIPTDIR source=../common/private_desktop.sh
+source "$here/../common/private_desktop.sh"
 start_private_desktop 1280x800x24 || fail "$desktop_trouble"
 mkdir -p "$root/tmp/.X11-unix"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" || fail "cannot mount the display's socket"

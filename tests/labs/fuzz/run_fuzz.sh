@@ -3,7 +3,7 @@
 # and runs it for a bounded time. Exits non-zero on any finding: a crash, a leak, undefined
 # behaviour, a broken invariant, a hang or running out of memory.
 #
-#   tests/fuzz/run_fuzz.sh BUILD_DIR [SECONDS]     (SECONDS defaults to 60)
+#   tests/labs/fuzz/run_fuzz.sh BUILD_DIR [SECONDS]     (SECONDS defaults to 60)
 #
 # Only the plain rules are compiled here, apart from the CMake build, so the g++ build of the
 # program is untouched.
@@ -13,14 +13,14 @@ if [ $# -lt 1 ]; then
     echo "usage: $0 BUILD_DIR [SECONDS]" >&2
     exit 2
 fi
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 mkdir -p "$1"
 build="$(cd "$1" && pwd)"
 seconds="${2:-60}"
 cxx="${PELLORY_FUZZ_CXX:-clang++-14}"
 
 sources=(
-    tests/fuzz/receive_fuzzer.cpp
+    tests/labs/fuzz/receive_fuzzer.cpp
     src/wire/messages.cpp
     src/wire/decode.cpp
     src/wire/framer.cpp
@@ -46,7 +46,7 @@ read -r -a qt_libs <<<"$(pkg-config --libs Qt6Core)"
 # the tree is newer than its object.
 objects=()
 pids=()
-newest_header="$(find "$here/src" "$here/tests/fuzz" -name '*.h' -newer "$build/receive_fuzzer" \
+newest_header="$(find "$here/src" "$here/tests/labs/fuzz" -name '*.h' -newer "$build/receive_fuzzer" \
     2>/dev/null | head -n 1 || true)"
 for source in "${sources[@]}"; do
     object="$build/objects/${source//\//_}.o"

@@ -14,7 +14,7 @@ import sys
 import time
 
 # The exchange of exact bytes is the end-to-end test's bare partner's.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from raw_peer import QUIET, expect, fail, receive_message  # noqa: E402
 
 PATIENCE = 30.0  # the router's namespaces add their own delay to each first byte
