@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Checks that the cached Windows Qt makes programs that start: builds the two programs beside this
+# script against it, then runs them under wine in a private Xvfb, with a PulseAudio server of its
+# own (a null sink) whose output is recorded to check that the tone really came out.
+#
+#   run.sh [OUT-DIR]    OUT-DIR keeps the reports, logs and recording
+#                       (default: $TMPDIR/pellory-windows-smoke, emptied first)
+#
+# Needs scripts/windows/build-qt.sh to have run. Bounded: every wait has a time limit.
+set -uo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+prefix="$("$here/../build-qt.sh" --print-prefix)"
+if ! [ -e "$prefix/complete" ]; then
+    echo "FAIL: no Windows Qt in $prefix: run scripts/windows/build-qt.sh first" >&2
+    exit 1
+fi
+for tool in wine wineboot wineserver Xvfb pulseaudio parec sox cmake ninja; do
+    command -v "$tool" >/dev/null || {
+        echo "FAIL: '$tool' is missing: run scripts/windows/build-qt.sh, which installs it" >&2
+        exit 1
+    }
+done
+
+work="$(mktemp -d /tmp/pellory-windows-smoke.XXXXXX)"
+out="${1:-${TMPDIR:-/tmp}/pellory-windows-smoke}"
+rm -rf "$out"
+mkdir -p "$out"
+out="$(realpath "$out")"
+pids=()
+cleanup() {
+    if [ -n "${WINEPREFIX:-}" ]; then
+        timeout 20 wineserver -k 2>/dev/null
+    fi
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+check() { # name, then the command that must succeed
+    local name="$1"
+    shift
+    if "$@"; then
+        echo "PASS: $name"
+        passed=$((passed + 1))
+    else
+        echo "FAIL: $name"
+        failed=$((failed + 1))
+        return 1
+    fi
+}
+
+# ---------------------------------------------------------------- building
+
+build() {
+    cmake -S "$here" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DCMAKE_PREFIX_PATH="$prefix" >"$out/build.log" 2>&1 &&
+        cmake --build "$work/build" >>"$out/build.log" 2>&1 || {
+        tail -n 30 "$out/build.log" >&2
+        return 1
+    }
+}
+check "the programs cross-compile against $prefix" build || exit 1
+
+# ---------------------------------------------------------------- the desktop, the sound, wine
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$out/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+if ! [ -s "$work/display" ]; then
+    echo "FAIL: Xvfb did not start" >&2
+    exit 1
+fi
+export DISPLAY=":$(cat "$work/display")"
+
+audio="$work/audio"
+mkdir -p "$audio/pulse"
+chmod 700 "$audio"
+as_root=()
+[ "$(id -u)" -ne 0 ] || as_root=(--system=false)
+XDG_RUNTIME_DIR="$audio" PULSE_RUNTIME_PATH="$audio/pulse" HOME="$audio" DBUS_SESSION_BUS_ADDRESS='' \
+    pulseaudio "${as_root[@]}" -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+    --disallow-exit --disallow-module-loading \
+    -L "module-null-sink sink_name=lab rate=48000 channels=2" \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$audio/pulse/native" \
+    >"$out/pulseaudio.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    [ -S "$audio/pulse/native" ] && break
+    sleep 0.1
+done
+if ! [ -S "$audio/pulse/native" ]; then
+    echo "FAIL: the audio server did not open its socket" >&2
+    exit 1
+fi
+export PULSE_SERVER="unix:$audio/pulse/native"
+
+export WINEPREFIX="$work/wine" WINEARCH=win64 WINEDEBUG=-all
+# No installer dialogs for .NET or the HTML engine, which nothing here uses.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+start=$SECONDS
+check "wine sets up a fresh prefix" timeout 120 wineboot --init
+echo "wineboot took $((SECONDS - start)) s"
+timeout 30 wineserver -w
+
+# Qt's DLLs stay in the cache (its plugins are found beside them) and the compiler's runtime DLLs
+# where Debian put them: wine finds them all through WINEPATH.
+dll_dirs=("$prefix/bin")
+for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+    dll_dirs+=("$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name="$dll")")")
+done
+winepath_list=""
+for d in "${dll_dirs[@]}"; do
+    winepath_list+="$(winepath -w "$d");"
+done
+export WINEPATH="$winepath_list"
+
+# ---------------------------------------------------------------- the programs
+
+check "GoogleTest runs under wine" \
+    timeout 60 wine "$work/build/toolchain_test.exe" >"$out/toolchain_test.log" 2>&1 ||
+    tail -n 30 "$out/toolchain_test.log"
+grep -E '^\[  (PASSED|FAILED)' "$out/toolchain_test.log"
+
+parec -d lab.monitor --format=s16le --rate=48000 --channels=2 --raw >"$work/sink.raw" 2>"$out/parec.log" &
+recorder=$!
+pids+=("$recorder")
+sleep 0.5
+report="$out/window_and_sound.txt"
+start=$SECONDS
+timeout 60 wine "$work/build/window_and_sound.exe" "$(winepath -w "$report")" >"$out/window_and_sound.log" 2>&1
+status=$?
+echo "window_and_sound exited with $status after $((SECONDS - start)) s"
+sleep 0.5
+kill "$recorder" 2>/dev/null
+wait "$recorder" 2>/dev/null
+sed 's/^/  | /' "$report" 2>/dev/null
+check "the window program exits cleanly" test "$status" -eq 0
+check "it runs on the Windows platform plugin" grep -qx 'platform: windows' "$report"
+check "its window is shown" grep -qx 'window exposed: yes' "$report"
+check "its 22050 Hz mono tone plays on a 48000 Hz stereo device" grep -qx 'sound played: yes' "$report"
+
+# The tone is 1.5 s of a sine at about half of full scale (RMS 0.35). With the silence around it
+# cut off, the recording must be about as long and as loud: played at the wrong rate it would be
+# shorter or longer, and a failed conversion is silence or noise.
+sox -t raw -r 48000 -e signed -b 16 -c 2 "$work/sink.raw" "$out/sink.wav" 2>/dev/null
+sox "$out/sink.wav" "$work/tone.wav" silence 1 0.01 2% reverse silence 1 0.01 2% reverse 2>/dev/null
+stats="$(sox "$work/tone.wav" -n stat 2>&1)"
+length="$(awk '/^Length/ { print $3 }' <<<"$stats")"
+rms="$(awk '/^RMS +amplitude/ { print $3 }' <<<"$stats")"
+echo "recorded tone: ${length:-none} s, RMS amplitude ${rms:-none}"
+check "the tone reaches the audio server at its length and loudness" \
+    awk -v l="${length:-0}" -v r="${rms:-0}" 'BEGIN { exit !(l > 1.35 && l < 1.65 && r > 0.3 && r < 0.4) }'
+
+echo "windows smoke: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
