@@ -4,7 +4,8 @@
 #   /var/cache/pellory/qt-6.4.2-mingw-<hash of this script, the toolchain file and the patches>
 # Debian ships no Windows Qt, so this is what a Windows build of Pellory links against.
 #
-#   build-qt.sh                 installs the cross toolchain and wine, builds what is missing
+#   build-qt.sh                 installs the cross toolchain and wine (through sudo when not
+#                               root), builds what is missing
 #   build-qt.sh --print-prefix  prints the cache folder and exits (nothing installed or built)
 #
 # Safe to run again: when the cache is complete it only checks the packages and exits. A run that
@@ -84,9 +85,16 @@ step() {
     touch "$work/done-$name"
 }
 
+# Packages, apt's sources and the cache folder are the machine's: through sudo when not root.
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+
 install_packages() {
-    apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$@"
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -q --no-install-recommends "$@"
 }
 
 if [ -e "$prefix/complete" ]; then
@@ -97,7 +105,11 @@ if [ -e "$prefix/complete" ]; then
     exit 0
 fi
 
-mkdir -p "$cache_root" "$prefix/logs" "$work"
+if ! mkdir -p "$cache_root" 2>/dev/null || ! [ -w "$cache_root" ]; then
+    "${sudo[@]}" mkdir -p "$cache_root"
+    "${sudo[@]}" chown "$(id -u):$(id -g)" "$cache_root"
+fi
+mkdir -p "$prefix/logs" "$work"
 # One build at a time per key; a second caller waits for the first and then finds it complete.
 exec 9>"$cache_root/.lock-$key"
 if ! flock -n 9; then
@@ -165,15 +177,14 @@ add_sources() {
                 }
             ' "$f"
         done
-    } >"$list.new"
-    if ! [ -s "$list.new" ]; then
+    } >"$work/deb-src.sources"
+    if ! [ -s "$work/deb-src.sources" ]; then
         echo "no Debian $codename entry found in apt's sources" >&2
-        rm -f "$list.new"
         return 1
     fi
-    mv "$list.new" "$list"
+    "${sudo[@]}" cp "$work/deb-src.sources" "$list"
     cat "$list"
-    apt-get update
+    "${sudo[@]}" apt-get update -q
 }
 step deb-src add_sources
 
@@ -212,7 +223,7 @@ configure_qtbase() {
     mkdir -p "$work/qtbase"
     cd "$work/qtbase"
     "$(src_dir qt6-base)"/configure \
-        -prefix "$prefix" -qt-host-path /usr -release -shared \
+        -prefix "$prefix" -qt-host-path /usr -release -optimize-size -shared \
         -nomake examples -nomake tests -nomake benchmarks \
         -no-opengl -no-dbus -no-icu -no-glib -no-feature-vulkan -no-feature-tabletevent \
         -no-feature-sql -no-feature-printsupport -no-feature-xml \
@@ -273,8 +284,8 @@ finish() {
         fi
     done
 }
-du_prefix="$(du -sh "$prefix" | cut -f1)"
-log "build complete in $(((SECONDS - build_start) / 60)) min; $prefix holds $du_prefix"
+log "build complete in $(((SECONDS - build_start) / 60)) min; the build folder held" \
+    "$(du -sh "$work" | cut -f1), $prefix holds $(du -sh "$prefix" | cut -f1)"
 touch "$prefix/complete"
 finish
 echo "Windows Qt is ready in $prefix"
