@@ -4,8 +4,8 @@
 #   /var/cache/pellory/qt-6.4.2-mingw-<hash of this script, the toolchain file and the patches>
 # Debian ships no Windows Qt, so this is what a Windows build of Pellory links against.
 #
-#   build-qt.sh                 installs the cross toolchain and wine (through sudo when not
-#                               root), builds what is missing
+#   build-qt.sh                 installs the cross toolchain (through sudo when not root) and
+#                               builds what is missing
 #   build-qt.sh --print-prefix  prints the cache folder and exits (nothing installed or built)
 #
 # Safe to run again: when the cache is complete it only checks the packages and exits. A run that
@@ -35,12 +35,11 @@ if [ "${1:-}" = "--print-prefix" ]; then
     exit 0
 fi
 
-# Cross compiler and a native build of the same Qt version for the host tools (moc, rcc, uic, qsb);
-# wine and its fonts to run what was built.
+# Cross compiler and a native build of the same Qt version for the host tools (moc, rcc, uic, qsb).
+# What runs the Windows programs (wine) is installed by what runs them: smoke/run.sh.
 packages=(
-    g++-mingw-w64-x86-64-posix cmake ninja-build dpkg-dev
+    g++-mingw-w64-x86-64-posix cmake ninja-build dpkg-dev patch
     qt6-base-dev qt6-base-dev-tools qt6-shadertools-dev
-    wine wine64 fonts-wine xvfb xauth
 )
 
 missing=()
@@ -217,7 +216,8 @@ toolchain="$prefix/share/pellory/mingw-w64-x86_64.cmake"
 # Multimedia and the tests' own peers need, and Concurrent, whose headers the Windows media plugin
 # uses; the Windows platform plugin and the native style.
 # Everything else is left out to keep a first build on a small machine short: the Direct2D
-# platform plugin (a second copy of the Windows one), TLS, the network status and TUIO plugins.
+# platform plugin (a second copy of the Windows one; Direct2D itself stays, as Qt 6.4 builds its
+# DirectWrite font database only with it), TLS, the network status and TUIO plugins.
 configure_qtbase() {
     rm -rf "$work/qtbase"
     mkdir -p "$work/qtbase"
@@ -227,7 +227,7 @@ configure_qtbase() {
         -nomake examples -nomake tests -nomake benchmarks \
         -no-opengl -no-dbus -no-icu -no-glib -no-feature-vulkan -no-feature-tabletevent \
         -no-feature-sql -no-feature-printsupport -no-feature-xml \
-        -no-feature-direct2d -no-feature-ssl -no-feature-networklistmanager \
+        -no-feature-direct2d1_1 -no-feature-ssl -no-feature-networklistmanager \
         -no-feature-tuiotouch -no-feature-sctp \
         -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre -qt-doubleconversion \
         -- -G Ninja \

@@ -6,21 +6,37 @@
 #   run.sh [OUT-DIR]    OUT-DIR keeps the reports, logs and recording
 #                       (default: $TMPDIR/pellory-windows-smoke, emptied first)
 #
-# Needs scripts/windows/build-qt.sh to have run. Bounded: every wait has a time limit.
+# Needs scripts/windows/build-qt.sh to have run; installs what it runs with (through sudo when not
+# root). Bounded: every wait has a time limit.
 set -uo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-prefix="$("$here/../build-qt.sh" --print-prefix)"
+# PELLORY_WINDOWS_QT names another Windows Qt to try, such as one with a module rebuilt.
+prefix="${PELLORY_WINDOWS_QT:-$("$here/../build-qt.sh" --print-prefix)}"
 if ! [ -e "$prefix/complete" ]; then
     echo "FAIL: no Windows Qt in $prefix: run scripts/windows/build-qt.sh first" >&2
     exit 1
 fi
-for tool in wine wineboot wineserver Xvfb pulseaudio parec sox cmake ninja; do
-    command -v "$tool" >/dev/null || {
-        echo "FAIL: '$tool' is missing: run scripts/windows/build-qt.sh, which installs it" >&2
-        exit 1
-    }
+# wine runs the programs; its audio resampler, which Qt uses for any format but the device's own,
+# is made of GStreamer's base plugins. The rest is the private desktop and audio server.
+packages=(
+    wine wine64 fonts-wine gstreamer1.0-plugins-base
+    xvfb xauth pulseaudio pulseaudio-utils sox
+)
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+        missing+=("$p")
+    fi
 done
+if [ "${#missing[@]}" -gt 0 ]; then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -q >/dev/null
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null || exit 1
+fi
 
 work="$(mktemp -d /tmp/pellory-windows-smoke.XXXXXX)"
 out="${1:-${TMPDIR:-/tmp}/pellory-windows-smoke}"
@@ -126,9 +142,10 @@ export WINEPATH="$winepath_list"
 
 # ---------------------------------------------------------------- the programs
 
-check "GoogleTest runs under wine" \
-    timeout 60 wine "$work/build/toolchain_test.exe" >"$out/toolchain_test.log" 2>&1 ||
-    tail -n 30 "$out/toolchain_test.log"
+toolchain_test() {
+    timeout 60 wine "$work/build/toolchain_test.exe" >"$out/toolchain_test.log" 2>&1
+}
+check "GoogleTest runs under wine" toolchain_test || tail -n 30 "$out/toolchain_test.log"
 grep -E '^\[  (PASSED|FAILED)' "$out/toolchain_test.log"
 
 parec -d lab.monitor --format=s16le --rate=48000 --channels=2 --raw >"$work/sink.raw" 2>"$out/parec.log" &
@@ -147,7 +164,7 @@ sed 's/^/  | /' "$report" 2>/dev/null
 check "the window program exits cleanly" test "$status" -eq 0
 check "it runs on the Windows platform plugin" grep -qx 'platform: windows' "$report"
 check "its window is shown" grep -qx 'window exposed: yes' "$report"
-check "its 22050 Hz mono tone plays on a 48000 Hz stereo device" grep -qx 'sound played: yes' "$report"
+check "its 22050 Hz mono tone plays on the device's own format" grep -qx 'sound played: yes' "$report"
 
 # The tone is 1.5 s of a sine at about half of full scale (RMS 0.35). With the silence around it
 # cut off, the recording must be about as long and as loud: played at the wrong rate it would be

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QFile file(QString::fromLocal8Bit(argv[1]));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 2;
     report = &file;
     qInstallMessageHandler(toReport);
@@ -89,8 +89,9 @@ int main(int argc, char** argv) {
                  .arg(int(sink.error()))
                  .arg(sink.processedUSecs() / 1000));
         if (state == QAudio::IdleState && buffer.atEnd()) {
-            played = sink.processedUSecs() >= 1000 * 1000;
-            app.quit();
+            // Everything is handed to the device; give it time to come out of the speaker.
+            played = sink.processedUSecs() >= 1500 * 1000;
+            QTimer::singleShot(1000, &app, &QCoreApplication::quit);
         } else if (state == QAudio::StoppedState && sink.error() != QAudio::NoError) {
             app.quit();
         }
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
     });
     sink.start(&buffer);
     app.exec();
+    QObject::disconnect(&sink, nullptr, nullptr, nullptr);
 
     line(QStringLiteral("window exposed: %1").arg(exposed ? "yes" : "no"));
     line(QStringLiteral("sound played: %1").arg(played ? "yes" : "no"));
