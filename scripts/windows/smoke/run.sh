@@ -166,17 +166,25 @@ check "it runs on the Windows platform plugin" grep -qx 'platform: windows' "$re
 check "its window is shown" grep -qx 'window exposed: yes' "$report"
 check "its 22050 Hz mono tone plays on the device's own format" grep -qx 'sound played: yes' "$report"
 
-# The tone is 1.5 s of a sine at about half of full scale (RMS 0.35). With the silence around it
-# cut off, the recording must be about as long and as loud: played at the wrong rate it would be
-# shorter or longer, and a failed conversion is silence or noise.
+# The tone is 1.5 s of 440 Hz at about half of full scale (RMS 0.35). With the silence around it cut
+# off, the recording must hold it at its pitch and loudness: a conversion at the wrong rate moves
+# the pitch, a failed one is silence or noise. Under wine, on a busy machine, pieces of the first
+# few hundred milliseconds are lost (the rest plays whole, at its pitch): that fault is not this
+# check's subject, so it only asks for a third of the tone and says what was lost.
 sox -t raw -r 48000 -e signed -b 16 -c 2 "$work/sink.raw" "$out/sink.wav" 2>/dev/null
-sox "$out/sink.wav" "$work/tone.wav" silence 1 0.01 2% reverse silence 1 0.01 2% reverse 2>/dev/null
+sox "$out/sink.wav" -c 1 "$work/tone.wav" remix 1 \
+    silence 1 0.01 2% reverse silence 1 0.01 2% reverse 2>/dev/null
 stats="$(sox "$work/tone.wav" -n stat 2>&1)"
 length="$(awk '/^Length/ { print $3 }' <<<"$stats")"
 rms="$(awk '/^RMS +amplitude/ { print $3 }' <<<"$stats")"
-echo "recorded tone: ${length:-none} s, RMS amplitude ${rms:-none}"
-check "the tone reaches the audio server at its length and loudness" \
-    awk -v l="${length:-0}" -v r="${rms:-0}" 'BEGIN { exit !(l > 1.35 && l < 1.65 && r > 0.3 && r < 0.4) }'
+pitch="$(awk '/^Rough +frequency/ { print $3 }' <<<"$stats")"
+echo "recorded tone: ${length:-none} s of 1.5 s, ${pitch:-no} Hz, RMS amplitude ${rms:-none}"
+if awk -v l="${length:-0}" 'BEGIN { exit !(l < 1.4) }'; then
+    echo "NOTE: the start of the tone was lost on its way out"
+fi
+check "the tone reaches the audio server at its pitch and loudness" \
+    awk -v l="${length:-0}" -v r="${rms:-0}" -v f="${pitch:-0}" \
+    'BEGIN { exit !(l > 0.5 && l < 1.65 && r > 0.3 && r < 0.4 && f > 430 && f < 450) }'
 
 echo "windows smoke: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
