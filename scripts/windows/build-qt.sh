@@ -244,7 +244,7 @@ step qtbase-install cmake --install "$work/qtbase"
 module() {
     local name="$1" src="$2"
     shift 2
-    rm -rf "$work/$name"
+    rm -rf "${work:?}/$name"
     mkdir -p "$work/$name"
     cd "$work/$name"
     "$prefix/bin/qt-configure-module" "$src" -- -G Ninja "$@"
@@ -257,12 +257,12 @@ step qtmultimedia-configure module qtmultimedia "$(src_dir qt6-multimedia)" \
 step qtmultimedia-build cmake --build "$work/qtmultimedia" --parallel "$jobs"
 step qtmultimedia-install cmake --install "$work/qtmultimedia"
 
-# GoogleTest from Debian's source, static, for the Windows test programs.
+# GoogleTest from Debian's source, static, for the Windows test programs (which use no gMock).
 configure_gtest() {
     rm -rf "$work/googletest"
     cmake -S /usr/src/googletest -B "$work/googletest" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
 }
 step googletest-configure configure_gtest
 step googletest-build cmake --build "$work/googletest" --parallel "$jobs"

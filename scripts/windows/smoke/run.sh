@@ -96,7 +96,8 @@ if ! [ -s "$work/display" ]; then
     echo "FAIL: Xvfb did not start" >&2
     exit 1
 fi
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 
 audio="$work/audio"
 mkdir -p "$audio/pulse"
