@@ -283,7 +283,7 @@ def main():
     parser.add_argument("stock_peer")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--flips", type=int, default=20)
-    parser.add_argument("--load-cpus", type=int, default=os.cpu_count())
+    parser.add_argument("--load-cpus", type=int, default=4)
     args = parser.parse_args()
     for tool in ("Xvfb", "openbox", "xdotool", "xprop", "stress-ng"):
         if not shutil.which(tool):
@@ -323,6 +323,9 @@ def main():
                                 times[pair.name].append(took)
                             time.sleep(0.05)  # a player's pause: the tables settle
                         cpu[pair.name] += pair.cpu() - before
+                        print(f"{load}, {mode}, round {r + 1}, {pair.name}: "
+                              f"{len(times[pair.name])} flips seen, {missed[pair.name]} missed",
+                              file=sys.stderr, flush=True)
                         count[pair.name] += args.flips
                 results[(load, mode)] = (times, cpu, count, missed)
             if stress:
