@@ -8,8 +8,18 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 build=build-bench
 
 cmake -S bench -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The flip on a real X server needs a load generator beside what the labs need.
+for tool in stress-ng; do
+    if ! command -v "$tool" >/dev/null; then
+        sudo=""
+        [ "$(id -u)" -ne 0 ] && sudo=sudo
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "$tool" \
+            >/dev/null
+    fi
+done
+
 ninja -C "$build" pellory empty_window flip_bench dispatch_bench idle_bench startup_bench chat_bench \
-    >/dev/null
+    stock_peer >/dev/null
 
 # Qt's notes on stderr (missing runtime folder, audio service) are not figures.
 quiet() { "$@" 2>/dev/null; }
@@ -23,6 +33,17 @@ quiet "$build/startup_bench" "$build/pellory" --port 5123 -- "$build/empty_windo
 QT_QPA_PLATFORM=offscreen quiet "$build/idle_bench"
 QT_QPA_PLATFORM=offscreen quiet "$build/dispatch_bench"
 QT_QPA_PLATFORM=offscreen quiet "$build/chat_bench"
+
+# The flip as players feel it: two real programs on a real X server, clicked through XTest and
+# read back by pixels, beside a stock-Qt peer with the same table and bytes, at rest and with
+# stress-ng beside them. Its own X server and load; bounded by its own time-outs.
+# FLIP_X_ROUNDS sets the interleaved rounds (20 flips each) per mode and load.
+if ! timeout 1200 /usr/bin/python3 bench/flip_x.py "$build/pellory" "$build/stock_peer" \
+    --rounds "${FLIP_X_ROUNDS:-${BENCH_REPEATS:-5}}" 2>"$build/flip_x.log"; then
+    printf '| %-58s | %14s | %-10s | %-6s |\n' "flip on X: the benchmark failed (see $build/flip_x.log)" - \
+        "<= 1.0x" MISSED
+fi
+grep '^load average' "$build/flip_x.log" >&2 || true
 
 # Sound onset: the sound lab (a PulseAudio server of its own, its null sink recorded) with the
 # release build; its partner measures each sound from sending its trigger to its first sample.

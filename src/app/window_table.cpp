@@ -65,13 +65,24 @@ QWidget* WindowTable::widget(DiceElement element) const {
 }
 
 bool WindowTable::loadPicture(QWidget* widget, int bitmap) {
-    auto* picture = qobject_cast<PictureControl*>(widget);
-    if (!picture)
+    return loadPicture(widget, bitmap, resources::bitmap(bitmap));
+}
+
+bool WindowTable::loadPicture(QWidget* widget, int bitmap, const QPixmap& picture) {
+    auto* control = qobject_cast<PictureControl*>(widget);
+    if (!control)
         return false;
     // Drawn again for the screen the control is on when that is not the one it was loaded for.
-    picture->setPicture(resources::bitmap(bitmap),
+    control->setPicture(picture,
                         [bitmap](qreal ratio) { return resources::bitmap(bitmap, ratio); });
     return true;
+}
+
+const QPixmap& WindowTable::dieFace(int bitmap) {
+    QPixmap& face = dieFaces_[static_cast<std::size_t>(bitmap - catalogue::kDieFaceBase - 1)];
+    if (face.isNull())
+        face = resources::bitmap(bitmap);
+    return face;
 }
 
 void WindowTable::setPicture(CardElement element, int bitmap) {
@@ -82,7 +93,9 @@ void WindowTable::setPicture(CardElement element, int bitmap) {
 }
 
 void WindowTable::setPicture(DiceElement element, int bitmap) {
-    if (!loadPicture(widget(element), bitmap))
+    const bool isFace = bitmap > catalogue::kDieFaceBase && bitmap <= catalogue::kDieFaceBase + 6;
+    if (!(isFace ? loadPicture(widget(element), bitmap, dieFace(bitmap))
+                 : loadPicture(widget(element), bitmap)))
         return;
     dicePictures_[indexOf(element)] = bitmap;
     if (element == DiceElement::SecondDie) // the first die speaks for the whole roll

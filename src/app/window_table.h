@@ -8,6 +8,8 @@
 #include "table/dice_view.h"
 #include "table/table_modes.h"
 
+#include <QPixmap>
+
 #include <array>
 #include <functional>
 
@@ -44,6 +46,8 @@ public:
 private:
     // Loads the picture; true when the widget is a picture.
     bool loadPicture(QWidget* widget, int bitmap);
+    bool loadPicture(QWidget* widget, int bitmap, const QPixmap& picture);
+    const QPixmap& dieFace(int bitmap);
     QString faceUpCardName(CardElement element) const;
 
     std::array<QWidget*, kCardElementCount> cards_;
@@ -51,6 +55,9 @@ private:
     std::function<Text(int card)> cardName_;
     std::array<int, kCardElementCount> cardPictures_{}; // the bitmap each image shows
     std::array<int, kDiceElementCount> dicePictures_{};
+    // The six die faces, each found by number on its first roll and kept: a roll then formats
+    // no cache key and looks nothing up.
+    std::array<QPixmap, 6> dieFaces_;
     TableModes modes_;
 };
 

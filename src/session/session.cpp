@@ -12,6 +12,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 #include <variant>
@@ -109,8 +110,18 @@ void Session::dispatch(std::string_view message, const TcpSocket* from) {
                            send(Text(wire::kBad));
                            return;
                        }
+                       // A plain number is answered before the card is shown: the partner's
+                       // own card waits for this answer, and neither the picture nor its sound
+                       // need hold it up. Any other text answers only once it has been shown,
+                       // since showing it may fail, and a failure sends no answer.
+                       const bool digits = !card.number.empty() &&
+                                           std::all_of(card.number.begin(), card.number.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
+                       if (digits)
+                           send(Text(wire::kGood));
                        events_.partnerCard(card.number);
-                       send(Text(wire::kGood));
+                       if (!digits)
+                           send(Text(wire::kGood));
                    },
                    [&](const wire::Good&) { events_.ownCardConfirmed(); },
                    [&](const wire::Bad&) { events_.transmissionLost(); },
