@@ -19,6 +19,8 @@ MessageReader::MessageReader(TcpSocket& socket, Deliver deliver)
             arrived(arrival);
     };
     quiet_->setSingleShot(true);
+    // The shortest waits are a few tens of milliseconds; a coarse timer would stretch them.
+    quiet_->setTimerType(Qt::PreciseTimer);
     connect(quiet_, &QTimer::timeout, this, [this] {
         take(framer_.quiet());
         pump();
@@ -39,12 +41,48 @@ int MessageReader::waitMilliseconds(const TransportFigures& transport) {
     return std::clamp(retransmission + smoothed, kShortestWaitMs, kLongestWaitMs);
 }
 
+int MessageReader::settleMilliseconds(const TransportFigures& transport, bool lossSeen,
+                                      bool endedOnFullSegment) {
+    const int retransmission = waitMilliseconds(transport);
+    if (lossSeen || transport.smoothedUs == 0)
+        return retransmission;
+    const int roundTrip = static_cast<int>((transport.smoothedUs + 999) / 1000);
+    const int wait = (endedOnFullSegment ? 2 * roundTrip : roundTrip) + kSettleMarginMs;
+    return std::min(wait, retransmission);
+}
+
+bool MessageReader::endsOnFullSegment(std::size_t size, const TransportFigures& transport) {
+    // The partner's segment is the largest it has sent, or the largest this end allows it
+    // (less the timestamp option most transports carry).
+    const std::uint32_t advertised = transport.advertisedSegmentSize;
+    for (std::uint32_t segment :
+         {transport.receivedSegmentSize, advertised, advertised > 12 ? advertised - 12 : 0u}) {
+        if (segment > 0 && size >= segment && size % segment == 0)
+            return true;
+    }
+    return false;
+}
+
+std::chrono::microseconds MessageReader::apart(const TransportFigures& transport) {
+    return std::max<std::chrono::microseconds>(std::chrono::microseconds(transport.smoothedUs),
+                                               std::chrono::milliseconds(kShortestApartMs));
+}
+
 void MessageReader::arrived(const Arrival& arrival) {
     if (arrival.bytes.empty())
         return;
-    take(framer_.feed(arrival.bytes, arrival.cut, arrival.endedAtWrite));
+    const TransportFigures& transport = arrival.transport;
+    if (!framer_.holding())
+        outOfOrderBeforeHold_ = outOfOrder_;
+    outOfOrder_ = transport.outOfOrder;
+    wire::Read read;
+    read.ended = arrival.endedAtWrite;
+    read.at = arrival.at;
+    read.apart = apart(transport);
+    take(framer_.feed(arrival.bytes, read));
     if (framer_.holding())
-        quiet_->start(waitMilliseconds(arrival.transport));
+        quiet_->start(settleMilliseconds(transport, outOfOrder_ != outOfOrderBeforeHold_,
+                                         endsOnFullSegment(arrival.bytes.size(), transport)));
     else
         quiet_->stop();
     pump();

@@ -14,6 +14,8 @@
 
 #include <QObject>
 
+#include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string_view>
@@ -39,11 +41,29 @@ public:
     // The connection has ended: what is held back is handed on as it is.
     void finish();
 
-    // How long a held message waits for its rest: about one retransmission of the transport.
+    // How long a held message waits for its rest where something on its way may have been lost:
+    // about one retransmission of the transport.
     static int waitMilliseconds(const TransportFigures& transport);
+
+    // How long a held message waits for its rest after a read. The segments of one write come
+    // back to back, so with no sign of loss a round trip and a margin are enough (two round
+    // trips where the read ended on a full segment: a lost last segment shows no sign until the
+    // partner probes for it). A segment that came out of order, or a transport with no measure
+    // of the round trip, waits for the retransmission.
+    static int settleMilliseconds(const TransportFigures& transport, bool lossSeen,
+                                  bool endedOnFullSegment);
+
+    // Whether a read of size bytes ends on a full segment of the transport.
+    static bool endsOnFullSegment(std::size_t size, const TransportFigures& transport);
+
+    // How far apart two reads are where the second was surely written later: a round trip, or
+    // kShortestApartMs where that is shorter.
+    static std::chrono::microseconds apart(const TransportFigures& transport);
 
     static constexpr int kShortestWaitMs = 200;
     static constexpr int kLongestWaitMs = 1500;
+    static constexpr int kSettleMarginMs = 20;
+    static constexpr int kShortestApartMs = 50;
 
 private:
     void take(std::vector<Text> messages);
@@ -55,6 +75,10 @@ private:
     std::deque<Text> queue_;
     QTimer* quiet_;
     bool continuing_ = false; // a call of pump is queued in the event loop
+    // The transport's count of segments that came out of order, after the last read, and before
+    // the first read of what is held now: its growth is a sign of loss in the held message.
+    std::uint32_t outOfOrder_ = 0;
+    std::uint32_t outOfOrderBeforeHold_ = 0;
 };
 
 } // namespace pellory

@@ -4,6 +4,7 @@
 #include "platform/net/tcp_listener.h"
 #include "platform/net/tcp_socket.h"
 #include "resources/catalogue.h"
+#include "session/answer_pacer.h"
 #include "session/internet_address.h"
 #include "session/local_address.h"
 #include "session/message_reader.h"
@@ -43,6 +44,9 @@ Session::Session(QWidget* owner, Services services, SessionShell& shell, Partner
         !e.partnerCard || !e.dice || !e.chatLine || !e.sound || !e.url)
         throw std::invalid_argument("Session: every partner event needs its handler");
     internetAddress_ = new InternetAddress(owner_, services_.routers);
+    pacer_ = new AnswerPacer(
+        this, [this](const Text& message) { write(message); },
+        [this](const std::function<void()>& call) { guard(call); });
     ownSocket_ = new TcpSocket(this);
     ownSocket_->portName = toText(services_.port);
     ownSocket_->onConnectFailed = [this](TcpSocket*, const PlatformError& failure) {
@@ -107,7 +111,7 @@ void Session::dispatch(std::string_view message, const TcpSocket* from) {
                        // A card's number has one or two characters; anything longer was
                        // damaged on its way, and the partner hears so.
                        if (card.number.size() > 2) {
-                           send(Text(wire::kBad));
+                           pacer_->answer(Text(wire::kBad));
                            return;
                        }
                        // A plain number is answered before the card is shown: the partner's
@@ -118,10 +122,10 @@ void Session::dispatch(std::string_view message, const TcpSocket* from) {
                                            std::all_of(card.number.begin(), card.number.end(),
                                                        [](char c) { return c >= '0' && c <= '9'; });
                        if (digits)
-                           send(Text(wire::kGood));
+                           pacer_->answer(Text(wire::kGood));
                        events_.partnerCard(card.number);
                        if (!digits)
-                           send(Text(wire::kGood));
+                           pacer_->answer(Text(wire::kGood));
                    },
                    [&](const wire::Good&) { events_.ownCardConfirmed(); },
                    [&](const wire::Bad&) { events_.transmissionLost(); },
@@ -217,6 +221,7 @@ void Session::cancel() {
 }
 
 void Session::disconnectFromPartner() {
+    pacer_->clear();
     ownSocket_->close();
     ownListener_->close();
     partnerSocket()->close();
@@ -236,6 +241,10 @@ void Session::endBrokenConnection(TcpSocket* sender) {
 }
 
 void Session::send(const Text& message) {
+    pacer_->send(message);
+}
+
+void Session::write(const Text& message) {
     if (role_ == Role::Client)
         ownSocket_->send(message);
     if (role_ == Role::Host)

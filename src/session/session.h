@@ -32,6 +32,7 @@ class TcpSocket;
 class TcpListener;
 class MessageReader;
 class InternetAddress;
+class AnswerPacer;
 
 // What the session asks of the window it runs in.
 class SessionShell {
@@ -114,6 +115,8 @@ private:
     // Gives a connection its handlers and its receive path.
     void receiveFrom(TcpSocket& socket);
     MessageReader* readerOf(TcpSocket* socket) const;
+    // Hands one message to the connection of this role.
+    void write(const Text& message);
 
     template <class Handler> void guard(Handler&& handler) {
         guarded(*services_.errors, std::forward<Handler>(handler));
@@ -132,6 +135,7 @@ private:
     bool acceptedTaken_ = false;                 // this connection's "ACCEPTED" has come
     bool partnerGreeted_ = false;                // the partner's address message has come
     const TcpSocket* dispatchingFrom_ = nullptr; // the connection whose message runs
+    AnswerPacer* pacer_ = nullptr;               // what leaves, the answers spaced apart
 };
 
 } // namespace pellory

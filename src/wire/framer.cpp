@@ -33,9 +33,10 @@ bool continues(std::string_view tail, std::string_view bytes) {
 // Whether bytes hold nothing but whole messages of fixed length, perhaps ending in the start of
 // one: answers, flips and rolls that came by themselves, never the rest of a message text.
 bool onlyFixedLength(std::string_view bytes) {
-    const std::string_view body = bytes.substr(0, bytes.size() - unfinishedTail(bytes, false));
+    const std::string_view body = bytes.substr(0, bytes.size() - unfinishedTail(bytes));
+    // A card with one digit is held for a possible second, yet it is a whole message already.
     if (body.empty())
-        return false;
+        return bytes.size() == 2 && beginsWithWholeFixedLength(bytes);
     for (std::string_view piece : splitMessages(body)) {
         if (!beginsWithWholeFixedLength(piece))
             return false;
@@ -45,51 +46,61 @@ bool onlyFixedLength(std::string_view bytes) {
 
 } // namespace
 
-std::vector<Text> Framer::feed(std::string_view bytes, bool cut, bool ended) {
+std::vector<Text> Framer::feed(std::string_view bytes, const Read& read) {
     std::vector<Text> out;
     if (bytes.empty())
         return out;
+    const bool later = writtenLater(bytes, read);
     if (dropping_) {
         // The rest of a text cut at the cap, until the stream is quiet or a message surely
         // begins.
-        if (!onlyFixedLength(bytes))
+        if (!later && !onlyFixedLength(bytes)) {
+            lastAt_ = read.at;
             return out;
+        }
         dropping_ = false;
     }
     switch (kind_) {
     case Held::Nothing:
-        feedAtBoundary(bytes, cut, ended, out);
+        feedAtBoundary(bytes, read.ended, out);
         break;
     case Held::Tail:
         if (continues(held_, bytes)) {
             const Text joined = std::exchange(held_, Text()) + Text(bytes);
             kind_ = Held::Nothing;
-            feedAtBoundary(joined, cut, ended, out);
+            feedAtBoundary(joined, read.ended, out);
         } else {
             release(out);
-            feedAtBoundary(bytes, cut, ended, out);
+            feedAtBoundary(bytes, read.ended, out);
         }
         break;
     case Held::Open:
-        if (onlyFixedLength(bytes)) {
+        if (later || onlyFixedLength(bytes)) {
             release(out);
-            feedAtBoundary(bytes, cut, ended, out);
+            feedAtBoundary(bytes, read.ended, out);
             break;
         }
         held_.append(bytes.substr(0, kTextCap - std::min(kTextCap, held_.size())));
         if (held_.size() >= kTextCap) {
             release(out);
             dropping_ = true;
-        } else if (ended) {
+        } else if (read.ended) {
             release(out);
         }
         break;
     }
+    lastAt_ = read.at;
     return out;
 }
 
-void Framer::feedAtBoundary(std::string_view bytes, bool cut, bool ended, std::vector<Text>& out) {
-    const std::size_t tail = unfinishedTail(bytes, cut);
+bool Framer::writtenLater(std::string_view bytes, const Read& read) const {
+    if (read.apart.count() <= 0 || (kind_ != Held::Open && !dropping_))
+        return false;
+    return read.at - lastAt_ >= read.apart && beginsWithMessage(bytes);
+}
+
+void Framer::feedAtBoundary(std::string_view bytes, bool ended, std::vector<Text>& out) {
+    const std::size_t tail = unfinishedTail(bytes);
     const std::string_view body = bytes.substr(0, bytes.size() - tail);
     const std::vector<std::string_view> pieces = splitMessages(body);
     for (std::size_t i = 0; i < pieces.size(); ++i) {

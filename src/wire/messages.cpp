@@ -10,18 +10,6 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool beginsMessage(std::string_view text) {
-    if (text.empty())
-        return false;
-    if (beginsWithLetter(text))
-        return true;
-    for (std::string_view word : kFixedWords) {
-        if (text.starts_with(word))
-            return true;
-    }
-    return false;
-}
-
 // The length a message beginning text has when it is one of fixed length: a fixed word, a roll's
 // three bytes, or a card's letter and one or two digits; 0 for any other.
 std::size_t fixedLength(std::string_view text) {
@@ -39,18 +27,21 @@ std::size_t fixedLength(std::string_view text) {
 // Length of the first message of text when a certain boundary follows it, else the whole text.
 std::size_t firstMessageLength(std::string_view text) {
     const std::size_t length = fixedLength(text);
-    if (length > 0 && length < text.size() && beginsMessage(text.substr(length)))
+    if (length > 0 && length < text.size() && beginsWithMessage(text.substr(length)))
         return length;
     return text.size();
 }
 
-// Whether text is the start of a message that cannot be whole yet: a roll short of its three
-// bytes, or a fixed word not yet complete.
+// Whether text is the start of a message that cannot be whole yet, or may not be: a roll short
+// of its three bytes, a card's letter alone or with one digit (a second may follow), or a fixed
+// word not yet complete.
 bool cutShort(std::string_view text) {
     if (text.empty())
         return false;
     if (text.front() == kDiceLetter)
         return text.size() < 3;
+    if (text.front() == kCardLetter)
+        return text.size() == 1 || (text.size() == 2 && isDigit(text[1]));
     for (std::string_view word : kFixedWords) {
         if (word.size() > text.size() && word.starts_with(text))
             return true;
@@ -59,6 +50,18 @@ bool cutShort(std::string_view text) {
 }
 
 } // namespace
+
+bool beginsWithMessage(std::string_view text) {
+    if (text.empty())
+        return false;
+    if (beginsWithLetter(text))
+        return true;
+    for (std::string_view word : kFixedWords) {
+        if (text.starts_with(word))
+            return true;
+    }
+    return false;
+}
 
 bool beginsWithLetter(std::string_view text) {
     return !text.empty() && std::any_of(kLetters.begin(), kLetters.end(),
@@ -119,7 +122,7 @@ std::vector<std::string_view> splitMessages(std::string_view text) {
     return pieces;
 }
 
-std::size_t unfinishedTail(std::string_view text, bool full) {
+std::size_t unfinishedTail(std::string_view text) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t length = firstMessageLength(text.substr(start));
@@ -130,13 +133,9 @@ std::size_t unfinishedTail(std::string_view text, bool full) {
     const std::string_view last = text.substr(start);
     if (cutShort(last))
         return last.size();
-    const std::size_t length = fixedLength(last);
-    // After a full read more is surely waiting, so a card may still get its second digit.
-    if (full && last.starts_with(kCardLetter) && last.size() < 3 &&
-        (length > 0 || last.size() == 1))
-        return last.size();
     // A whole message followed by the beginning of a fixed word: it stayed one piece only because
     // the word is not complete yet.
+    const std::size_t length = fixedLength(last);
     if (length > 0 && length < last.size() && cutShort(last.substr(length)))
         return last.size() - length;
     return 0;

@@ -22,8 +22,8 @@
 // apart wherever the boundary is certain: after a whole fixed word, after the three bytes of a
 // dice message and after a card message's one or two digits, each only when what follows
 // itself begins a message. A chat, sound, address or URL message runs to the end of the text.
-// Where the transport cuts the stream inside a roll or a fixed word, the receive path holds that
-// start back for its rest (unfinishedTail; see framer.h), so a burst arrives whole.
+// Where the transport cuts the stream inside a roll, a card or a fixed word, the receive path
+// holds that start back for its rest (unfinishedTail; see framer.h), so a burst arrives whole.
 
 #include "platform/text.h"
 
@@ -68,6 +68,8 @@ inline constexpr std::array<Letter, 6> kLetters = {{
     {kUrlLetter, true},
 }};
 
+// Whether the text begins with a message: one of the letters, or a whole fixed word.
+bool beginsWithMessage(std::string_view text);
 // Whether the text begins with one of the letters.
 bool beginsWithLetter(std::string_view text);
 // Whether the text is a chat, sound, address or URL message: one that runs to the end.
@@ -90,11 +92,11 @@ Text encodeUrl(const Text& address);
 // piece; an empty text gives no pieces.
 std::vector<std::string_view> splitMessages(std::string_view text);
 
-// How many bytes at the end of one read's text begin a message that cannot be whole yet: a roll
-// short of its three bytes, or a fixed word not yet complete, also when it follows a whole
-// message; after a full read (more is surely waiting) also a card with fewer than two digits.
-// 0 when the text ends where a message may end. The rest of such a message is most likely still
-// on its way, held up where the transport cut the stream.
-std::size_t unfinishedTail(std::string_view text, bool full);
+// How many bytes at the end of one read's text begin a message that cannot be whole yet, or may
+// not be, also when it follows a whole message: a roll short of its three bytes, a card's letter
+// with no digit or one (the transport may have cut it before its second), or a fixed word not yet
+// complete. 0 when the text ends where a message surely may end. The rest of such a message is
+// most likely still on its way, held up where the transport cut the stream.
+std::size_t unfinishedTail(std::string_view text);
 
 } // namespace pellory::wire

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace pellory::testing {
 
@@ -90,8 +91,12 @@ public:
     std::string take() {
         std::string bytes = std::move(received_);
         received_.clear();
+        reads_.clear();
         return bytes;
     }
+    // What each of this peer's reads took since the last take(), as a partner that handles one
+    // message per read would see it.
+    const std::vector<std::string>& reads() const { return reads_; }
     const std::string& received() const { return received_; }
 
     bool waitForReceived(const std::string& expected, int milliseconds = 5000) {
@@ -119,12 +124,15 @@ private:
         QObject::connect(socket_, &QTcpSocket::readyRead, [this] {
             const QByteArray bytes = socket_->readAll();
             received_.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+            if (!bytes.isEmpty())
+                reads_.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
         });
     }
 
     std::unique_ptr<QTcpServer> server_;
     QTcpSocket* socket_ = nullptr;
     std::string received_;
+    std::vector<std::string> reads_;
     std::thread writer_;
     std::atomic<bool> done_{true};
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,10 @@ struct Step {
     bool quiet = false;
     bool end = false;
     bool ended = false; // the read ended where a write of the sender ended
+    int atMs = 0;       // when the read came; reads kApartMs or more apart were written apart
 };
+
+constexpr int kApartMs = 50;
 
 struct Stream {
     const char* name;
@@ -44,14 +48,19 @@ class FramerStream : public ::testing::TestWithParam<Stream> {};
 TEST_P(FramerStream, HandsOnWhatIsCertainInArrivalOrder) {
     Framer framer;
     int index = 0;
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     for (const Step& step : GetParam().steps) {
         std::vector<Text> got;
+        Read read;
+        read.ended = step.ended;
+        read.at = start + std::chrono::milliseconds(step.atMs);
+        read.apart = std::chrono::milliseconds(kApartMs);
         if (step.quiet)
             got = framer.quiet();
         else if (step.end)
             got = framer.finish();
         else
-            got = framer.feed(step.bytes, false, step.ended);
+            got = framer.feed(step.bytes, read);
         EXPECT_EQ(got, step.texts) << "step " << index;
         ++index;
     }
@@ -70,21 +79,25 @@ INSTANTIATE_TEST_SUITE_P(
                {{"D35D1", {"D35"}}, {"2D46", {"D12", "D46"}}}},
         Stream{"a fixed word cut by the transport is finished by its rest",
                {{"C17GO", {"C17"}}, {"OD", {"GOOD"}}}},
+        // A card with one digit at a read's end waits for a possible second one (below), so the
+        // flips that end these streams are handed on when the stream is quiet.
         Stream{"a held start is not glued to a message that is not its rest",
-               {{"S", {}}, {"C5", {"S", "C5"}}}},
-        Stream{"a held roll is not finished by a letter", {{"D3", {}}, {"C5", {"D3", "C5"}}}},
+               {{"S", {}}, {"C5", {"S"}}, {"", {"C5"}, true}}},
+        Stream{"a held roll is not finished by a letter",
+               {{"D3", {}}, {"C5", {"D3"}}, {"", {"C5"}, true}}},
         Stream{"a held start goes on alone when nothing more comes",
-               {{"GO", {}}, {"", {"GO"}, true}, {"C5", {"C5"}}}},
+               {{"GO", {}}, {"", {"GO"}, true}, {"C5", {}}, {"", {"C5"}, true}}},
         Stream{"a text that runs to the end waits for the stream to be quiet",
                {{"F10hello", {}}, {"", {"F10hello"}, true}}},
         Stream{"the rest of a long address does not swallow the next flip",
-               {{kLongAddress, {}}, {"C5", {kLongAddress, "C5"}}}},
+               {{kLongAddress, {}}, {"C5", {kLongAddress}}, {"", {"C5"}, true}}},
         Stream{"the rest of a chat is its continuation, never split",
                {{kChatStart, {}}, {"GOODIES", {}}, {"", {kChatStart + "GOODIES"}, true}}},
         Stream{"a continuation that looks like a flip and a URL stays chat text",
                {{kChatStart, {}}, {"C5Uh", {}}, {"", {kChatStart + "C5Uh"}, true}}},
+        // The flip ends the read, so it waits for a possible second digit.
         Stream{"answers and flips that come by themselves end a held chat",
-               {{"F10hi", {}}, {"GOODC7", {"F10hi", "GOOD", "C7"}}}},
+               {{"F10hi", {}}, {"GOODC7", {"F10hi", "GOOD"}}, {"", {"C7"}, true}}},
         Stream{"the partner's close hands on what is held",
                {{"F10bye", {}}, {"", {"F10bye"}, false, true}}},
         Stream{"a chat text is held", {{"F10hi", {}}}, true},
@@ -93,7 +106,42 @@ INSTANTIATE_TEST_SUITE_P(
         Stream{"a held chat is whole with the last piece of its write",
                {{kChatStart, {}}, {"GOODIES", {kChatStart + "GOODIES"}, false, false, true}}},
         Stream{"a roll cut short waits for its rest however the read ended",
-               {{"D3", {}, false, false, true}, {"5", {"D35"}}}}),
+               {{"D3", {}, false, false, true}, {"5", {"D35"}}}},
+        // A card's start is held like a roll's, in every state, and finished only by digits.
+        Stream{"a card letter after a word waits for its digits",
+               {{"SHUFFLEC", {"SHUFFLE"}}, {"18", {"C18"}}}},
+        Stream{"a card with one digit waits for a second",
+               {{"SHUFFLEC4", {"SHUFFLE"}}, {"0", {"C40"}}}},
+        Stream{"a card with one digit waits however the read ended",
+               {{"C4", {}, false, false, true}, {"0", {"C40"}}}},
+        Stream{"a held card is not finished by a letter", {{"C4", {}}, {"D35", {"C4", "D35"}}}},
+        Stream{"a card with two digits is whole at once", {{"C40", {"C40"}}}},
+        Stream{"flips after a chat, the last cut after its letter, end the chat",
+               {{"F10hi", {}}, {"C39C7D66C", {"F10hi", "C39", "C7", "D66"}}, {"37", {"C37"}}}},
+        Stream{"a card start held after a chat ends it",
+               {{"F10hi", {}}, {"C3", {"F10hi"}}, {"9", {"C39"}}}},
+        // Bytes that come well after a held text's last byte were written later.
+        Stream{"a chat written later is never glued to a long held one",
+               {{kChatStart, {}},
+                {"F10second", {kChatStart}, false, false, false, 100},
+                {"", {"F10second"}, true}}},
+        Stream{"a sound written later is never glued to a long held chat",
+               {{kChatStart, {}},
+                {"Z/x.wav", {kChatStart}, false, false, false, kApartMs},
+                {"", {"Z/x.wav"}, true}}},
+        Stream{"a later piece that begins no message is the held text's rest",
+               {{kChatStart, {}},
+                {"xyz", {}, false, false, false, 100},
+                {"", {kChatStart + "xyz"}, true}}},
+        Stream{"a piece that comes back to back is the held text's rest however it begins",
+               {{kChatStart, {}},
+                {"F10x", {}, false, false, false, kApartMs - 1},
+                {"", {kChatStart + "F10x"}, true}}},
+        Stream{"the gap counts from the held text's last piece",
+               {{kChatStart, {}},
+                {"aa", {}, false, false, false, 40},
+                {"F10x", {}, false, false, false, 80},
+                {"", {kChatStart + "aaF10x"}, true}}}),
     [](const ::testing::TestParamInfo<Stream>& info) {
         std::string name;
         for (const char* c = info.param.name; *c; ++c)
@@ -113,18 +161,36 @@ TEST(Framer, ATextPastTheCapIsCutThereAndItsRestDropped) {
     EXPECT_TRUE(framer.feed("Uhttp://x").empty());
     EXPECT_TRUE(framer.feed("BAD and more").empty());
     EXPECT_TRUE(framer.quiet().empty());
-    EXPECT_EQ(framer.feed("C5"), (std::vector<Text>{"C5"})) << "after quiet, messages again";
+    // A two-digit flip: one with a single digit at a read's end waits for a possible second.
+    EXPECT_EQ(framer.feed("C15"), (std::vector<Text>{"C15"})) << "after quiet, messages again";
 }
 
 TEST(Framer, FlipsEndTheDroppedRestOfACutText) {
     Framer framer;
     framer.feed("F10" + repeat('x', Framer::kTextCap + 10));
-    EXPECT_EQ(framer.feed("C5"), (std::vector<Text>{"C5"}));
+    // Held for a possible second digit, then handed on by itself.
+    EXPECT_TRUE(framer.feed("C5").empty());
+    EXPECT_EQ(framer.quiet(), (std::vector<Text>{"C5"}));
 }
 
-TEST(Framer, ACutReadHoldsACardThatMayGetItsSecondDigit) {
+TEST(Framer, AMessageWrittenLaterEndsTheDroppedRestOfACutText) {
     Framer framer;
-    EXPECT_EQ(framer.feed("D35C5", true), (std::vector<Text>{"D35"}));
+    const auto start = std::chrono::steady_clock::now();
+    const auto at = [&](int ms) {
+        Read read;
+        read.at = start + std::chrono::milliseconds(ms);
+        read.apart = std::chrono::milliseconds(kApartMs);
+        return read;
+    };
+    framer.feed("F10" + repeat('x', Framer::kTextCap + 10), at(0));
+    EXPECT_TRUE(framer.feed("F10still the rest", at(10)).empty());
+    EXPECT_TRUE(framer.feed("F10later", at(10 + kApartMs)).empty());
+    EXPECT_EQ(framer.quiet(), (std::vector<Text>{"F10later"}));
+}
+
+TEST(Framer, AReadHoldsACardThatMayGetItsSecondDigit) {
+    Framer framer;
+    EXPECT_EQ(framer.feed("D35C5"), (std::vector<Text>{"D35"}));
     EXPECT_EQ(framer.feed("2"), (std::vector<Text>{"C52"}));
 }
 

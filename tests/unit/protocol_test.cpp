@@ -204,7 +204,6 @@ TEST(Protocol, ManyCoalescedRollsAreAllDispatched) {
 struct ReadTail {
     const char* name;
     const char* text;
-    bool full; // the read took all it may, so more is surely waiting
     const char* kept;
 };
 
@@ -212,33 +211,30 @@ class ReadTails : public ::testing::TestWithParam<ReadTail> {};
 
 TEST_P(ReadTails, KeepOnlyAMessageThatCannotBeWholeYet) {
     const std::string text = GetParam().text;
-    EXPECT_EQ(text.substr(text.size() - wire::unfinishedTail(text, GetParam().full)),
-              GetParam().kept);
+    EXPECT_EQ(text.substr(text.size() - wire::unfinishedTail(text)), GetParam().kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Protocol, ReadTails,
-    ::testing::Values(ReadTail{"rollCutAfterLetter", "D35D", false, "D"},
-                      ReadTail{"rollCutAfterFirstDie", "D35D1", false, "D1"},
-                      ReadTail{"lonelyShortRoll", "D3", false, "D3"},
-                      ReadTail{"wholeRolls", "D35D12", false, ""},
-                      ReadTail{"wordCut", "D35START_CA", false, "START_CA"},
-                      ReadTail{"goodCutAfterCard", "C17GO", false, "GO"},
-                      ReadTail{"wholeWord", "C17GOOD", false, ""},
-                      // A card with one digit may be whole; only a full read waits for more.
-                      ReadTail{"oneDigitCard", "D35C1", false, ""},
-                      ReadTail{"oneDigitCardOfFullRead", "D35C1", true, "C1"},
-                      ReadTail{"cardLetterOfFullRead", "D35C", true, "C"},
-                      ReadTail{"twoDigitCardOfFullRead", "D35C17", true, ""},
-                      // What runs to the end of the text is never kept back.
-                      ReadTail{"chatEndingInRollLetter", "F10hello D", true, ""},
-                      ReadTail{"urlEndingInWordStart", "Uhttp://a.b/GO", true, ""},
-                      ReadTail{"damagedRoll", "D356", true, ""}, ReadTail{"empty", "", true, ""},
-                      ReadTail{"fragmentOfEarlierRead", "5D1", false, ""}),
+    ::testing::Values(
+        ReadTail{"rollCutAfterLetter", "D35D", "D"},
+        ReadTail{"rollCutAfterFirstDie", "D35D1", "D1"}, ReadTail{"lonelyShortRoll", "D3", "D3"},
+        ReadTail{"wholeRolls", "D35D12", ""}, ReadTail{"wordCut", "D35START_CA", "START_CA"},
+        ReadTail{"goodCutAfterCard", "C17GO", "GO"}, ReadTail{"wholeWord", "C17GOOD", ""},
+        // A card's start is kept like a roll's whatever the read was: the
+        // transport may cut "C40" after its first digit in any read, and "C4"
+        // handed on at once would show the wrong card.
+        ReadTail{"oneDigitCard", "D35C1", "C1"}, ReadTail{"cardLetter", "D35C", "C"},
+        ReadTail{"cardAfterWord", "SHUFFLEC", "C"}, ReadTail{"twoDigitCard", "D35C17", ""},
+        // What runs to the end of the text is never kept back.
+        ReadTail{"chatEndingInRollLetter", "F10hello D", ""},
+        ReadTail{"chatEndingInCard", "F10hello C4", ""},
+        ReadTail{"urlEndingInWordStart", "Uhttp://a.b/GO", ""}, ReadTail{"damagedRoll", "D356", ""},
+        ReadTail{"empty", "", ""}, ReadTail{"fragmentOfEarlierRead", "5D1", ""}),
     [](const ::testing::TestParamInfo<ReadTail>& info) { return info.param.name; });
 
-// A stream of rolls cut into reads of every awkward size arrives whole when each read keeps its
-// tail for the next, as the socket does.
+// A stream of rolls and flips cut into reads of every awkward size arrives whole when each read
+// keeps its tail for the next, as the receive path does.
 TEST(Protocol, RollsCutIntoReadsAreAllDispatched) {
     std::string stream;
     for (int i = 0; i < 2000; ++i)
@@ -249,13 +245,36 @@ TEST(Protocol, RollsCutIntoReadsAreAllDispatched) {
         for (std::size_t at = 0; at < stream.size(); at += size) {
             const std::string chunk = stream.substr(at, size);
             const std::string text = kept + chunk;
-            const std::size_t tail = wire::unfinishedTail(text, chunk.size() == size);
+            const std::size_t tail = wire::unfinishedTail(text);
             receive(text.substr(0, text.size() - tail), calls);
             kept = text.substr(text.size() - tail);
         }
         EXPECT_EQ(kept, "") << "reads of " << size;
         ASSERT_EQ(calls.size(), 2000u) << "reads of " << size;
         EXPECT_EQ(calls.back(), "dice [2][4]") << "reads of " << size;
+    }
+}
+
+TEST(Protocol, FlipsCutIntoReadsAreAllDispatched) {
+    std::string stream;
+    Calls expected;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string card = wire::encodeCard(std::to_string(i % 52 + 1));
+        stream += card;
+        receive(card, expected);
+    }
+    for (std::size_t size : {1u, 2u, 3u, 5u, 64u, 1000u}) {
+        Calls calls;
+        std::string kept;
+        for (std::size_t at = 0; at < stream.size(); at += size) {
+            const std::string text = kept + stream.substr(at, size);
+            const std::size_t tail = wire::unfinishedTail(text);
+            receive(text.substr(0, text.size() - tail), calls);
+            kept = text.substr(text.size() - tail);
+        }
+        // The last flip has two digits, so nothing is left behind; none is cut or merged.
+        EXPECT_EQ(kept, "") << "reads of " << size;
+        EXPECT_EQ(calls, expected) << "reads of " << size;
     }
 }
 

@@ -458,6 +458,115 @@ TEST_P(ChatContinuation, TheEndOfALongChatTextIsChatText) {
 INSTANTIATE_TEST_SUITE_P(HostilePartner, ChatContinuation,
                          ::testing::Values("GOODIES", "C5Uh", "I10.0.0.9", "START_DICE now"));
 
+// ---- where one message ends and the next begins, as a partner writes them ----
+
+// One write of the partner, and how long after the previous one it is made.
+struct Write {
+    int afterMs;
+    std::string bytes;
+};
+
+struct Receiving {
+    const char* name;
+    std::vector<Write> writes;
+    std::vector<std::string> lines;     // the chat lines shown, in order
+    std::vector<std::string> answers;   // the peer's reads of the answers, one each
+    std::vector<std::int32_t> cards;    // partner cards that must be on the record
+    std::vector<std::int32_t> notCards; // and ones that must not
+};
+
+void PrintTo(const Receiving& r, std::ostream* out) {
+    *out << r.name;
+}
+
+std::vector<std::string> partnerLines(const Table& t) {
+    std::vector<std::string> lines;
+    const QTextDocument* document = t->controls().chatHistory->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const std::string line = fromQt(block.text());
+        if (line.rfind(">> ", 0) == 0)
+            lines.push_back(line.substr(3));
+    }
+    return lines;
+}
+
+const std::string kLongLine = "F10" + std::string(597, 'x');
+
+class Receivings : public HostilePartner, public ::testing::WithParamInterface<Receiving> {};
+
+TEST_P(Receivings, EachWriteIsTheMessagesItHolds) {
+    const Receiving& c = GetParam();
+    auto peer = partner();
+    ASSERT_TRUE(peer);
+    for (const Write& write : c.writes) {
+        if (write.afterMs > 0)
+            QTest::qWait(write.afterMs);
+        peer->send(write.bytes);
+    }
+    ASSERT_TRUE(settle(*peer));
+    ASSERT_TRUE(waitFor([&] { return peer->reads().size() >= c.answers.size(); }));
+    QTest::qWait(MessageReader::kLongestWaitMs + 100);
+    EXPECT_EQ(partnerLines(t), c.lines);
+    EXPECT_EQ(peer->reads(), c.answers) << printable(peer->received());
+    EXPECT_TRUE(t.errors.shown.empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const auto& dealt = t->cards().state().dealtCards;
+    for (std::int32_t card : c.cards)
+        EXPECT_NE(std::find(dealt.begin(), dealt.end(), card), dealt.end()) << card;
+    for (std::int32_t card : c.notCards)
+        EXPECT_EQ(std::find(dealt.begin(), dealt.end(), card), dealt.end()) << card;
+    expectHealthy(*peer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostilePartner, Receivings,
+    ::testing::Values(
+        // A long line was held, and what came meanwhile was glued to it.
+        Receiving{"a chat written 100 ms after a long one is a line of its own",
+                  {{0, kLongLine}, {100, "F10second"}},
+                  {std::string(597, 'x'), "second"},
+                  {},
+                  {},
+                  {}},
+        Receiving{"a second long line written later is a line of its own",
+                  {{0, kLongLine}, {100, kLongLine}},
+                  {std::string(597, 'x'), std::string(597, 'x')},
+                  {},
+                  {},
+                  {}},
+        // A card's start at a read's end was handed on at once after a word or a held text.
+        Receiving{"a card letter after a word waits for its digits",
+                  {{0, "SHUFFLEC"}, {2, "18"}},
+                  {},
+                  {"GOOD"},
+                  {18},
+                  {}},
+        Receiving{"a card with one digit after a word waits for a second",
+                  {{0, "SHUFFLEC4"}, {2, "0"}},
+                  {},
+                  {"GOOD"},
+                  {40},
+                  {4}},
+        Receiving{"flips after a chat, the last cut after its letter, end the chat",
+                  {{0, "F10hi"}, {2, "C39C7D66C"}, {2, "37"}},
+                  {"hi"},
+                  {"GOOD", "GOOD", "GOOD"},
+                  {39, 7, 37},
+                  {}},
+        // Answers to flips of one write went out back to back and came as one read.
+        Receiving{"flips in one write are answered in reads of their own",
+                  {{0, "C5C7C9"}},
+                  {},
+                  {"GOOD", "GOOD", "GOOD"},
+                  {5, 7, 9},
+                  {}}),
+    [](const ::testing::TestParamInfo<Receiving>& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
 TEST_F(HostilePartner, AnswersKeepTheirOrderWhileABoxIsOpen) {
     auto peer = partner();
     ASSERT_TRUE(peer);

@@ -22,6 +22,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -275,6 +276,7 @@ void TcpSocket::close() {
     outgoing_.clear();
     outgoingSent_ = 0;
     readPaused_ = false;
+    lastReadCut_ = false;
 }
 
 void TcpSocket::releaseDescriptor(bool orderly) {
@@ -400,9 +402,15 @@ void TcpSocket::readable() {
         Arrival arrival;
         arrival.bytes = std::exchange(incoming_, Text());
         arrival.cut = arrival.bytes.size() >= kLimit;
+        arrival.at = std::chrono::steady_clock::now();
         arrival.transport = transportFigures(descriptor_);
         const std::uint32_t segment = arrival.transport.receivedSegmentSize;
-        arrival.endedAtWrite = segment > 0 && arrival.bytes.size() < segment;
+        const bool shortRead = segment > 0 && arrival.bytes.size() < segment;
+        // The read after a cut one is what was left behind the limit, and its length says
+        // nothing of the segments. The one after that came on its own again (the rest drained
+        // the queue), so its length counts once more.
+        arrival.endedAtWrite = shortRead && !arrival.cut && !lastReadCut_;
+        lastReadCut_ = arrival.cut;
         // What the transport holds beyond the limit raises a further read through the loop.
         updateReading();
         QPointer<TcpSocket> self(this);

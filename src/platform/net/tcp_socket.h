@@ -111,6 +111,7 @@ private:
     Text outgoing_;                 // handed over and not yet taken by the transport
     std::size_t outgoingSent_ = 0;  // the front of outgoing_ that has gone
     bool readPaused_ = false;       // too much waits to leave
+    bool lastReadCut_ = false;      // the last read stopped at the limit
 };
 
 } // namespace pellory

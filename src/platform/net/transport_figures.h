@@ -15,6 +15,12 @@ struct TransportFigures {
     // The largest segment received from the partner so far (the transport's estimate of the
     // partner's segment size), in bytes; 0 where it has no measure.
     std::uint32_t receivedSegmentSize = 0;
+    // The largest segment this end told the partner it may send, in bytes; 0 where unknown.
+    std::uint32_t advertisedSegmentSize = 0;
+    // A sign of loss on the way here: the segments that came out of order (with a gap before
+    // them, which a retransmission fills), counted since the connection began. Only its growth
+    // means anything.
+    std::uint32_t outOfOrder = 0;
 };
 
 // The figures of a connected descriptor; all zero where the transport gives none.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -284,13 +285,17 @@ void receive(std::string_view message, RulesReceiver& target) {
     }
 }
 
-// The stream cut into reads at places the input chooses: every byte is handed on once, in order,
-// whatever the reads were, and no handed-on text is empty.
+// The stream cut into reads at places the input chooses, each read coming back to back or well
+// after the last (a later write), and ending at a write or not, as the input says: every byte
+// is handed on once, in order, whatever the reads were, and no handed-on text is empty. Where
+// loss was seen the receive path waits longer before its quiet call; '~' marks where it comes.
 void checkFraming(std::string_view text) {
     if (text.empty())
         return;
     const std::size_t step = 1 + static_cast<unsigned char>(text.front()) % 17;
+    const unsigned char shape = static_cast<unsigned char>(text.back());
     wire::Framer framer;
+    std::chrono::steady_clock::time_point at{};
     Text out;
     auto collect = [&](const std::vector<Text>& texts) {
         for (const Text& t : texts) {
@@ -298,9 +303,16 @@ void checkFraming(std::string_view text) {
             out += t;
         }
     };
-    for (std::size_t at = 0; at < text.size(); at += step) {
-        collect(framer.feed(text.substr(at, step)));
-        if (text[at] == '~')
+    for (std::size_t from = 0; from < text.size(); from += step) {
+        const unsigned char byte = static_cast<unsigned char>(text[from]);
+        wire::Read read;
+        // A gap of a round trip or more where the input's byte says so.
+        at += std::chrono::milliseconds((byte ^ shape) % 3 == 0 ? 100 : 1);
+        read.at = at;
+        read.apart = std::chrono::milliseconds(50);
+        read.ended = (byte & shape & 1) != 0;
+        collect(framer.feed(text.substr(from, step), read));
+        if (text[from] == '~')
             collect(framer.quiet()); // the stream went quiet here
     }
     collect(framer.finish());
@@ -325,11 +337,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // What a read keeps back is a proper end of its text, and never more than the longest fixed
     // word; handing the rest over first and the tail in front of the next read loses nothing.
-    for (bool full : {false, true}) {
-        const std::size_t kept = wire::unfinishedTail(text, full);
-        require(kept <= text.size() && kept < wire::kStartCards1.size(),
-                "a read keeps back at most an unfinished fixed word");
-    }
+    const std::size_t kept = wire::unfinishedTail(text);
+    require(kept <= text.size() && kept < wire::kStartCards1.size(),
+            "a read keeps back at most an unfinished fixed word");
 
     checkFraming(text);
     checkSlicing(text);
