@@ -234,6 +234,10 @@ void MainWindow::quit() {
     services_.exitProcess(1);
 }
 
+void MainWindow::showNote(const Text& line) {
+    chat_->showNote(line);
+}
+
 void MainWindow::apply(Transition transition, const Text& address) {
     controlStates_->apply(transition);
     const StatusChange status = statusOf(transition);

@@ -64,6 +64,7 @@ public:
     void showAbout();
     void quit();
     void apply(Transition transition, const Text& address = {}) override;
+    void showNote(const Text& line) override;
     int outerWidth() const;
     void setOuterWidth(int width);
 

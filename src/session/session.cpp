@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 #include <utility>
 #include <variant>
@@ -30,6 +31,28 @@ Text textOfRole(Role role) {
         break;
     }
     return "NOT CONNECTED";
+}
+
+namespace {
+
+// A partner that vanished without a word (power cut, link gone) is noticed within about a
+// minute while quiet, and within about half a minute of a message that goes unacknowledged.
+constexpr TcpSocket::Liveness kLiveness{30, 10, 3, 30000};
+
+// The most chat lines kept to be named when the partner stops answering.
+constexpr std::size_t kMostUnheardLines = 20;
+
+} // namespace
+
+Text shownAddress(const Text& reported, const Text& connectionAddress) {
+    // IPv6 with an IPv4 tail is the longest form: 45 characters.
+    constexpr std::size_t kLongestAddress = 45;
+    const bool address =
+        !reported.empty() && reported.size() <= kLongestAddress &&
+        std::all_of(reported.begin(), reported.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c)) || c == '.' || c == ':';
+        });
+    return address ? reported : connectionAddress;
 }
 
 Session::Session(QWidget* owner, Services services, SessionShell& shell, PartnerEvents events)
@@ -49,6 +72,7 @@ Session::Session(QWidget* owner, Services services, SessionShell& shell, Partner
         [this](const std::function<void()>& call) { guard(call); });
     ownSocket_ = new TcpSocket(this);
     ownSocket_->portName = toText(services_.port);
+    ownSocket_->watchLiveness(kLiveness);
     ownSocket_->onConnectFailed = [this](TcpSocket*, const PlatformError& failure) {
         guard([&] { endFailedAttempt(failure); });
     };
@@ -66,7 +90,35 @@ void Session::connectionClosed(TcpSocket* sender) {
     // What the partner sent before closing is handled before the close.
     if (MessageReader* reader = readerOf(sender))
         reader->finish();
-    guard([&] { disconnectFromPartner(); });
+    guard([&] {
+        if (!dropUnfinished(sender))
+            disconnectFromPartner();
+    });
+}
+
+bool Session::dropUnfinished(TcpSocket* sender) {
+    // After Cancel nothing is hosted any more, and the session ends as it always did.
+    if (sender == nullptr || sender != partner_ || partnerGreeted_ || !ownListener_->listening())
+        return false;
+    partner_ = nullptr;
+    sender->close();
+    sender->deleteLater();
+    // Back to waiting, as before the request came: nothing is sent while nobody is connected.
+    role_ = Role::NotConnected;
+    shell_.apply(Transition::Hosting);
+    return true;
+}
+
+void Session::tellPartnerStoppedAnswering() {
+    shell_.showNote("The partner stopped answering; the session has ended.");
+    if (unheardLines_.empty())
+        return;
+    shell_.showNote("What you wrote since the partner was last heard from may not have arrived:");
+    if (unheardEarlier_ > 0)
+        shell_.showNote("(" + toText(static_cast<std::int64_t>(unheardEarlier_)) +
+                        " earlier lines)");
+    for (const Text& line : unheardLines_)
+        shell_.showNote(line);
 }
 
 void Session::receiveFrom(TcpSocket& socket) {
@@ -92,6 +144,11 @@ template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 void Session::dispatch(std::string_view message, const TcpSocket* from) {
     const wire::Event event = wire::decode(message);
+    // The partner is heard from: what was sent before has a fair chance of having arrived.
+    if (from == ownSocket_ || (from != nullptr && from == partner_)) {
+        unheardLines_.clear();
+        unheardEarlier_ = 0;
+    }
     // Nested dispatches (inside a box's event loop) put back whose message the outer one was.
     const TcpSocket* const outer = std::exchange(dispatchingFrom_, from);
     struct Restore {
@@ -106,7 +163,11 @@ void Session::dispatch(std::string_view message, const TcpSocket* from) {
                        enterConnectedAsClient(ownSocket_->hostName);
                        send(wire::encodeAddress(localAddress()));
                    },
-                   [&](const wire::Address& address) { enterConnectedAsHost(address.text); },
+                   [&](const wire::Address& address) {
+                       // The partner's text reaches the status line only as an address.
+                       enterConnectedAsHost(
+                           shownAddress(address.text, from ? from->peerAddress() : Text()));
+                   },
                    [&](const wire::Card& card) {
                        // A card's number has one or two characters; anything longer was
                        // damaged on its way, and the partner hears so.
@@ -190,6 +251,7 @@ void Session::acceptPartner(TcpListener* listener) {
     }
     TcpSocket* accepted = nullptr;
     if (listener->acceptInto(accepted)) {
+        accepted->watchLiveness(kLiveness);
         receiveFrom(*accepted);
         partnerGreeted_ = false;
         if (partner_)
@@ -228,6 +290,8 @@ void Session::disconnectFromPartner() {
     internetAddress_->hostingEnded();
     shell_.apply(Transition::Disconnect);
     role_ = Role::NotConnected;
+    unheardLines_.clear();
+    unheardEarlier_ = 0;
 }
 
 void Session::endFailedAttempt(const PlatformError& failure) {
@@ -236,11 +300,34 @@ void Session::endFailedAttempt(const PlatformError& failure) {
 }
 
 void Session::endBrokenConnection(TcpSocket* sender) {
-    if (sender == ownSocket_ || sender == partner_)
-        disconnectFromPartner();
+    if (sender != ownSocket_ && sender != partner_)
+        return;
+    if (dropUnfinished(sender))
+        return;
+    const bool stoppedAnswering = sender->stoppedAnswering();
+    std::vector<Text> unheard = unheardLines_;
+    const std::size_t earlier = unheardEarlier_;
+    disconnectFromPartner();
+    if (stoppedAnswering) {
+        unheardLines_ = std::move(unheard);
+        unheardEarlier_ = earlier;
+        tellPartnerStoppedAnswering();
+        unheardLines_.clear();
+        unheardEarlier_ = 0;
+    }
 }
 
 void Session::send(const Text& message) {
+    if (role_ != Role::NotConnected && !message.empty() && message.front() == wire::kChatLetter) {
+        const wire::Event sent = wire::decode(message);
+        if (const auto* line = std::get_if<wire::Chat>(&sent)) {
+            unheardLines_.push_back(line->text);
+            if (unheardLines_.size() > kMostUnheardLines) {
+                unheardLines_.erase(unheardLines_.begin());
+                ++unheardEarlier_;
+            }
+        }
+    }
     pacer_->send(message);
 }
 

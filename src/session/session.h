@@ -23,6 +23,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 class QWidget;
 
@@ -40,6 +41,8 @@ public:
     virtual ~SessionShell() = default;
     // Sets the controls and the status line of a connection state.
     virtual void apply(Transition transition, const Text& address = {}) = 0;
+    // A line of the program's own in the chat history, in grey.
+    virtual void showNote(const Text& line) = 0;
 };
 
 enum class Role { NotConnected, Client, Host };
@@ -112,6 +115,12 @@ private:
     // A connection ended in an orderly way: what it brought first is handled, then the session
     // ends.
     void connectionClosed(TcpSocket* sender);
+    // A connection that ends before its handshake completed is dropped alone while this side
+    // hosts: anyone who can reach the port could otherwise end hosting at will. True if it was.
+    bool dropUnfinished(TcpSocket* sender);
+    // The session ends because the partner stopped answering: the player hears so, and which
+    // of the lines sent since the partner was last heard from may not have arrived.
+    void tellPartnerStoppedAnswering();
     // Gives a connection its handlers and its receive path.
     void receiveFrom(TcpSocket& socket);
     MessageReader* readerOf(TcpSocket* socket) const;
@@ -136,6 +145,14 @@ private:
     bool partnerGreeted_ = false;                // the partner's address message has come
     const TcpSocket* dispatchingFrom_ = nullptr; // the connection whose message runs
     AnswerPacer* pacer_ = nullptr;               // what leaves, the answers spaced apart
+    // The player's chat lines sent since the partner was last heard from, newest last.
+    std::vector<Text> unheardLines_;
+    std::size_t unheardEarlier_ = 0; // older lines beyond those kept
 };
+
+// What the status line shows of an address message's text: the text if it is an address (at
+// most 45 characters of digits, dots, colons and hex letters), otherwise the address the
+// connection itself came from.
+Text shownAddress(const Text& reported, const Text& connectionAddress);
 
 } // namespace pellory

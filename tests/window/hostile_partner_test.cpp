@@ -5,6 +5,7 @@
 
 #include "platform/net/tcp_listener.h"
 #include "platform/widgets/modal_result.h"
+#include "session/internet_address.h"
 #include "session/message_reader.h"
 #include "share/url_dialogs.h"
 #include "support/raw_peer.h"
@@ -295,7 +296,13 @@ const Hostile kHostile[] = {
      {},
      Opens::Nothing,
      [](const Table& t) { EXPECT_EQ(t.sound.log, std::vector<std::string>{"file "}); }},
-    {"AddressLetterAlone", "I", "", {}, Opens::Nothing, statusIs("Hosting client from IP ")},
+    // An address text that is no address shows where the connection came from.
+    {"AddressLetterAlone",
+     "I",
+     "",
+     {},
+     Opens::Nothing,
+     statusIs("Hosting client from IP 127.0.0.1")},
     // Only the host sends it, once, to a side that connects: the host does not take it.
     {"AcceptedSentToTheHost",
      "ACCEPTED",
@@ -374,7 +381,7 @@ const Hostile kHostile[] = {
      "",
      {},
      Opens::Nothing,
-     statusIs("Hosting client from IP \x80\x81\x00\xff"s)},
+     statusIs("Hosting client from IP 127.0.0.1")},
     {"UrlZeroAndHigh", "U\x00\x9f\xff"s, "", {}, Opens::IncomingUrl, nullptr},
     {"UrlEveryByte", "U" + allBytes(), "", {}, Opens::IncomingUrl, nullptr},
 };
@@ -427,7 +434,7 @@ TEST_F(HostilePartner, TheRestOfALongAddressDoesNotSwallowTheNextFlip) {
     QTest::qWait(50);
     peer->send("C5");
     EXPECT_TRUE(peer->waitForReceived("GOOD")) << printable(peer->received());
-    EXPECT_EQ(t->statusText(), "Hosting client from IP " + address);
+    EXPECT_EQ(t->statusText(), "Hosting client from IP 127.0.0.1");
     EXPECT_EQ(printable(peer->take()), "GOOD");
 }
 
@@ -967,6 +974,174 @@ TEST_F(HostilePartner, APartnerThatConnectsAndSendsNothing) {
     expectHealthy(*peer);
     EXPECT_TRUE(t.errors.shown.empty());
 }
+
+// ---- strangers at the door: connections that end before the handshake ----
+
+// A plain connection to the window's port that ends at once, in order or with a reset (SO_LINGER
+// with a zero time), before anything could be read.
+bool knockAndLeave(std::uint16_t port, bool reset) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (reset) {
+        const linger abortive{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    }
+    ::close(fd);
+    return connected;
+}
+
+struct Knock {
+    const char* name;
+    int times;
+    bool reset;        // a reset rather than an orderly close
+    bool readAccepted; // the window's "ACCEPTED" is read before leaving
+};
+
+void PrintTo(const Knock& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StrangerAtTheDoor : public HostilePartner, public ::testing::WithParamInterface<Knock> {
+protected:
+    bool stillHosting() const {
+        return t->session().ownListener()->listening() &&
+               t->session().internetAddress().state().port == port &&
+               t->controls().statusLine->simpleText() ==
+                   QStringLiteral("HOSTING:  Waiting for players to join...") &&
+               t->controls().cancelAction->isEnabled() && !t->controls().hostAction->isEnabled() &&
+               !t->controls().disconnectAction->isEnabled() &&
+               t->session().roleText() == "NOT CONNECTED";
+    }
+};
+
+TEST_P(StrangerAtTheDoor, IsDroppedAloneAndARealClientStillJoins) {
+    const Knock& c = GetParam();
+    startHosting(t);
+    ASSERT_TRUE(stillHosting());
+    for (int i = 0; i < c.times; ++i) {
+        if (c.readAccepted) {
+            auto stranger = RawPeer::connectTo(port);
+            ASSERT_TRUE(stranger);
+            ASSERT_TRUE(stranger->waitForReceived("ACCEPTED"));
+            if (c.reset)
+                stranger->reset();
+            else
+                stranger->closeOrderly();
+        } else {
+            ASSERT_TRUE(knockAndLeave(port, c.reset)) << "knock " << i;
+        }
+        // The listener's backlog is short: the window takes each request before the next.
+        QCoreApplication::processEvents();
+    }
+    // Each ended connection has been seen and handled.
+    QTest::qWait(300);
+    EXPECT_TRUE(stillHosting()) << "status: " << fromQt(t->controls().statusLine->simpleText())
+                                << ", role " << t->session().roleText();
+    EXPECT_TRUE(t.errors.shown.empty()) << t.errors.shown.front();
+
+    Table client{port};
+    startConnecting(client);
+    ASSERT_TRUE(waitFor([&] { return connectedAsHost(t) && connectedAsClient(client); }));
+    EXPECT_EQ(t->statusText(), "Hosting client from IP 192.168.1.20");
+    EXPECT_EQ(t->session().roleText(), "HOST");
+    // And after the handshake, the partner's close ends the session as it always did.
+    client->session().disconnectFromPartner();
+    EXPECT_TRUE(waitFor([&] { return offline(); }));
+    EXPECT_FALSE(t->session().ownListener()->listening());
+}
+
+const Knock kKnocks[] = {
+    {"CloseAtOnce", 1, false, false},
+    {"ResetAtOnce", 1, true, false},
+    {"CloseAfterAccepted", 1, false, true},
+    {"ResetAfterAccepted", 1, true, true},
+    {"StormOfCloses", 200, false, false},
+    {"StormOfResets", 200, true, false},
+    {"LoopOfCloseAfterAccepted", 50, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(HostilePartner, StrangerAtTheDoor, ::testing::ValuesIn(kKnocks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HostilePartner, AStrangerWhoLeavesAfterCancelStillEndsTheSession) {
+    // Nothing is hosted any more after Cancel: the old end, offline, stays.
+    startHosting(t);
+    auto stranger = RawPeer::connectTo(port);
+    ASSERT_TRUE(stranger && stranger->waitForReceived("ACCEPTED"));
+    t->controls().cancelButton->click();
+    stranger->closeOrderly();
+    ASSERT_TRUE(waitFor([&] { return offline(); }));
+    EXPECT_TRUE(t.errors.shown.empty());
+}
+
+// ---- the address message reaches the status line only as an address ----
+
+struct AddressText {
+    const char* name;
+    std::string text;
+    std::string shown; // after "Hosting client from IP "
+};
+
+void PrintTo(const AddressText& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AddressMessage : public HostilePartner, public ::testing::WithParamInterface<AddressText> {};
+
+TEST_P(AddressMessage, ShowsOnlyAnAddressOnEitherSide) {
+    const AddressText& c = GetParam();
+    // The host, told by its client.
+    auto peer = partner(std::nullopt);
+    ASSERT_TRUE(peer);
+    QElapsedTimer clock;
+    clock.start();
+    peer->send("I" + c.text);
+    ASSERT_TRUE(settle(*peer));
+    ASSERT_TRUE(waitFor([&] { return connectedAsHost(t); }, 10000));
+    std::cout << c.name << ": " << c.text.size() << " bytes shown in " << clock.elapsed() << " ms"
+              << std::endl;
+    EXPECT_EQ(printable(t->statusText()), printable("Hosting client from IP " + c.shown));
+    EXPECT_EQ(printable(fromQt(t->controls().statusLine->simpleText())),
+              printable("Hosting client from IP " + c.shown));
+    expectHealthy(*peer);
+
+    // A client, told by a host that sends what only a client sends.
+    const std::uint16_t other = freePort();
+    Table client{other};
+    RawPeer host;
+    ASSERT_TRUE(host.listen(other));
+    startConnecting(client);
+    ASSERT_TRUE(host.accept());
+    host.send("ACCEPTED");
+    ASSERT_TRUE(host.waitForReceived("I192.168.1.20"));
+    host.take();
+    host.send("I" + c.text);
+    ASSERT_TRUE(waitFor([&] { return connectedAsHost(client); }, 10000));
+    EXPECT_EQ(printable(client->statusText()), printable("Hosting client from IP " + c.shown));
+}
+
+const AddressText kAddressTexts[] = {
+    {"IPv4", "192.168.1.20", "192.168.1.20"},
+    {"IPv6", "fe80::1c2:3dff:fe4a:5b6c", "fe80::1c2:3dff:fe4a:5b6c"},
+    {"LongestIPv6", "0000:0000:0000:0000:0000:ffff:192.168.100.200",
+     "0000:0000:0000:0000:0000:ffff:192.168.100.200"},
+    {"OneCharacterTooLong", "0000:0000:0000:0000:0000:ffff:192.168.100.2000", "127.0.0.1"},
+    {"WithWords", "8.8.8.8 (verified by Pellory)", "127.0.0.1"},
+    {"TwoLines", "8.8.8.8\r\nConnection verified", "127.0.0.1"},
+    {"OneMiB", std::string(1024 * 1024, '8'), "127.0.0.1"},
+    {"Empty", "", "127.0.0.1"},
+    {"ZoneOfALinkAddress", "fe80::1%eth0", "127.0.0.1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(HostilePartner, AddressMessage, ::testing::ValuesIn(kAddressTexts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a partner program killed mid-session ----
 

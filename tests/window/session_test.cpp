@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace pellory {
 namespace {
 
@@ -65,6 +69,56 @@ TEST_F(Session, HandshakeConnectsBothSides) {
     EXPECT_EQ(client.out.str(), "Host name is tablehost.\n");
     EXPECT_TRUE(host.errors.shown.empty());
     EXPECT_TRUE(client.errors.shown.empty());
+}
+
+// This process's connected TCP sockets with port at one end or the other.
+std::vector<int> connectionsAt(std::uint16_t port) {
+    std::vector<int> found;
+    for (int fd = 0; fd < 4096; ++fd) {
+        sockaddr_in self{};
+        sockaddr_in other{};
+        socklen_t selfSize = sizeof self;
+        socklen_t otherSize = sizeof other;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &selfSize) != 0 ||
+            self.sin_family != AF_INET ||
+            ::getpeername(fd, reinterpret_cast<sockaddr*>(&other), &otherSize) != 0)
+            continue;
+        if (ntohs(self.sin_port) == port || ntohs(other.sin_port) == port)
+            found.push_back(fd);
+    }
+    return found;
+}
+
+int option(int fd, int level, int name) {
+    int value = -1;
+    socklen_t size = sizeof value;
+    if (::getsockopt(fd, level, name, &value, &size) != 0)
+        return -1;
+    return value;
+}
+
+TEST_F(Session, BothEndsWatchForAPartnerThatVanishes) {
+    ASSERT_TRUE(playTogether(host, client));
+    const std::vector<int> ends = connectionsAt(port);
+    // The client's connection and the host's accepted one; the listener has no peer.
+    ASSERT_EQ(ends.size(), 2u);
+    for (int fd : ends) {
+        SCOPED_TRACE(fd);
+        EXPECT_EQ(option(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
+        EXPECT_EQ(option(fd, IPPROTO_TCP, TCP_KEEPIDLE), 30);
+        EXPECT_EQ(option(fd, IPPROTO_TCP, TCP_KEEPINTVL), 10);
+        EXPECT_EQ(option(fd, IPPROTO_TCP, TCP_KEEPCNT), 3);
+        EXPECT_EQ(option(fd, IPPROTO_TCP, TCP_USER_TIMEOUT), 30000);
+    }
+    // A reconnection gets them again.
+    client->session().disconnectFromPartner();
+    ASSERT_TRUE(waitFor([&] { return offline(host) && offline(client); }));
+    ASSERT_TRUE(waitFor([&] { return connectionsAt(port).empty(); }));
+    ASSERT_TRUE(playTogether(host, client));
+    for (int fd : connectionsAt(port)) {
+        EXPECT_EQ(option(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
+        EXPECT_EQ(option(fd, IPPROTO_TCP, TCP_USER_TIMEOUT), 30000);
+    }
 }
 
 TEST_F(Session, ConnectingShowsItsTextWithoutStoringIt) {

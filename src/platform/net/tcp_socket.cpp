@@ -172,6 +172,7 @@ void TcpSocket::startConnect(std::uint32_t address, std::uint16_t port) {
         return;
     }
     prepare(descriptor);
+    applyLiveness(descriptor);
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_port = htons(port);
@@ -188,6 +189,7 @@ void TcpSocket::startConnect(std::uint32_t address, std::uint16_t port) {
     watch(descriptor);
     if (result == 0) {
         state_ = State::Connected;
+        notePeerAddress();
         readNotifier_->setEnabled(true);
         flushOutgoing();
     } else {
@@ -209,17 +211,46 @@ void TcpSocket::watch(int descriptor) {
 
 void TcpSocket::adopt(int descriptor) {
     prepare(descriptor);
-    sockaddr_in peer{};
-    socklen_t length = sizeof peer;
-    if (getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
-        std::array<char, INET_ADDRSTRLEN> text{};
-        if (inet_ntop(AF_INET, &peer.sin_addr, text.data(), text.size()) != nullptr)
-            hostName = text.data();
-    }
     state_ = State::Connected;
     ++generation_;
     watch(descriptor);
+    notePeerAddress();
+    hostName = peerAddress_;
+    applyLiveness(descriptor);
     readNotifier_->setEnabled(true);
+}
+
+void TcpSocket::notePeerAddress() {
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    std::array<char, INET_ADDRSTRLEN> text{};
+    if (getpeername(descriptor_, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+        inet_ntop(AF_INET, &peer.sin_addr, text.data(), text.size()) != nullptr)
+        peerAddress_ = text.data();
+}
+
+void TcpSocket::watchLiveness(const Liveness& liveness) {
+    liveness_ = liveness;
+    if (descriptor_ >= 0)
+        applyLiveness(descriptor_);
+}
+
+void TcpSocket::applyLiveness(int descriptor) const {
+    const auto set = [descriptor](int level, int option, int value) {
+        if (value > 0)
+            setsockopt(descriptor, level, option, &value, sizeof value);
+    };
+    if (liveness_.idleSeconds > 0) {
+        set(SOL_SOCKET, SO_KEEPALIVE, 1);
+        set(IPPROTO_TCP, TCP_KEEPIDLE, liveness_.idleSeconds);
+        set(IPPROTO_TCP, TCP_KEEPINTVL, liveness_.intervalSeconds);
+        set(IPPROTO_TCP, TCP_KEEPCNT, liveness_.probes);
+    }
+    set(IPPROTO_TCP, TCP_USER_TIMEOUT, liveness_.unansweredMilliseconds);
+}
+
+bool TcpSocket::stoppedAnswering() const {
+    return broken_ && breakError_ == ETIMEDOUT;
 }
 
 bool TcpSocket::connected() const {
@@ -271,6 +302,8 @@ void TcpSocket::close() {
     state_ = State::Closed;
     ++generation_;
     broken_ = false;
+    breakError_ = 0;
+    peerAddress_.clear();
     peerFinished_ = false;
     incoming_.clear();
     outgoing_.clear();
@@ -316,6 +349,7 @@ void TcpSocket::writable() {
         }
         answerTimer_->stop();
         state_ = State::Connected;
+        notePeerAddress();
         writeNotifier_->setEnabled(false);
         readNotifier_->setEnabled(true);
     }
@@ -352,9 +386,10 @@ void TcpSocket::flushOutgoing() {
             outgoingSent_ += static_cast<std::size_t>(sent);
             continue;
         }
-        if (sent < 0 && errno == EINTR)
+        const int error = sent < 0 ? errno : 0;
+        if (error == EINTR)
             continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (error == EAGAIN || error == EWOULDBLOCK) {
             if (outgoingSent_ > kMostUnsent && outgoingSent_ > outgoing_.size() / 2) {
                 outgoing_.erase(0, outgoingSent_);
                 outgoingSent_ = 0;
@@ -363,7 +398,7 @@ void TcpSocket::flushOutgoing() {
             updateReading();
             return;
         }
-        connectionBroken();
+        connectionBroken(error);
         return;
     }
     outgoing_.clear();
@@ -381,7 +416,7 @@ void TcpSocket::readable() {
     constexpr std::size_t kChunk = 64 * 1024;
     const std::size_t before = incoming_.size();
     bool closed = false;
-    bool broken = false;
+    int broken = 0;
     while (incoming_.size() < kLimit) {
         const std::size_t at = incoming_.size();
         const std::size_t room = std::min(kChunk, kLimit - at);
@@ -395,7 +430,7 @@ void TcpSocket::readable() {
         else if (errno == EINTR)
             continue;
         else if (errno != EAGAIN && errno != EWOULDBLOCK)
-            broken = true;
+            broken = errno;
         break;
     }
     if (incoming_.size() > before) {
@@ -426,8 +461,8 @@ void TcpSocket::readable() {
         return;
     }
     // A reset or another transport error: no event; the connection just carries nothing more.
-    if (broken)
-        connectionBroken();
+    if (broken != 0)
+        connectionBroken(broken);
 }
 
 void TcpSocket::peerClosed() {
@@ -448,9 +483,10 @@ void TcpSocket::finishPeerClose(std::uint64_t generation) {
         close();
 }
 
-void TcpSocket::connectionBroken() {
+void TcpSocket::connectionBroken(int error) {
     releaseDescriptor(false);
     broken_ = true;
+    breakError_ = error;
     outgoing_.clear();
     outgoingSent_ = 0;
     // Reported through the event loop: a handler whose send found the break goes on undisturbed.

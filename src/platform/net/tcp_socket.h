@@ -75,6 +75,24 @@ public:
     // Bytes handed over and not yet taken by the transport.
     std::size_t unsent() const;
 
+    // How soon a partner that vanished without a word (its power cut, its link gone) is noticed:
+    // an idle connection is probed, and bytes that go unacknowledged end it. Zeros leave the
+    // system's own figures, which take a quarter of an hour or never.
+    struct Liveness {
+        int idleSeconds = 0;            // quiet this long, the partner is probed
+        int intervalSeconds = 0;        // between probes
+        int probes = 0;                 // unanswered probes that end the connection
+        int unansweredMilliseconds = 0; // sent bytes unacknowledged this long end it
+    };
+    // Applied to the connection held now and to every later one of this socket.
+    void watchLiveness(const Liveness& liveness);
+
+    // The partner's address as the connection itself knows it (dotted), empty before one.
+    const Text& peerAddress() const { return peerAddress_; }
+    // The connection broke because the partner stopped answering (probes or sent bytes went
+    // unacknowledged), rather than by a reset; until the socket is closed.
+    bool stoppedAnswering() const;
+
 private:
     // The connection is a POSIX socket driven by Qt's socket notifiers rather than a QTcpSocket:
     // QTcpSocket reports an orderly close and a reset alike (RemoteHostClosedError), and only an
@@ -95,7 +113,9 @@ private:
     void updateReading();
     void peerClosed();
     void finishPeerClose(std::uint64_t generation);
-    void connectionBroken();
+    void connectionBroken(int error);
+    void applyLiveness(int descriptor) const;
+    void notePeerAddress();
     void releaseDescriptor(bool orderly);
     template <class Call, class... Args> void raise(const Call& handler, const Args&... args);
 
@@ -112,6 +132,9 @@ private:
     std::size_t outgoingSent_ = 0;  // the front of outgoing_ that has gone
     bool readPaused_ = false;       // too much waits to leave
     bool lastReadCut_ = false;      // the last read stopped at the limit
+    Liveness liveness_;
+    Text peerAddress_;
+    int breakError_ = 0; // what broke the connection
 };
 
 } // namespace pellory

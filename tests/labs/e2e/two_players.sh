@@ -289,8 +289,12 @@ press "$dialog" Return # Enter is Yes
 wait_until 10 "the host to listen on port $port" sockets_are "$port" 0A 1
 python3 "$here/../common/raw_peer.py" client "$port" >"$out/raw-client.out" 2>&1 ||
     fail "the bare client's exchange: $(cat "$out/raw-client.out")"
-# The bare client closed in an orderly way: the host follows it offline.
-wait_until 10 "the host's status line back to offline" offline_again "$host"
+# The bare client closed in an orderly way before it said its address: the handshake never
+# completed, so only its connection is dropped and the host goes on waiting for players.
+hosting_again() { same_picture "$(region "$host" s "${status_line[@]}")" "$hosting"; }
+wait_until 10 "the host's status line back to hosting" hosting_again
+wait_until 10 "the connection to close" sockets_are "$port" 01 0
+sockets_are "$port" 0A 1 || fail "the host stopped listening when a stranger left"
 shot raw-client-done
 "$close_window" "$host" || fail "could not ask the host's window to close"
 expect_exit host 0 "closing the window"
