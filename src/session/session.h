@@ -37,7 +37,8 @@ class InternetAddress;
 class SessionShell {
 public:
     virtual ~SessionShell() = default;
-    // Sets the controls and the status line of a connection state.
+    // Sets the controls and the status line of a connection state; address (or, while hosting,
+    // the port) follows the status text.
     virtual void apply(Transition transition, const Text& address = {}) = 0;
 };
 
@@ -92,7 +93,11 @@ public:
     // The port forwarding while hosting, with its View menu items.
     InternetAddress& internetAddress() const { return *internetAddress_; }
 
+    // The port for the next hosting and the next connection attempt.
+    void setPort(std::uint16_t port);
+
     // ---- read access ----
+    std::uint16_t port() const { return services_.port; }
     Role role() const { return role_; }
     Text roleText() const { return textOfRole(role_); }
     // The client's connection.
