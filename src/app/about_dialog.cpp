@@ -16,7 +16,7 @@ const QColor navy(0, 0, 128);
 } // namespace
 
 AboutDialog::AboutDialog(QWidget* owner)
-    : FixedDialog(owner, QStringLiteral("About Pellory"), 298, 232, false) {
+    : FixedDialog(owner, QStringLiteral("About Pellory"), 298, 232, true) {
     panel = new Panel(this, true);
     place(panel, 8, 8, 281, 177);
 

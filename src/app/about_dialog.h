@@ -9,8 +9,8 @@
 
 namespace pellory {
 
-// The About box. okButton (also Enter) closes it with mrOk; the close box with mrCancel. It has no
-// cancel button, so Esc does nothing.
+// The About box. okButton (also Enter) closes it with mrOk; the close box and Esc, as any box
+// that only informs, with mrCancel.
 class AboutDialog : public FixedDialog {
     Q_OBJECT
 public:

@@ -15,8 +15,9 @@ constexpr const char* kHelp =
     "A two-player game table: one player hosts a game, the other connects to the host's\n"
     "address; then they chat, turn up cards, roll dice and share sounds and web addresses.\n"
     "\n"
-    "  --port N    the TCP port to host on and to connect to, 123 without it; both players\n"
-    "              must use the same port. A port below 1024 needs the capability\n"
+    "  --port N    the TCP port to host on and to connect to for this run; without it, the\n"
+    "              port last chosen in the Host or Connect dialog (at first 123). Both\n"
+    "              players must use the same port. A port below 1024 needs the capability\n"
     "              cap_net_bind_service (see pellory(6)).\n"
     "  --help      show this text and end\n"
     "  --version   show the version and end\n";
@@ -63,7 +64,7 @@ CommandLineError usage(const std::string& why) {
 } // namespace
 
 std::variant<std::uint16_t, CommandLineError, CommandLineAnswer>
-parseCommandLine(const std::vector<std::string>& args) {
+parseCommandLine(const std::vector<std::string>& args, std::uint16_t remembered) {
     // Single-dash words stay short options, none of which exist: "-port 5" and "-h" are errors.
     QCommandLineParser parser;
     const QCommandLineOption portOption(QStringLiteral("port"), QString(), QStringLiteral("N"));
@@ -88,7 +89,7 @@ parseCommandLine(const std::vector<std::string>& args) {
     if (parser.isSet(versionOption))
         return CommandLineAnswer{std::string(kVersion) + "\n"};
 
-    std::uint16_t port = 123;
+    std::uint16_t port = remembered;
     if (parser.isSet(portOption)) {
         // Given twice, the last one counts, as with most programs.
         const std::string value = parser.values(portOption).last().toStdString();

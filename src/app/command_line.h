@@ -8,7 +8,8 @@
 namespace pellory {
 
 // The options the program reads: --port N (1..65535), the TCP port for hosting and for
-// connecting, 123 without it; --help and --version, which print and end the program.
+// connecting, remembered (the port last chosen in a dialog, 123 at first) without it; --help and
+// --version, which print and end the program.
 struct CommandLineError {
     std::string message; // one line, for standard error; the program ends with status 2
 };
@@ -18,6 +19,6 @@ struct CommandLineAnswer {
 };
 
 std::variant<std::uint16_t, CommandLineError, CommandLineAnswer>
-parseCommandLine(const std::vector<std::string>& args);
+parseCommandLine(const std::vector<std::string>& args, std::uint16_t remembered = 123);
 
 } // namespace pellory

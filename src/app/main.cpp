@@ -8,6 +8,7 @@
 #include "platform/program_style.h"
 #include "resources/catalogue.h"
 #include "resources/resources.h"
+#include "session/port_setting.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
     // A reader that went away makes a write to standard output or error fail, not the program.
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
-    const auto parsed = parseCommandLine(args);
+    // A --port for this run wins over the port the players chose last time.
+    const auto parsed = parseCommandLine(args, PortSetting().port());
     if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
         std::cerr << error->message << std::endl;
         return 2;

@@ -1,5 +1,6 @@
 #include "main_menu.h"
 
+#include "app/how_to_play_dialog.h"
 #include "app/main_layout.h"
 #include "app/menu_mnemonics.h"
 #include "app/menu_shortcuts.h"
@@ -44,6 +45,9 @@ void buildMainMenu(QMainWindow* window, MainControls& k, const MenuHandlers& on,
     k.fileMenu->addSeparator();
     k.exitAction = item(k.fileMenu, QStringLiteral("E&xit (Vorn)"),
                         QKeySequence(Qt::CTRL | Qt::Key_X), on.quit, {k.fileMenu});
+    // Ctrl+Q ends programs on this desktop; the menu keeps showing Ctrl+X, the first of the two.
+    k.exitAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
     k.gameMenu = bar->addMenu(QStringLiteral("&Game"));
     k.cardsMenu = k.gameMenu->addMenu(QStringLiteral("&Cards"));
@@ -63,6 +67,14 @@ void buildMainMenu(QMainWindow* window, MainControls& k, const MenuHandlers& on,
     k.helpMenu = bar->addMenu(QStringLiteral("&Help"));
     k.aboutAction =
         item(k.helpMenu, QStringLiteral("&About..."), QKeySequence(), on.showAbout, {k.helpMenu});
+    // Below About, which stays the first item where players and scripts find it.
+    QAction* howToPlay = item(k.helpMenu, QStringLiteral("&How to Play..."), QKeySequence(),
+                              [window] {
+                                  HowToPlayDialog dialog(window);
+                                  dialog.exec();
+                              },
+                              {k.helpMenu});
+    howToPlay->setObjectName(QStringLiteral("howToPlayAction"));
     // Alt+letter opens a menu and picks an item; the letters show only while Alt is held.
     new MenuMnemonics(bar);
 }

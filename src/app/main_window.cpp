@@ -246,7 +246,7 @@ void MainWindow::apply(Transition transition, const Text& address) {
         storeStatus(status.text + address);
         break;
     case StatusChange::Kind::ShownOnly:
-        showStatus(status.text);
+        showStatus(status.text + address);
         break;
     case StatusChange::Kind::Unchanged:
         break;

@@ -29,7 +29,8 @@ const MenuShortcuts::Entry* MenuShortcuts::match(QObject* watched, QEvent* event
                                       static_cast<Qt::Key>(key->key()));
     const QKeySequence typed(combination);
     for (const Entry& entry : entries_) {
-        if (entry.item->shortcut() == typed)
+        // An item may have a second key, as Exit has Ctrl+Q beside Ctrl+X.
+        if (entry.item->shortcuts().contains(typed))
             return &entry;
     }
     return nullptr;

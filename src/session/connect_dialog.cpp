@@ -5,6 +5,7 @@
 #include "platform/widgets/layout.h"
 #include "platform/widgets/modal_result.h"
 #include "resources/resources.h"
+#include "session/host_dialog.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -27,6 +28,14 @@ ConnectDialog::ConnectDialog(QWidget* owner)
     addressEdit =
         makeEdit(this, QString(), 88, 48, 233, 26, layoutFont(FontFace::Tahoma, 15, true));
 
+    // The port the host listens on, under the address: both players use the same one.
+    const QFont small = layoutFont(FontFace::Tahoma, 11);
+    portLabel = makeLabel(this, QStringLiteral("Port"), 88, 79, small);
+    portBox = makePortBox(this, 114, 75, 44, 20, small);
+    // Without its frame the field fits the room under the address with the text whole.
+    portBox->setFrame(false);
+    portLabel->setBuddy(portBox);
+
     connectButton = makeButton(this, QStringLiteral("Connect"), 24, 112, 75, 25);
     connectButton->setDefault(true);
     connectButton->setEnabled(false);
@@ -40,6 +49,8 @@ ConnectDialog::ConnectDialog(QWidget* owner)
     connectButton->setObjectName(QStringLiteral("connectButton"));
     pasteButton->setObjectName(QStringLiteral("pasteButton"));
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    portLabel->setObjectName(QStringLiteral("portLabel"));
+    portBox->setObjectName(QStringLiteral("portBox"));
 
     // A screen reader names the field by its label, and reads the question with the dialog.
     promptLabel->setBuddy(addressEdit);
@@ -49,6 +60,7 @@ ConnectDialog::ConnectDialog(QWidget* owner)
     setTabOrder(connectButton, cancelButton);
     setTabOrder(cancelButton, pasteButton);
     setTabOrder(pasteButton, addressEdit);
+    setTabOrder(addressEdit, portBox);
 
     connect(addressEdit, &QLineEdit::textChanged, this, [this] { enableConnect(); });
     connect(pasteButton, &QPushButton::clicked, this, [this] { paste(); });
@@ -60,6 +72,14 @@ ConnectDialog::ConnectDialog(QWidget* owner)
 
 void ConnectDialog::enableConnect() {
     connectButton->setEnabled(true);
+}
+
+void ConnectDialog::setPort(std::uint16_t port) {
+    portBox->setValue(port);
+}
+
+std::uint16_t ConnectDialog::port() const {
+    return static_cast<std::uint16_t>(portBox->value());
 }
 
 void ConnectDialog::paste() {

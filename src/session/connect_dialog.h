@@ -7,11 +7,15 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
+
+#include <cstdint>
 
 namespace pellory {
 
 // The Connect dialog: asks for the host's address. Closes with mrOk from connectButton and
-// mrCancel from cancelButton, Esc or the close box; the caller reads addressEdit afterwards.
+// mrCancel from cancelButton, Esc or the close box; the caller reads addressEdit and the port
+// afterwards.
 class ConnectDialog : public FixedDialog {
     Q_OBJECT
 public:
@@ -24,6 +28,11 @@ public:
     QPushButton* connectButton;
     QPushButton* pasteButton;
     QPushButton* cancelButton;
+    QLabel* portLabel;
+    QSpinBox* portBox;
+
+    void setPort(std::uint16_t port);
+    std::uint16_t port() const;
 
     // Any change of the address, also one that empties it, makes Connect usable for good.
     void enableConnect();

@@ -28,12 +28,20 @@ HostDialog::HostDialog(QWidget* owner)
     okButton->setDefault(true);
     cancelButton = makeButton(this, QStringLiteral("No"), 168, 96, 75, 25);
 
+    // The port to host on, beside the answer, so the players can agree on one here.
+    const QFont small = layoutFont(FontFace::Tahoma, 11);
+    portLabel = makeLabel(this, QStringLiteral("Port"), 249, 101, small);
+    portBox = makePortBox(this, 272, 96, 36, 25, small);
+    portLabel->setBuddy(portBox);
+
     frameBevel->setObjectName(QStringLiteral("frameBevel"));
     picture->setObjectName(QStringLiteral("picture"));
     questionFirstLine->setObjectName(QStringLiteral("questionFirstLine"));
     questionSecondLine->setObjectName(QStringLiteral("questionSecondLine"));
     okButton->setObjectName(QStringLiteral("okButton"));
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    portLabel->setObjectName(QStringLiteral("portLabel"));
+    portBox->setObjectName(QStringLiteral("portBox"));
 
     // The question, as a screen reader reads it with the dialog.
     setAccessibleDescription(questionFirstLine->text() + QLatin1Char(' ') +
@@ -41,11 +49,33 @@ HostDialog::HostDialog(QWidget* owner)
     picture->setAccessibleName(QStringLiteral("Satellite dish"));
 
     setTabOrder(okButton, cancelButton);
+    setTabOrder(cancelButton, portBox);
 
     connect(okButton, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     okButton->setFocus();
+}
+
+QSpinBox* makePortBox(QWidget* parent, int left, int top, int width, int height,
+                      const QFont& font) {
+    auto* box = new QSpinBox(parent);
+    box->setRange(1, 65535);
+    box->setValue(123);
+    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    box->setAlignment(Qt::AlignRight);
+    box->setFont(font);
+    box->setAccessibleName(QStringLiteral("Port"));
+    place(box, left, top, width, height);
+    return box;
+}
+
+void HostDialog::setPort(std::uint16_t port) {
+    portBox->setValue(port);
+}
+
+std::uint16_t HostDialog::port() const {
+    return static_cast<std::uint16_t>(portBox->value());
 }
 
 } // namespace pellory

@@ -222,7 +222,12 @@ void Session::startClient(const Text& address) {
     services_.sound->prepare();
     // A new attempt replaces whatever this side held, hosting included.
     ownListener_->close();
-    ownSocket_->open();
+    try {
+        ownSocket_->open();
+    } catch (const PlatformError& failure) {
+        // A name that finds no address is an attempt that failed, as a refused one is.
+        endFailedAttempt(failure);
+    }
     role_ = Role::Client;
 }
 
@@ -233,7 +238,8 @@ void Session::host() {
         throw PlatformError(kAlreadyInUse);
     ownListener_->setListen(true);
     internetAddress_->hostingStarted(services_.port);
-    shell_.apply(Transition::Hosting);
+    // The status line names the port, which the partner needs as much as the address.
+    shell_.apply(Transition::Hosting, " (port " + toText(services_.port) + ")");
 }
 
 void Session::acceptPartner(TcpListener* listener) {
@@ -349,6 +355,12 @@ bool Session::takeAccepted() {
         return false;
     acceptedTaken_ = true;
     return true;
+}
+
+void Session::setPort(std::uint16_t port) {
+    services_.port = port;
+    ownSocket_->portName = toText(port);
+    ownListener_->portName = toText(port);
 }
 
 Text Session::localAddress() {

@@ -39,7 +39,8 @@ class AnswerPacer;
 class SessionShell {
 public:
     virtual ~SessionShell() = default;
-    // Sets the controls and the status line of a connection state.
+    // Sets the controls and the status line of a connection state; address (or, while hosting,
+    // the port) follows the status text.
     virtual void apply(Transition transition, const Text& address = {}) = 0;
     // A line of the program's own in the chat history, in grey.
     virtual void showNote(const Text& line) = 0;
@@ -96,7 +97,11 @@ public:
     // The port forwarding while hosting, with its View menu items.
     InternetAddress& internetAddress() const { return *internetAddress_; }
 
+    // The port for the next hosting and the next connection attempt.
+    void setPort(std::uint16_t port);
+
     // ---- read access ----
+    std::uint16_t port() const { return services_.port; }
     Role role() const { return role_; }
     Text roleText() const { return textOfRole(role_); }
     // The client's connection.

@@ -44,6 +44,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"-port", "5123"}, 0}, ArgsCase{{"--port", "5", "--port", "6"}, 6},
                       ArgsCase{{"--help", "--verbose"}, 0}, ArgsCase{{"--version=1"}, 0}));
 
+TEST(CommandLine, WithoutPortTheRememberedOneIsUsedAndAGivenOneWins) {
+    EXPECT_EQ(std::get<std::uint16_t>(parseCommandLine({}, 5124)), 5124);
+    EXPECT_EQ(std::get<std::uint16_t>(parseCommandLine({"--port", "6000"}, 5124)), 6000);
+    EXPECT_EQ(std::get<std::uint16_t>(parseCommandLine({"--port=123"}, 5124)), 123);
+    EXPECT_TRUE(std::holds_alternative<CommandLineError>(parseCommandLine({"--port", "0"}, 5124)));
+}
+
 struct AnswerCase {
     std::vector<std::string> args;
     std::string starts; // what the answer begins with

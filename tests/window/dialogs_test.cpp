@@ -2,6 +2,7 @@
 // into whatever has the focus, while exec() runs.
 
 #include "app/about_dialog.h"
+#include "app/how_to_play_dialog.h"
 #include "platform/widgets/fixed_dialog.h"
 #include "platform/widgets/modal_result.h"
 #include "resources/resources.h"
@@ -59,6 +60,7 @@ const Factory ipInfoDialog = makeIpInfo;
 const Factory sendUrlDialog = [] { return std::make_unique<SendUrlDialog>(); };
 const Factory incomingUrlDialog = makeIncomingUrl;
 const Factory aboutBox = [] { return std::make_unique<AboutDialog>(); };
+const Factory howToPlay = [] { return std::make_unique<HowToPlayDialog>(); };
 
 // One thing a person does to an open dialog.
 struct Step {
@@ -136,21 +138,22 @@ const std::vector<LayoutCase> layoutCases = {
      "Connect To Remote Host",
      {364, 157},
      {{"connectButton", "Connect"}, {"pasteButton", "Paste"}, {"cancelButton", "Cancel"}},
-     {{"promptLabel", "Enter the IP Address of the remote host:"}},
+     {{"promptLabel", "Enter the IP Address of the remote host:"}, {"portLabel", "Port"}},
      "connectButton",
      "addressEdit",
      // Connect is disabled at open, so Tab passes it by.
-     {"cancelButton", "pasteButton", "addressEdit"}},
+     {"portBox", "cancelButton", "pasteButton", "addressEdit"}},
     {"host",
      hostDialog,
      "Host a Game",
      {315, 135},
      {{"okButton", "Yes"}, {"cancelButton", "No"}},
      {{"questionFirstLine", "Are you sure you want to host"},
-      {"questionSecondLine", "a new session on your computer?"}},
+      {"questionSecondLine", "a new session on your computer?"},
+      {"portLabel", "Port"}},
      "okButton",
      "okButton",
-     {"cancelButton", "okButton"}},
+     {"cancelButton", "portBox", "okButton"}},
     {"ip-info",
      ipInfoDialog,
      "Local IP Info",
@@ -195,6 +198,15 @@ const std::vector<LayoutCase> layoutCases = {
      "okButton",
      "okButton",
      {"okButton"}},
+    {"how-to-play",
+     howToPlay,
+     "How to Play",
+     {420, 360},
+     {{"okButton", "OK"}},
+     {},
+     "okButton",
+     "page",
+     {"okButton", "page"}},
 };
 
 void PrintTo(const LayoutCase& row, std::ostream* out) {
@@ -350,8 +362,13 @@ const std::vector<ResultCase> resultCases = {
 
     {"about_ok", aboutBox, {click("okButton")}, mrOk},
     {"about_enter", aboutBox, {key(Qt::Key_Return)}, mrOk},
-    {"about_escape_does_nothing", aboutBox, {key(Qt::Key_Escape), click("okButton")}, mrOk},
+    {"about_escape", aboutBox, {key(Qt::Key_Escape)}, mrCancel},
     {"about_close_box", aboutBox, {closeBox()}, mrCancel},
+
+    {"how_to_play_ok", howToPlay, {click("okButton")}, mrOk},
+    {"how_to_play_enter", howToPlay, {key(Qt::Key_Tab), key(Qt::Key_Return)}, mrOk},
+    {"how_to_play_escape", howToPlay, {key(Qt::Key_Escape)}, mrCancel},
+    {"how_to_play_close_box", howToPlay, {closeBox()}, mrCancel},
 };
 
 void PrintTo(const ResultCase& row, std::ostream* out) {
@@ -475,6 +492,42 @@ TEST(ConnectDialog, PasteEnablesConnect) {
 
 // ---------------------------------------------------------------------------------------------
 // The address fields the dialogs open with.
+
+// The port field of the Host and Connect dialogs: what it was given shows, what is typed is read.
+template <class Dialog> void checkPortField(const char* typed, int expected) {
+    Dialog dialog;
+    dialog.setPort(5123);
+    EXPECT_EQ(dialog.portBox->text(), QStringLiteral("5123"));
+    const int result = execWith<Dialog>(dialog, [&](Dialog& open) {
+        open.portBox->setFocus();
+        open.portBox->selectAll();
+        typeText(&open, QString::fromLatin1(typed));
+        QCoreApplication::processEvents();
+        open.portBox->interpretText();
+        open.done(mrOk);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(dialog.port(), expected) << typed;
+}
+
+TEST(PortField, ShowsThePortAndReadsTheOneTyped) {
+    checkPortField<HostDialog>("6000", 6000);
+    checkPortField<ConnectDialog>("6001", 6001);
+    // No port 0 and nothing above 65535: the field keeps a port that can be used.
+    checkPortField<HostDialog>("0", 5123);
+    checkPortField<ConnectDialog>("99999", 9999);
+}
+
+TEST(HowToPlay, TellsHowToHostChooseThePortConnectAndUseEachTable) {
+    const QString page = HowToPlayDialog::text();
+    for (const char* topic :
+         {"Host a Game", "port", "123", "1024", "Connect to Host", "One Deck", "Split Deck", "Dice",
+          "Mute Sounds", ".wav", "Send URL", "Show local IP Address"})
+        EXPECT_TRUE(page.contains(QString::fromLatin1(topic))) << topic;
+    HowToPlayDialog dialog;
+    EXPECT_TRUE(dialog.page->isReadOnly());
+    EXPECT_EQ(dialog.page->toPlainText(), page);
+}
 
 TEST(SendUrlDialog, OpensWithHttpWhollySelectedInTheFocusedField) {
     SendUrlDialog dialog;

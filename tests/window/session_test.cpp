@@ -4,21 +4,29 @@
 #include "app/about_dialog.h"
 #include "platform/net/tcp_listener.h"
 #include "platform/widgets/modal_result.h"
+#include "session/port_setting.h"
 #include "session/session_commands.h"
+#include "support/modal.h"
 #include "support/raw_peer.h"
 #include "support/session_helpers.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace pellory {
 namespace {
@@ -174,7 +182,7 @@ TEST_F(Session, ABrokenConnectionEndsTheSessionOnTheSideThatSeesIt) {
 TEST_F(Session, CancelWhileHostingStopsListening) {
     startHosting(host);
     EXPECT_EQ(host->controls().statusLine->simpleText(),
-              QStringLiteral("HOSTING:  Waiting for players to join..."));
+              QStringLiteral("HOSTING:  Waiting for players to join... (port %1)").arg(port));
     EXPECT_EQ(host->statusText(), "Now in OFFLINE mode");
     EXPECT_EQ(host->session().roleText(), "NOT CONNECTED");
     host->controls().cancelButton->click();
@@ -273,17 +281,173 @@ TEST_F(Session, NothingIsSentAfterADisconnect) {
     EXPECT_TRUE(host.errors.shown.empty());
 }
 
-TEST_F(Session, UnknownHostNameIsReportedAndLeavesConnecting) {
+TEST_F(Session, AnUnknownHostNameIsAFailedAttemptThatReturnsToOffline) {
+    std::vector<std::string> statusWhenShown;
+    client.errors.onShow = [&] { statusWhenShown.push_back(client->statusText()); };
     startConnecting(client, QStringLiteral("no-such-host.invalid"));
     EXPECT_EQ(client.errors.shown,
               std::vector<std::string>{"Host Lookup - Could Not Find Host Entry"});
-    EXPECT_EQ(client->session().roleText(), "NOT CONNECTED");
-    EXPECT_EQ(client->controls().statusLine->simpleText(),
-              QStringLiteral("CONNECTING:  Attempting to connect to remote host..."));
-    EXPECT_TRUE(client->controls().cancelAction->isEnabled());
-    client->controls().cancelButton->click();
+    // As after a refused connection: offline before the box, with no Delete needed.
+    EXPECT_EQ(statusWhenShown, std::vector<std::string>{"Now in OFFLINE mode"});
     EXPECT_TRUE(offline(client));
+    EXPECT_EQ(client->session().roleText(), "NOT CONNECTED");
+    QTest::qWait(200);
+    EXPECT_EQ(client.errors.shown.size(), 1u);
+
+    // The next attempt works as usual.
+    ASSERT_TRUE(playTogether(host, client));
 }
+
+// ---------------------------------------------------------------------------------------------
+// The port the players choose in the dialogs, remembered in a settings file of the test's own.
+
+class ChosenPort : public Session {
+protected:
+    QTemporaryDir dir;
+    QSettings settings{dir.filePath(QStringLiteral("pellory.conf")), QSettings::IniFormat};
+    PortSetting remembered{&settings};
+
+    // Runs the Host or Connect dialog through its command, with the port field set to chosen
+    // (0: left alone); returns the port the dialog showed when it opened.
+    template <class Dialog>
+    int answer(Table& table, std::uint16_t chosen, const QString& address = {}) {
+        int shown = -1;
+        whenOpen<Dialog>([&](Dialog* dialog) {
+            shown = dialog->portBox->value();
+            if (chosen != 0)
+                dialog->portBox->setValue(chosen);
+            if constexpr (std::is_same_v<Dialog, ConnectDialog>) {
+                QTest::keyClicks(dialog->addressEdit, address);
+                dialog->connectButton->click();
+            } else {
+                dialog->okButton->click();
+            }
+        });
+        if constexpr (std::is_same_v<Dialog, ConnectDialog>)
+            commands::connectToHost(table.window.get(), table->session(), remembered);
+        else
+            commands::host(table.window.get(), table->session(), remembered);
+        return shown;
+    }
+};
+
+TEST_F(ChosenPort, TheDialogsShowThePortAndTheOneChosenIsUsedAndRemembered) {
+    EXPECT_EQ(remembered.port(), 123) << "123 before anything is chosen";
+    const std::uint16_t agreed = freePort();
+    ASSERT_NE(agreed, port);
+    EXPECT_EQ(answer<HostDialog>(host, agreed), port);
+    EXPECT_EQ(host->session().port(), agreed);
+    EXPECT_EQ(remembered.port(), agreed);
+    EXPECT_EQ(QSettings(settings.fileName(), QSettings::IniFormat).value("session/port").toUInt(),
+              agreed)
+        << "written to the file at once";
+    EXPECT_TRUE(host->controls().cancelAction->isEnabled()) << "hosting";
+
+    // The partner reaches the host only on the chosen port.
+    EXPECT_EQ(answer<ConnectDialog>(client, agreed, QStringLiteral("127.0.0.1")), port);
+    EXPECT_EQ(client->session().port(), agreed);
+    EXPECT_TRUE(waitFor([&] { return connectedAsHost(host) && connectedAsClient(client); }));
+}
+
+TEST_F(ChosenPort, APortLeftAsItWasIsNotWrittenSoAPortForOneRunStaysOutOfTheSettings) {
+    EXPECT_EQ(answer<HostDialog>(host, 0), port);
+    EXPECT_EQ(host->session().port(), port);
+    EXPECT_FALSE(settings.contains("session/port"));
+}
+
+TEST(PortSetting, AValueThatIsNoPortGivesTheDefault) {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("pellory.conf")), QSettings::IniFormat);
+    PortSetting remembered(&settings);
+    for (const char* stored : {"0", "65536", "-5", "five", ""}) {
+        settings.setValue("session/port", QString::fromLatin1(stored));
+        EXPECT_EQ(remembered.port(), 123) << stored;
+    }
+    remembered.setPort(65535);
+    EXPECT_EQ(remembered.port(), 65535);
+}
+
+// Takes away, for one test, the right that lets root listen on ports below 1024, so the test
+// meets the port as an ordinary player does (as that player, nothing changes).
+class WithoutBindRight {
+public:
+    WithoutBindRight() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        dropped_ = syscall(SYS_capget, &header_, saved_) == 0;
+        if (!dropped_)
+            return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[CAP_NET_BIND_SERVICE / 32].effective &= ~(1u << (CAP_NET_BIND_SERVICE % 32));
+        dropped_ = syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~WithoutBindRight() {
+        if (dropped_)
+            syscall(SYS_capset, &header_, saved_);
+    }
+    bool dropped() const { return dropped_; }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool dropped_ = false;
+};
+
+struct OfferCase {
+    const char* name;
+    QMessageBox::StandardButton pressed;
+};
+
+class HighPortOffer : public ChosenPort, public ::testing::WithParamInterface<OfferCase> {};
+
+TEST_P(HighPortOffer, PortBelow1024WithoutTheRightOffersAFreeHighPortAndNamesIt) {
+    WithoutBindRight player;
+    ASSERT_TRUE(player.dropped());
+    QTcpServer probe;
+    if (probe.listen(QHostAddress::AnyIPv4, 123))
+        GTEST_SKIP() << "this machine lets anyone listen below 1024";
+    const std::optional<std::uint16_t> offered = commands::freeHighPort();
+    ASSERT_TRUE(offered);
+    EXPECT_GE(*offered, 1024);
+
+    QString text;
+    QString informative;
+    whenModal<QMessageBox>([&](QMessageBox& box) {
+        text = box.text();
+        informative = box.informativeText();
+        box.button(GetParam().pressed)->click();
+    });
+    answer<HostDialog>(host, 123);
+    EXPECT_EQ(text, QStringLiteral("Listen - Error Binding Socket.")) << "the failure stays";
+    EXPECT_TRUE(informative.contains(QStringLiteral("Port 123 is below 1024")))
+        << informative.toStdString();
+    const QString number = QString::number(*offered);
+    EXPECT_TRUE(informative.contains(QStringLiteral("Host on port ") + number))
+        << informative.toStdString();
+    EXPECT_TRUE(
+        informative.contains(QStringLiteral("tell your partner to connect to port ") + number))
+        << informative.toStdString();
+
+    if (GetParam().pressed == QMessageBox::Yes) {
+        EXPECT_EQ(host->session().port(), *offered);
+        EXPECT_EQ(remembered.port(), *offered) << "the next run offers this port at once";
+        EXPECT_EQ(
+            host->controls().statusLine->simpleText(),
+            QStringLiteral("HOSTING:  Waiting for players to join... (port %1)").arg(*offered));
+        QTcpSocket partner;
+        partner.connectToHost(QHostAddress::LocalHost, *offered);
+        EXPECT_TRUE(partner.waitForConnected(2000));
+    } else {
+        EXPECT_EQ(host->session().port(), 123);
+        EXPECT_TRUE(offline(host));
+        EXPECT_FALSE(host->session().ownListener()->listening());
+    }
+    EXPECT_TRUE(host.errors.shown.empty()) << "the offer is the one box";
+}
+
+INSTANTIATE_TEST_SUITE_P(YesAndNo, HighPortOffer,
+                         ::testing::Values(OfferCase{"yes", QMessageBox::Yes},
+                                           OfferCase{"no", QMessageBox::No}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Session, HostingOnABusyPortIsReportedAndChangesNothing) {
     QTcpServer squatter;
@@ -313,7 +477,7 @@ TEST_F(Session, AFailedAcceptSendsToTheUnopenedSocket) {
     EXPECT_EQ(host->session().roleText(), "HOST");
     EXPECT_TRUE(host->controls().cancelAction->isEnabled());
     EXPECT_EQ(host->controls().statusLine->simpleText(),
-              QStringLiteral("HOSTING:  Waiting for players to join..."));
+              QStringLiteral("HOSTING:  Waiting for players to join... (port %1)").arg(port));
     // The listener still listens, and the next request is accepted normally.
     auto peer = RawPeer::connectTo(port);
     ASSERT_TRUE(peer && peer->waitForReceived("ACCEPTED"));

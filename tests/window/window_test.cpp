@@ -2,6 +2,7 @@
 // presentation of every connection state.
 
 #include "app/about_dialog.h"
+#include "app/how_to_play_dialog.h"
 #include "session/local_address_dialog.h"
 #include "session/session_commands.h"
 #include "support/screenshots.h"
@@ -418,6 +419,61 @@ TEST_F(Window, CtrlHOpensTheHostDialogAndCtrlXExits) {
     w.controls().chatInput->setFocus();
     QTest::keyClick(w.controls().chatInput, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(table.exitStatus, 1);
+}
+
+TEST_F(Window, CtrlQExitsAsCtrlXDoesAndTheMenuStillShowsCtrlX) {
+    EXPECT_EQ(w.controls().exitAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+    // From the table offline and from the chat input while connected, where Ctrl+Q must not be
+    // taken as typing.
+    w.controls().statusLine->setFocus();
+    QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(table.exitStatus, 1);
+    table.exitStatus.reset();
+    w.apply(Transition::Connecting);
+    w.apply(Transition::ClientConnected, "10.0.0.2");
+    w.controls().chatInput->setFocus();
+    QTest::keyClick(w.controls().chatInput, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(table.exitStatus, 1);
+    EXPECT_EQ(w.controls().chatInput->toPlainText(), QString());
+}
+
+TEST_F(Window, HelpHowToPlayOpensItsPageFromTheMenuAndByItsLetter) {
+    auto* item = w.findChild<QAction*>(QStringLiteral("howToPlayAction"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(shownCaption(item), QStringLiteral("How to Play..."));
+    EXPECT_TRUE(w.controls().helpMenu->actions().contains(item));
+    EXPECT_GT(w.controls().helpMenu->actions().indexOf(item),
+              w.controls().helpMenu->actions().indexOf(w.controls().aboutAction));
+    QString caption;
+    whenOpen<HowToPlayDialog>([&](HowToPlayDialog* page) {
+        caption = page->windowTitle();
+        page->okButton->click();
+    });
+    item->trigger();
+    EXPECT_EQ(caption, QStringLiteral("How to Play"));
+
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_H, Qt::AltModifier);
+    ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    bool shown = false;
+    whenOpen<HowToPlayDialog>([&](HowToPlayDialog* page) {
+        shown = true;
+        QTest::keyClick(page, Qt::Key_Escape);
+    });
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_H);
+    EXPECT_TRUE(waitFor([&] { return shown; }));
+}
+
+TEST_F(Window, AboutBoxClosesWithEsc) {
+    bool shown = false;
+    whenOpen<AboutDialog>([&](AboutDialog* box) {
+        shown = true;
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    w.showAbout();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(Window, AboutBoxOpensAndCloses) {
