@@ -15,7 +15,7 @@ fi
 # Building and running the program.
 run_packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev libxcb1-dev
+    qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-wayland libgl-dev libxcb1-dev
     libminiupnpc-dev
     fonts-comic-neue fonts-liberation fonts-dejavu-core
 )
@@ -32,6 +32,8 @@ test_packages=(
     # The network lab: namespaces, a delayed link, loss, a window manager, a screen reader's bus.
     iproute2 iputils-ping vde2 nftables tcpdump openbox xclip dbus at-spi2-core python3-pyatspi
     python3-xlib
+    # The desktops lab: native Wayland under weston (headless) and KWin's virtual session.
+    weston kwin-wayland
     # The Debian package: Debian's own judge and hardening check, a fresh Debian root to install
     # it into, and the capability tools its postinst and the test use.
     lintian devscripts mmdebstrap libcap2-bin binutils

@@ -124,7 +124,8 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     events.url = [this](const Text& address) { sharing_->showIncomingUrl(address); };
     session_ = std::make_unique<Session>(this, sessionServices, *this, std::move(events));
     cards_ = std::make_unique<CardTable>(this, *table_, *session_, *services_.sound,
-                                         *services_.random, *services_.seeds);
+                                         *services_.random, *services_.seeds,
+                                         [this](const Text& line) { chat_->showNote(line); });
     dice_ = std::make_unique<DiceTable>(*table_, *session_, *services_.sound, *services_.random,
                                         *services_.seeds);
     chat_ = std::make_unique<Chat>(this, k.chatHistory, k.chatInput, *session_);
@@ -145,6 +146,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     apply(Transition::Start);
     k.statusLine->setFocus();
     width_ = std::make_unique<WindowWidth>(this, kNarrowWidth);
+    width_->setOuter(kNarrowWidth, kNarrowClientLeast);
     tableToggle_ =
         std::make_unique<TableToggle>(*width_, k.tableToggle, k.rightHandButton, k.leftHandButton);
 }
@@ -240,6 +242,7 @@ void MainWindow::showNote(const Text& line) {
 
 void MainWindow::apply(Transition transition, const Text& address) {
     controlStates_->apply(transition);
+    noteTransition(transition, address);
     const StatusChange status = statusOf(transition);
     switch (status.kind) {
     case StatusChange::Kind::Stored:
@@ -251,6 +254,12 @@ void MainWindow::apply(Transition transition, const Text& address) {
     case StatusChange::Kind::Unchanged:
         break;
     }
+}
+
+void MainWindow::noteTransition(Transition transition, const Text&) {
+    // The first thing done in a session is to type: the input takes the keys.
+    if (transition == Transition::ClientConnected || transition == Transition::HostConnected)
+        controls_.chatInput->setFocus();
 }
 
 } // namespace pellory

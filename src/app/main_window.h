@@ -97,6 +97,7 @@ private:
     void wireControls();
     void showStatus(const Text& text);  // shown only
     void storeStatus(const Text& text); // stored, then shown
+    void noteTransition(Transition transition, const Text& address);
 
     Services services_;
     std::unique_ptr<ErrorDisplay> ownErrors_;

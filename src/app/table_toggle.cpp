@@ -10,22 +10,25 @@ TableToggle::TableToggle(WindowWidth& width, GlyphButton* toggle, const GlyphBut
     : width_(width), toggle_(toggle), hideHand_(hideHand), showHand_(showHand) {}
 
 void TableToggle::showTable() {
-    width_.setOuter(kWideWidth);
+    shown_ = true;
+    width_.setOuter(kWideWidth, kWideClientLeast);
     toggle_->setText(QStringLiteral("Hide Table "));
     toggle_->setGlyph(hideHand_->glyph());
     toggle_->setToolTip(QStringLiteral("Hide game table"));
 }
 
 void TableToggle::toggle() {
-    const int width = width_.outer();
-    if (width == kNarrowWidth) {
+    if (width_.asked() != (shown_ ? kWideWidth : kNarrowWidth) || !width_.held())
+        return;
+    if (!shown_) {
         showTable();
-    } else if (width == kWideWidth) {
-        width_.setOuter(kNarrowWidth);
-        toggle_->setText(QStringLiteral("Show Table "));
-        toggle_->setGlyph(showHand_->glyph());
-        toggle_->setToolTip(QStringLiteral("Display game table"));
+        return;
     }
+    shown_ = false;
+    width_.setOuter(kNarrowWidth, kNarrowClientLeast);
+    toggle_->setText(QStringLiteral("Show Table "));
+    toggle_->setGlyph(showHand_->glyph());
+    toggle_->setToolTip(QStringLiteral("Display game table"));
 }
 
 } // namespace pellory

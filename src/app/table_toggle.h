@@ -1,7 +1,9 @@
 #pragma once
 
 // The table toggle: the window narrow, the chat alone (outer width 323), or wide, the chat and
-// the game table (747), with the toggle's caption, hand and tip to match.
+// the game table (747), with the toggle's caption, hand and tip to match. Which of the two the
+// window is in is kept here, not read back from the window's width, which counts a frame that is
+// known only once the window is on screen.
 
 namespace pellory {
 
@@ -10,6 +12,10 @@ class WindowWidth;
 
 inline constexpr int kNarrowWidth = 323;
 inline constexpr int kWideWidth = 747;
+// The client widths the controls need, the chat column alone and with the table: a frame never
+// takes these away.
+inline constexpr int kNarrowClientLeast = 306;
+inline constexpr int kWideClientLeast = 713;
 
 class TableToggle {
 public:
@@ -19,13 +25,16 @@ public:
                 const GlyphButton* showHand);
 
     void showTable(); // wide, "Hide Table "
-    void toggle();    // narrow to wide or back; a width between them is left alone
+    // Narrow to wide or back; a window given another width (maximised, say) is left alone.
+    void toggle();
+    bool tableShown() const { return shown_; }
 
 private:
     WindowWidth& width_;
     GlyphButton* toggle_;
     const GlyphButton* hideHand_;
     const GlyphButton* showHand_;
+    bool shown_ = false;
 };
 
 } // namespace pellory

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace pellory {
 
 WindowWidth::WindowWidth(QWidget* window, int outer)
@@ -17,7 +19,7 @@ WindowWidth::~WindowWidth() = default;
 
 void WindowWidth::shown() {
     // Widths are outer widths, frame included; a frame already known counts from the start.
-    setOuter(outer_);
+    apply();
     if (centred_)
         return;
     centred_ = true;
@@ -30,20 +32,47 @@ void WindowWidth::centreOnScreen() {
         const QMargins frame = frameMargins();
         const QSize outer(window_->width() + frame.left() + frame.right(),
                           window_->height() + frame.top() + frame.bottom());
-        window_->move(area.left() + (area.width() - outer.width()) / 2,
-                      area.top() + (area.height() - outer.height()) / 2);
+        // A screen smaller than the window keeps its top left corner (menu, chat) in sight.
+        window_->move(std::max(area.left(), area.left() + (area.width() - outer.width()) / 2),
+                      std::max(area.top(), area.top() + (area.height() - outer.height()) / 2));
     }
+}
+
+void WindowWidth::keepOnScreen() {
+    // The window widens to the right; where that runs past the screen's edge it moves left, as
+    // far as the screen's left edge and no further (the chat column stays in sight first).
+    if (!window_->isVisible())
+        return;
+    QScreen* screen = window_->screen();
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = frameMargins();
+    const int left = window_->x(); // the frame's left edge
+    const int right = left + frame.left() + client_ + frame.right();
+    int moved = left;
+    if (right > area.x() + area.width())
+        moved = area.x() + area.width() - (right - left);
+    moved = std::max(moved, area.x());
+    int top = window_->y();
+    const int bottom = top + frame.top() + window_->height() + frame.bottom();
+    if (bottom > area.y() + area.height())
+        top = std::max(area.y(), area.y() + area.height() - (bottom - top));
+    if (moved != left || top != window_->y())
+        window_->move(moved, top);
 }
 
 void WindowWidth::followFrame() {
     const QMargins frame = frameMargins();
     if (!window_->isVisible() || frame.left() + frame.right() == frame_)
         return;
-    setOuter(outer_);
+    apply();
     if (!framed_) {
         framed_ = true;
         // Centred at its real outer size, as it was centred before the frame was known.
         centreOnScreen();
+    } else {
+        keepOnScreen();
     }
 }
 
@@ -61,11 +90,24 @@ int WindowWidth::outer() const {
     return window_->width() + frame.left() + frame.right();
 }
 
-void WindowWidth::setOuter(int outer) {
+bool WindowWidth::held() const {
+    if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return false;
+    return client_ == 0 || window_->width() == client_;
+}
+
+void WindowWidth::setOuter(int outer, int leastClient) {
     outer_ = outer;
+    leastClient_ = leastClient;
+    apply();
+    keepOnScreen();
+}
+
+void WindowWidth::apply() {
     const QMargins frame = frameMargins();
     frame_ = frame.left() + frame.right();
-    window_->setFixedWidth(outer - frame_);
+    client_ = std::max(outer_ - frame_, leastClient_);
+    window_->setFixedWidth(client_);
 }
 
 } // namespace pellory

@@ -5,11 +5,15 @@
 
 #include <QMessageBox>
 
+#include <algorithm>
+#include <utility>
+
 namespace pellory {
 
 CardTable::CardTable(QWidget* owner, CardView& view, PeerLink& peer, SoundPlayer& sound,
-                     RandomSource& random, SeedSource& seeds)
-    : owner_(owner), view_(view), peer_(peer), sound_(sound), random_(random), seeds_(seeds) {}
+                     RandomSource& random, SeedSource& seeds, std::function<void(const Text&)> note)
+    : owner_(owner), view_(view), peer_(peer), sound_(sound), random_(random), seeds_(seeds),
+      note_(std::move(note)) {}
 
 void CardTable::setUpOneDeck() {
     peer_.send(Text(wire::kStartCards1));
@@ -29,10 +33,12 @@ void CardTable::startCardTable(std::int32_t deck) {
 }
 
 void CardTable::setUpCardTable() {
+    ranOut_ = false;
     pellory::setUpCardTable(cards_, view_, random_, seeds_);
 }
 
 void CardTable::resetDeck() {
+    ranOut_ = false;
     pellory::resetDeck(cards_, view_);
 }
 
@@ -40,11 +46,15 @@ void CardTable::shuffle() {
     peer_.send(Text(wire::kShuffle));
     sound_.playEmbedded(catalogue::kShuffleSound);
     resetDeck();
+    if (note_)
+        note_("You shuffled the deck.");
 }
 
 void CardTable::shuffleFromPartner() {
     sound_.playEmbedded(catalogue::kShuffleSound);
     resetDeck();
+    if (note_)
+        note_("Your partner shuffled the deck.");
 }
 
 void CardTable::flipCard() {
@@ -53,7 +63,19 @@ void CardTable::flipCard() {
 }
 
 void CardTable::showCard(const Text& cardText) {
+    const auto dealt = [this] {
+        return std::count_if(cards_.dealtCards.begin(), cards_.dealtCards.end(),
+                             [](std::int32_t n) { return n != 0; });
+    };
+    // The record holds 51 cards; the one that comes with all 51 stored is the deck's last.
+    const bool last = cards_.mode != CardMode::None && !ranOut_ &&
+                      static_cast<std::size_t>(dealt()) == cards_.dealtCards.size() - 1;
     pellory::showCard(cards_, view_, sound_, cardText);
+    if (last) {
+        ranOut_ = true;
+        if (note_)
+            note_("The deck ran out: Shuffle brings the cards back.");
+    }
 }
 
 void CardTable::showPartnerCard(const Text& number) {

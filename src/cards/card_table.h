@@ -10,6 +10,7 @@
 #include "table/card_view.h"
 
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 
@@ -17,9 +18,10 @@ namespace pellory {
 
 class CardTable {
 public:
-    // owner: the window over which the "BAD" box opens.
+    // owner: the window over which the "BAD" box opens. note: writes a grey line into the chat
+    // history (the deck ran out, a shuffle); none by default.
     CardTable(QWidget* owner, CardView& view, PeerLink& peer, SoundPlayer& sound,
-              RandomSource& random, SeedSource& seeds);
+              RandomSource& random, SeedSource& seeds, std::function<void(const Text&)> note = {});
 
     // ---- the player ----
     void setUpOneDeck();
@@ -49,6 +51,8 @@ private:
     SeedSource& seeds_;
     DeckState cards_;        // catalogue, dealtCards, pendingCard, CardMode, FlipOwner
     bool lostShown_ = false; // the "Data lost" box is open
+    std::function<void(const Text&)> note_;
+    bool ranOut_ = false; // the deck's last card has been shown since the last deal
 };
 
 } // namespace pellory

@@ -10,10 +10,12 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTreeView>
 #include <QUrl>
 
@@ -34,7 +36,15 @@ void Sharing::shareSound() {
         soundChooser_->setFileMode(QFileDialog::ExistingFile);
         soundChooser_->setAcceptMode(QFileDialog::AcceptOpen);
         soundChooser_->setNameFilter(QStringLiteral("Wave sound files (*.wav)"));
-        soundChooser_->setDirectory(QDir::current().absoluteFilePath(QStringLiteral("sounds")));
+        const QStringList folders = soundFolders();
+        QString start = folders.front();
+        for (const QString& folder : folders) {
+            if (QFileInfo(folder).isDir()) {
+                start = folder;
+                break;
+            }
+        }
+        soundChooser_->setDirectory(start);
         // Wide enough for the name, size, type and date columns of the detail view, each at the
         // width of its content, so that no size reads "25....KiB".
         soundChooser_->setViewMode(QFileDialog::Detail);
@@ -50,12 +60,42 @@ void Sharing::shareSound() {
     const Text path = fromQt(QDir::toNativeSeparators(soundChooser_->selectedFiles().front()));
     peer_.send(wire::encodeSound(path));
     sound_.playFile(path);
+    if (note_)
+        note_("You played " + fromQt(QFileInfo(soundChooser_->selectedFiles().front()).fileName()) +
+              ".");
+}
+
+QStringList Sharing::soundFolders() {
+    // The working folder's first (as it is when asked), then the player's own, then the ones
+    // installed with the program.
+    QStringList folders{QDir::current().absoluteFilePath(QStringLiteral("sounds"))};
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!data.isEmpty())
+        folders << data + QStringLiteral("/Pellory/sounds");
+    folders << QStringLiteral("/usr/share/pellory/sounds");
+    return folders;
 }
 
 void Sharing::playReceivedSound(const Text& senderPath) {
     const Text file = receivedSoundFile(senderPath);
-    // The folder is looked up in the working folder as it is when the message arrives.
-    sound_.playFile(file.empty() ? file : fromQt(QDir::current().absoluteFilePath(toQt(file))));
+    if (file.empty()) {
+        sound_.playFile(file);
+        return;
+    }
+    const QString name = QFileInfo(toQt(file)).fileName();
+    const QStringList folders = soundFolders();
+    for (const QString& folder : folders) {
+        const QString candidate = folder + QLatin1Char('/') + name;
+        if (QFileInfo(candidate).isFile()) {
+            sound_.playFile(fromQt(candidate));
+            return;
+        }
+    }
+    // Nowhere: the working folder's name is played all the same (the player sounds its default),
+    // and the history says which file is missing.
+    sound_.playFile(fromQt(folders.front() + QLatin1Char('/') + name));
+    if (note_)
+        note_("Your partner played " + fromQt(name) + "; you have no " + file);
 }
 
 void Sharing::shareUrl() {

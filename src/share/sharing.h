@@ -7,6 +7,8 @@
 #include "platform/sound/sound.h"
 #include "session/peer_link.h"
 
+#include <QStringList>
+
 #include <functional>
 
 class QFileDialog;
@@ -31,6 +33,11 @@ public:
     // The file chooser of the sound button, made at its first use and kept for the whole run so
     // it remembers the last file; nullptr before.
     QFileDialog* soundChooser() const { return soundChooser_; }
+
+    // Where a received sound is looked for, in this order, and where the chooser starts (the
+    // first that exists): sounds/ in the working folder, the player's own
+    // ~/.local/share/Pellory/sounds, the installed /usr/share/pellory/sounds.
+    static QStringList soundFolders();
 
 private:
     QWidget* owner_;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -373,8 +374,26 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
                     w.controls().shuffleButton->isEnabled());
     }
 
+    // The history says once, on both sides, that the deck ran out.
+    const QString ranOut = QStringLiteral("The deck ran out: Shuffle brings the cards back.");
+    for (Side s : {Side::Host, Side::Client}) {
+        const QString history = at(s)->controls().chatHistory->toPlainText();
+        EXPECT_EQ(history.count(ranOut), 1) << nameOf(s) << ": " << history.toStdString();
+        EXPECT_TRUE(history.endsWith(ranOut)) << nameOf(s);
+    }
+
     // Only a shuffle brings the cards back.
     ASSERT_TRUE(shuffle(c.shuffler, By::Button));
+    EXPECT_TRUE(at(c.shuffler)
+                    ->controls()
+                    .chatHistory->toPlainText()
+                    .endsWith(QStringLiteral("You shuffled the deck.")));
+    ASSERT_TRUE(waitFor([&] {
+        return at(opposite(c.shuffler))
+            ->controls()
+            .chatHistory->toPlainText()
+            .endsWith(QStringLiteral("Your partner shuffled the deck."));
+    }));
     for (Side s : {Side::Host, Side::Client}) {
         SCOPED_TRACE(std::string("after the shuffle, ") + nameOf(s));
         expectNewDeal(at(s), c.mode, true);

@@ -645,3 +645,49 @@ TEST(AboutBox, ShowsTheCardBackStretchedToTheIcon) {
 
 } // namespace
 } // namespace pellory
+
+namespace pellory {
+namespace {
+
+// A dialog opens over the window it belongs to, and inside the screen where that window is near
+// an edge; without a window it opens in the middle of the screen.
+TEST(FixedDialogPlacement, OpensOverItsWindowInsideTheScreen) {
+    QWidget probe;
+    const QRect area = probe.screen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QPoint ownerAt; // the owner's top-left; none: no owner
+        bool owned;
+        QPoint expectedCentre; // of the dialog's frame, or
+        bool clampedRight;     // the dialog touches the screen's right edge
+    } cases[] = {
+        {"over the owner", {40, 30}, true, {40 + 150, 30 + 100}, false},
+        {"owner at the right edge", {area.right() + 1 - 120, 60}, true, {}, true},
+        {"no owner", {}, false, area.center(), false},
+    };
+    for (const Case& c : cases) {
+        QWidget owner;
+        owner.setFixedSize(300, 200);
+        owner.move(c.ownerAt);
+        if (c.owned) {
+            owner.show();
+            QCoreApplication::processEvents();
+        }
+        FixedDialog dialog(c.owned ? &owner : nullptr, QStringLiteral("Test"), 200, 100, true);
+        dialog.show();
+        QCoreApplication::processEvents();
+        const QRect frame = dialog.frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << c.name;
+        if (c.clampedRight) {
+            EXPECT_EQ(frame.right(), area.right()) << c.name;
+            EXPECT_NEAR(frame.center().y(), owner.frameGeometry().center().y(), 1) << c.name;
+        } else {
+            EXPECT_NEAR(frame.center().x(), c.expectedCentre.x(), 1) << c.name;
+            EXPECT_NEAR(frame.center().y(), c.expectedCentre.y(), 1) << c.name;
+        }
+        dialog.hide();
+    }
+}
+
+} // namespace
+} // namespace pellory

@@ -198,9 +198,11 @@ TEST_F(Window, TabReachesTheColourAndSoundButtonsAndLeavesTheChatInput) {
 
 TEST_F(Window, SizerButtonTogglesTheTable) {
     const int left = w.x();
+    const QRect area = w.screen()->availableGeometry();
     w.controls().tableToggle->click();
     EXPECT_EQ(w.outerWidth(), 747);
-    EXPECT_EQ(w.x(), left);
+    // It widens to the right, moving left only as far as the screen's edge asks.
+    EXPECT_EQ(w.x(), std::min(left, area.right() + 1 - 747));
     EXPECT_EQ(w.controls().tableToggle->text(), QStringLiteral("Hide Table "));
     EXPECT_EQ(w.controls().tableToggle->toolTip(), QStringLiteral("Hide game table"));
     EXPECT_EQ(w.controls().tableToggle->glyph().toImage(),
@@ -222,6 +224,48 @@ TEST_F(Window, SizerButtonTogglesTheTable) {
     w.controls().tableToggle->click();
     EXPECT_EQ(w.outerWidth(), 500);
     EXPECT_EQ(w.controls().tableToggle->text(), QStringLiteral("Show Table "));
+}
+
+// Widening never runs the window off the screen: placed near the right edge, it moves left so that
+// the table fits, and narrowing leaves it where it is.
+TEST_F(Window, WideningKeepsTheWindowInsideTheScreen) {
+    const QRect area = w.screen()->availableGeometry();
+    struct Case {
+        int left;         // the window's left edge before widening
+        int expectedLeft; // after
+    } cases[] = {
+        {area.left(), area.left()},                       // room to the right already
+        {area.right() + 1 - 400, area.right() + 1 - 747}, // would run off: moves left
+        {area.right() + 1 - 323, area.right() + 1 - 747}, // at the very edge
+    };
+    for (const Case& c : cases) {
+        w.move(c.left, area.top());
+        QCoreApplication::processEvents();
+        w.controls().tableToggle->click();
+        EXPECT_EQ(w.outerWidth(), 747) << c.left;
+        EXPECT_EQ(w.frameGeometry().left(), c.expectedLeft) << c.left;
+        EXPECT_LE(w.frameGeometry().right(), area.right()) << c.left;
+        w.controls().tableToggle->click();
+        EXPECT_EQ(w.outerWidth(), 323) << c.left;
+        EXPECT_EQ(w.frameGeometry().left(), c.expectedLeft) << c.left;
+    }
+}
+
+// The toggle's state is its own: a width given from outside (as a window manager's maximise does)
+// stops it, and restoring the width it asked for brings it back at once.
+TEST_F(Window, SizerButtonFollowsItsOwnStateNotThePixels) {
+    w.setOuterWidth(500);
+    w.controls().tableToggle->click();
+    EXPECT_EQ(w.outerWidth(), 500);
+    w.setOuterWidth(323);
+    w.controls().tableToggle->click();
+    EXPECT_EQ(w.outerWidth(), 747);
+    EXPECT_EQ(w.controls().tableToggle->text(), QStringLiteral("Hide Table "));
+    // The client area was resized behind the toggle's back: it does nothing until it is restored.
+    w.setFixedWidth(600);
+    w.controls().tableToggle->click();
+    EXPECT_EQ(w.width(), 600);
+    EXPECT_EQ(w.controls().tableToggle->text(), QStringLiteral("Hide Table "));
 }
 
 // One row per state: which session controls are usable, which connected-only controls are, and

@@ -6,6 +6,9 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace pellory {
 
@@ -38,10 +41,30 @@ void FixedDialog::showEvent(QShowEvent* event) {
     if (event->spontaneous()) {
         return;
     }
-    if (const QScreen* screen = this->screen()) {
-        const QRect available = screen->availableGeometry();
-        move(available.center() - QPoint(width() / 2, height() / 2));
-    }
+    // Over the window it belongs to, where the player is looking; on the screen's middle when
+    // there is none. Inside the screen's available area either way.
+    const QScreen* screen = this->screen();
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    if (over != nullptr && over->isVisible())
+        screen = over->screen();
+    if (screen == nullptr)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QPoint centre =
+        over != nullptr && over->isVisible() ? over->frameGeometry().center() : available.center();
+    // The dialog's own frame comes only once it is on screen; its owner's is the best guess
+    // until then (one window manager frames both alike).
+    QMargins margins;
+    if (over != nullptr && over->isVisible() && over->windowHandle() != nullptr)
+        margins = over->windowHandle()->frameMargins();
+    const int frameWidth = width() + margins.left() + margins.right();
+    const int frameHeight = height() + margins.top() + margins.bottom();
+    QPoint topLeft = centre - QPoint(frameWidth / 2, frameHeight / 2);
+    topLeft.setX(std::clamp(topLeft.x(), available.left(),
+                            std::max(available.left(), available.right() + 1 - frameWidth)));
+    topLeft.setY(std::clamp(topLeft.y(), available.top(),
+                            std::max(available.top(), available.bottom() + 1 - frameHeight)));
+    move(topLeft);
 }
 
 } // namespace pellory

@@ -6,9 +6,9 @@
 namespace pellory {
 
 // A dialog form of the layouts: fixed client size, the window font "MS Sans Serif" 12-pixel,
-// centred on the screen when shown, closed with a ModalResult (modal_result.h). The close box
-// closes it with mrCancel. Esc does the same only when escapeCloses is set, as in a form with a
-// cancel button; otherwise Esc does nothing.
+// centred over its owner's window when shown (on the screen without one), closed with a ModalResult
+// (modal_result.h). The close box closes it with mrCancel. Esc does the same only when escapeCloses
+// is set, as in a form with a cancel button; otherwise Esc does nothing.
 class FixedDialog : public QDialog {
     Q_OBJECT
 public:

@@ -1,9 +1,10 @@
 #pragma once
 
-// Tells a top-level window when its window manager may have framed it anew. The frame's size
-// (and so the window's outer size) is known only once the window manager has framed the window,
-// which happens after the window is shown and raises no Qt event of its own; under X11 it comes
-// with a configure or property event of the window (_NET_FRAME_EXTENTS).
+// Tells a top-level window when its frame may have changed. The frame's size (and so the
+// window's outer size) is known only once the window has been framed, which happens after the
+// window is shown and raises no Qt event of its own: under X11 the window manager's frame comes
+// with a configure or property event of the window (_NET_FRAME_EXTENTS); under Wayland the
+// frame Qt draws itself is sized when the window is first exposed.
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <functional>
 
 class QWidget;
+class QWindow;
 
 namespace pellory {
 
@@ -23,8 +25,14 @@ public:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void queue();
+
     QWidget* window_;
+    QWindow* native_ = nullptr; // the native window watched for exposure, once there is one
     std::function<void()> changed_;
     bool queued_ = false;
 };
