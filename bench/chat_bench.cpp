@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
         unbrokenTimes.push_back(appendOnce(table, unbroken));
     }
     if (!table.errors.shown.empty() ||
-        !history->document()->lastBlock().text().startsWith(QStringLiteral("www")))
+        !history->document()->lastBlock().text().startsWith(QStringLiteral(">> www")))
         fail("the history did not show the line");
 
     const double wordy = median(wordTimes);
