@@ -1,7 +1,8 @@
 // Chat history: one partner's line of 32 KiB appended to a real window's history, from the call
 // until the window has laid it out and painted it. Words of ordinary text, and the same length
 // without a single space (the text layout's hardest case), into a history that is already full,
-// so that the oldest lines go as well.
+// so that the oldest lines go as well. Then lines of 64 KiB that have no place to wrap although
+// they are not letters: letters between no-break spaces, no-break spaces alone, vertical tabs.
 
 #include "bench_report.h"
 #include "share/chat.h"
@@ -12,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <random>
 
 using namespace pellory;
@@ -33,6 +35,14 @@ Text words(std::mt19937& generator) {
     }
     line.resize(kLineBytes);
     return line;
+}
+
+Text repeatedTo(const Text& piece, std::size_t bytes) {
+    Text text;
+    while (text.size() < bytes)
+        text += piece;
+    text.resize(bytes);
+    return text;
 }
 
 // Seconds from the call until the window has handled every event it made (layout, paint).
@@ -65,7 +75,7 @@ int main(int argc, char** argv) {
         unbrokenTimes.push_back(appendOnce(table, unbroken));
     }
     if (!table.errors.shown.empty() ||
-        !history->document()->lastBlock().text().startsWith(QStringLiteral("www")))
+        !history->document()->lastBlock().text().startsWith(QStringLiteral(">> www")))
         fail("the history did not show the line");
 
     const double wordy = median(wordTimes);
@@ -74,5 +84,23 @@ int main(int argc, char** argv) {
         verdict(wordy <= 0.020));
     row("chat: append one 32 KiB line without a space", millis(solid), "<= 20 ms",
         verdict(solid <= 0.020));
+
+    // A line of any content holds the window no longer than 50 ms.
+    constexpr std::size_t kProbeBytes = 64 * 1024;
+    const struct {
+        const char* figure;
+        Text line;
+    } probes[] = {
+        {"chat: append 64 KiB of a and no-break space", repeatedTo("a\xA0", kProbeBytes)},
+        {"chat: append 64 KiB of no-break spaces", Text(kProbeBytes, '\xA0')},
+        {"chat: append 64 KiB of vertical tabs", Text(kProbeBytes, '\x0B')},
+    };
+    for (const auto& probe : probes) {
+        std::vector<double> probeTimes;
+        for (int run = 0; run < std::max(3, runs / 3); ++run)
+            probeTimes.push_back(appendOnce(table, probe.line));
+        const double time = median(probeTimes);
+        row(probe.figure, millis(time), "<= 50 ms", verdict(time <= 0.050));
+    }
     return 0;
 }

@@ -105,7 +105,7 @@ bool Session::dropUnfinished(TcpSocket* sender) {
     sender->deleteLater();
     // Back to waiting, as before the request came: nothing is sent while nobody is connected.
     role_ = Role::NotConnected;
-    shell_.apply(Transition::Hosting);
+    shell_.apply(Transition::Hosting, " (port " + toText(services_.port) + ")");
     return true;
 }
 

@@ -69,6 +69,12 @@ double lineWidth(const QPlainTextEdit& history) {
     return history.viewport()->width() - 2 * history.document()->documentMargin();
 }
 
+// Where the text layout may wrap a line: after a space, a tab or a line break. Every other
+// character, the no-break space and the other spaces and controls among them, keeps a run going.
+bool allowsBreak(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
+}
+
 // A run's pieces stay a little short of the line: the sum of the letters' widths can differ
 // from the width of the shaped run by kerning and rounding, and a piece that overflows would
 // leave a line of one or two letters behind it.
@@ -87,20 +93,33 @@ void Chat::sendChatLine(int key) {
         input_->clear();
         return;
     }
-    appendChatLine(chatColour_, text);
+    appendChatLine(chatColour_, text, false);
     input_->clear();
     peer_.send(wire::encodeChat(chatColour_, text));
 }
 
 void Chat::showPartnerLine(std::int32_t colour, const Text& text) {
-    // The partner's lines are told from one's own by their mark.
-    appendChatLine(colour, ">> " + text);
+    // The partner's lines are told from one's own by their mark, every one of them: a text of
+    // several lines would otherwise pass its later lines off as the player's own.
+    Text marked = ">> ";
+    marked.reserve(text.size() + 3);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue; // CR LF is one break, marked at its LF
+        if (c == '\r' || c == '\n') {
+            marked += "\n>> ";
+            continue;
+        }
+        marked += c;
+    }
+    appendChatLine(colour, marked, false);
 }
 
 void Chat::showNote(const Text& line) {
     // The history's selection colour stays what the chat lines made it.
     const QColor before = selectionColour(history_);
-    appendChatLine(fromQColor(QColor(0x80, 0x80, 0x80)), line);
+    appendChatLine(fromQColor(QColor(0x80, 0x80, 0x80)), line, true);
     setSelectionColour(history_, before);
 }
 
@@ -138,7 +157,7 @@ QString Chat::fitLine(const Text& line, const QFontMetricsF& font, double lineWi
     wrapped.reserve(shown.size() + shown.size() / 16);
     for (qsizetype i = 0; i < shown.size();) {
         qsizetype end = i;
-        while (end < shown.size() && !shown[end].isSpace())
+        while (end < shown.size() && !allowsBreak(shown[end]))
             ++end;
         if (end - i <= kUnbrokenRun) {
             wrapped += QStringView(shown).sliced(i, end - i + (end < shown.size() ? 1 : 0));
@@ -164,7 +183,7 @@ QString Chat::fitLine(const Text& line, const QFontMetricsF& font, double lineWi
     return wrapped;
 }
 
-void Chat::appendChatLine(std::int32_t colour, const Text& line) {
+void Chat::appendChatLine(std::int32_t colour, const Text& line, bool note) {
     const QString shown = fitLine(line, QFontMetricsF(history_->font()), lineWidth(*history_));
     QTextDocument* document = history_->document();
     QTextCursor cursor(document);
@@ -178,6 +197,8 @@ void Chat::appendChatLine(std::int32_t colour, const Text& line) {
         cursor.insertBlock();
     QTextCharFormat format;
     format.setForeground(toQColor(colour));
+    // A note is set apart by a style no chat colour gives: a partner can send the notes' grey.
+    format.setFontItalic(note);
     cursor.insertText(shown, format);
     // The oldest lines go first, so what the history holds stays within its bounds.
     while (document->blockCount() > 1 && (document->blockCount() > kHistoryBlocks ||

@@ -39,7 +39,7 @@ public:
     static constexpr qsizetype kLineBreaks = 200;
     static constexpr int kHistoryBlocks = 1000;
     static constexpr int kHistoryCharacters = 200000;
-    // The longest run without a space that is shown as it is.
+    // The longest run without a place to wrap (a space, a tab) that is shown as it is.
     static constexpr int kUnbrokenRun = 1000;
 
     // A line as the history shows it: line breaks as they are typed, within the bounds. A longer
@@ -49,7 +49,8 @@ public:
     static QString fitLine(const Text& line, const QFontMetricsF& font, double lineWidth);
 
 private:
-    void appendChatLine(std::int32_t colour, const Text& line);
+    // note: the program's own line, in the notes' style.
+    void appendChatLine(std::int32_t colour, const Text& line, bool note);
 
     QWidget* owner_;
     QPlainTextEdit* history_;

@@ -107,56 +107,78 @@ void Sharing::shareUrl() {
 namespace {
 
 // The received text as the address it names, parsed once: only an http or https address with a
-// host; anything else a partner sends could name a local program or file. Invalid otherwise.
+// host; anything else a partner sends could name a local program or file. An address longer than
+// the longest is not opened either: no browser takes it whole. Invalid otherwise.
 QUrl webAddressOf(const Text& address) {
-    if (!isWebAddress(address))
+    if (!isWebAddress(address) || static_cast<qsizetype>(address.size()) > Sharing::kLongestUrl)
         return {};
     QUrl url(toQt(address), QUrl::StrictMode);
     const QString scheme = url.scheme();
     if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
-        url.host().isEmpty())
+        url.host().isEmpty() || url.toString(QUrl::FullyEncoded).size() > Sharing::kLongestUrl)
         return {};
     return url;
 }
 
 } // namespace
 
+Sharing::~Sharing() {
+    for (const QPointer<IncomingUrlDialog>& dialog : urlDialogs_)
+        delete dialog.data();
+}
+
+std::vector<IncomingUrlDialog*> Sharing::incomingUrlDialogs() const {
+    std::vector<IncomingUrlDialog*> open;
+    for (const QPointer<IncomingUrlDialog>& dialog : urlDialogs_) {
+        if (dialog && dialog->isVisible())
+            open.push_back(dialog.data());
+    }
+    return open;
+}
+
 void Sharing::showIncomingUrl(const Text& address) {
-    // Each dialog runs its own event loop over the one before: a partner who keeps sending
-    // addresses could stack them without end. Past a few, the address is told in the history.
-    if (openUrlDialogs_ >= kMostUrlDialogs) {
+    // A partner who keeps sending addresses could fill the screen with dialogs. Past a few, the
+    // address is told in the history.
+    std::erase_if(urlDialogs_, [](const QPointer<IncomingUrlDialog>& dialog) { return !dialog; });
+    if (std::ssize(incomingUrlDialogs()) >= kMostUrlDialogs) {
         note_("A further web address arrived while " + std::to_string(kMostUrlDialogs) +
               " were open, and was not shown: " + address);
         return;
     }
-    ++openUrlDialogs_;
-    int result = mrNone;
-    QString selected;
-    {
-        IncomingUrlDialog dialog(owner_);
-        dialog.addressEdit->setText(toQt(address));
-        result = dialog.exec();
-        selected = dialog.addressEdit->selectedText();
-    }
-    --openUrlDialogs_;
-    if (result == mrOk) {
-        // What was received is opened, not what the field holds by now, and exactly the address
-        // that was checked.
-        const QUrl url = webAddressOf(address);
-        if (url.isValid()) {
-            urls_.open(url);
-        } else {
-            QMessageBox box(QMessageBox::Information, QStringLiteral("Quornix"),
-                            QString::fromLatin1(kNotAWebAddress), QMessageBox::Ok, owner_);
-            // The sign is a picture; a screen reader says what it means.
-            if (auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
-                icon->setAccessibleName(QStringLiteral("Information"));
-            box.exec();
+    // What the field shows is what Launch opens and Copy copies: a web address in the form it is
+    // opened in, anything else as it came. Launch opens what was checked here, not what the field
+    // holds by then.
+    const QUrl url = webAddressOf(address);
+    auto* dialog = new IncomingUrlDialog(owner_);
+    dialog->addressEdit->setText(url.isValid() ? url.toString(QUrl::FullyEncoded) : toQt(address));
+    urlDialogs_.emplace_back(dialog);
+    QObject::connect(dialog, &QDialog::finished, dialog, [this, dialog, url](int result) {
+        const QString selected = dialog->addressEdit->selectedText();
+        dialog->deleteLater();
+        if (result == mrOk) {
+            launch(url);
+        } else if (result == mrYes) {
+            if (!selected.isEmpty())
+                QApplication::clipboard()->setText(selected);
         }
-    } else if (result == mrYes) {
-        if (!selected.isEmpty())
-            QApplication::clipboard()->setText(selected);
+    });
+    // It runs beside the window, not over it: the player typing into the chat goes on typing
+    // there, and the partner's address waits until the player turns to it.
+    dialog->setAttribute(Qt::WA_ShowWithoutActivating);
+    dialog->show();
+}
+
+void Sharing::launch(const QUrl& url) {
+    if (url.isValid()) {
+        urls_.open(url);
+        return;
     }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Quornix"),
+                    QString::fromLatin1(kNotAWebAddress), QMessageBox::Ok, owner_);
+    // The sign is a picture; a screen reader says what it means.
+    if (auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+        icon->setAccessibleName(QStringLiteral("Information"));
+    box.exec();
 }
 
 } // namespace pellory

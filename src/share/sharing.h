@@ -7,14 +7,19 @@
 #include "platform/sound/sound.h"
 #include "session/peer_link.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class QFileDialog;
+class QUrl;
 class QWidget;
 
 namespace pellory {
+
+class IncomingUrlDialog;
 
 class Sharing {
 public:
@@ -22,13 +27,23 @@ public:
     // in the chat history.
     Sharing(QWidget* owner, PeerLink& peer, SoundPlayer& sound, UrlOpener& urls,
             std::function<void(const Text&)> note);
+    // The Incoming URL dialogs still open go with it.
+    ~Sharing();
+    Sharing(const Sharing&) = delete;
+    Sharing& operator=(const Sharing&) = delete;
 
     static constexpr int kMostUrlDialogs = 5;
+    // The longest address Launch opens, in the form it is opened in.
+    static constexpr qsizetype kLongestUrl = 2048;
 
     void shareSound();
     void playReceivedSound(const Text& senderPath);
     void shareUrl();
+    // Shows the partner's address in an Incoming URL dialog of its own, beside the window and
+    // without taking the keyboard from it: the player may be typing. Returns at once.
     void showIncomingUrl(const Text& address);
+    // The Incoming URL dialogs on screen, oldest first.
+    std::vector<IncomingUrlDialog*> incomingUrlDialogs() const;
 
     // The file chooser of the sound button, made at its first use and kept for the whole run so
     // it remembers the last file; nullptr before.
@@ -45,8 +60,10 @@ private:
     SoundPlayer& sound_;
     UrlOpener& urls_;
     std::function<void(const Text&)> note_;
+    void launch(const QUrl& url);
+
     QFileDialog* soundChooser_ = nullptr;
-    int openUrlDialogs_ = 0;
+    std::vector<QPointer<IncomingUrlDialog>> urlDialogs_;
 };
 
 } // namespace pellory

@@ -105,11 +105,14 @@ IncomingUrlDialog::IncomingUrlDialog(QWidget* owner)
     addressEdit =
         makeEdit(this, QString(), 96, 56, 329, 26, layoutFont(FontFace::Tahoma, 15, true));
 
-    launchButton = makeButton(this, QStringLiteral("Launch"), 104, 128, 75, 25);
-    // Copy was marked default too; Enter in the field takes the first, Launch.
-    launchButton->setDefault(true);
+    // The partner chooses when this dialog appears, so no key of the player's opens the address
+    // by chance: there is no default button, Enter chooses no button, and Launch is pressed by a
+    // click, by Space once it has the focus, or by Alt+L.
+    launchButton = makeButton(this, QStringLiteral("&Launch"), 104, 128, 75, 25);
     copyButton = makeButton(this, QStringLiteral("Copy"), 216, 128, 75, 25);
     closeButton = makeButton(this, QStringLiteral("Close"), 328, 128, 75, 25);
+    for (QPushButton* button : {launchButton, copyButton, closeButton})
+        button->setAutoDefault(false);
 
     frameBevel->setObjectName(QStringLiteral("frameBevel"));
     promptLabel->setObjectName(QStringLiteral("promptLabel"));

@@ -34,10 +34,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-// The Incoming URL dialog: the caller puts the received address into addressEdit before exec(); it
-// is shown focused and wholly selected. Closes with mrOk from launchButton, mrYes from copyButton
-// ("Copy") and mrCancel from closeButton, Esc or the close box. Enter in the field chooses Launch;
-// on a focused button, that button.
+// The Incoming URL dialog: the caller puts the received address into addressEdit before showing
+// it; the field is the dialog's focus, wholly selected. Closes with mrOk from launchButton (a
+// click, Alt+L, or Space when it has the focus), mrYes from copyButton ("Copy") and mrCancel from
+// closeButton, Esc or the close box. It has no default button: Enter chooses nothing.
 class IncomingUrlDialog : public FixedDialog {
     Q_OBJECT
 public:

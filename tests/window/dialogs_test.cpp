@@ -179,12 +179,12 @@ const std::vector<LayoutCase> layoutCases = {
      incomingUrlDialog,
      "Incoming URL",
      {452, 165},
-     {{"launchButton", "Launch"}, {"copyButton", "Copy"}, {"closeButton", "Close"}},
+     {{"launchButton", "&Launch"}, {"copyButton", "Copy"}, {"closeButton", "Close"}},
      {{"promptLabel", "Remote user has sent you the following URL:"},
       {"firstLetterW", "W"},
       {"secondLetterW", "W"},
       {"thirdLetterW", "W"}},
-     "launchButton",
+     "", // none: the partner's address is opened only by a deliberate choice
      "addressEdit",
      {"copyButton", "launchButton", "closeButton", "addressEdit"}},
     {"about",
@@ -347,15 +347,22 @@ const std::vector<ResultCase> resultCases = {
     {"incoming_launch", incomingUrlDialog, {click("launchButton")}, mrOk},
     {"incoming_copy", incomingUrlDialog, {click("copyButton")}, mrYes},
     {"incoming_close", incomingUrlDialog, {click("closeButton")}, mrCancel},
-    {"incoming_enter_in_field_launches", incomingUrlDialog, {key(Qt::Key_Return)}, mrOk},
-    {"incoming_enter_after_editing", incomingUrlDialog, {type("a.b"), key(Qt::Key_Return)}, mrOk},
-    {"incoming_enter_on_focused_copy",
+    // Enter chooses no button: the dialog is still open for the Close that follows.
+    {"incoming_enter_in_field_chooses_nothing",
      incomingUrlDialog,
-     {key(Qt::Key_Tab), key(Qt::Key_Return)},
+     {key(Qt::Key_Return), click("closeButton")},
+     mrCancel},
+    {"incoming_enter_on_focused_copy_chooses_nothing",
+     incomingUrlDialog,
+     {key(Qt::Key_Tab), key(Qt::Key_Return), click("closeButton")},
+     mrCancel},
+    {"incoming_space_on_focused_copy",
+     incomingUrlDialog,
+     {key(Qt::Key_Tab), key(Qt::Key_Space)},
      mrYes},
-    {"incoming_enter_on_focused_close",
+    {"incoming_space_on_focused_close",
      incomingUrlDialog,
-     {shiftKey(Qt::Key_Tab), key(Qt::Key_Return)},
+     {shiftKey(Qt::Key_Tab), key(Qt::Key_Space)},
      mrCancel},
     {"incoming_escape", incomingUrlDialog, {key(Qt::Key_Escape)}, mrCancel},
     {"incoming_close_box", incomingUrlDialog, {closeBox()}, mrCancel},
@@ -551,7 +558,7 @@ TEST(IncomingUrlDialog, OpensWithTheAddressWhollySelectedAndEditable) {
         pressKey(&open, Qt::Key_End);
         typeText(&open, QStringLiteral("yz"));
         EXPECT_EQ(open.addressEdit->text(), QStringLiteral("http://example.org/xyz"));
-        pressKey(&open, Qt::Key_Return);
+        pressButton(&open, QStringLiteral("launchButton"));
     });
     EXPECT_EQ(result, mrOk);
 }

@@ -9,11 +9,13 @@
 #include "session/message_reader.h"
 #include "share/url_dialogs.h"
 #include "support/raw_peer.h"
+#include "support/screenshots.h"
 #include "support/session_helpers.h"
 #include "wire/framer.h"
 #include "wire/messages.h"
 
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -132,6 +134,50 @@ std::string lastChatLine(const Table& t) {
     return fromQt(t->controls().chatHistory->document()->lastBlock().text());
 }
 
+// Runs act on the first Incoming URL dialog on screen, from a timer, so that it runs whether the
+// dialog waits in an event loop of its own or not.
+void whenIncomingUrlShown(std::function<void(IncomingUrlDialog*)> act) {
+    auto* poll = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, act, waited] {
+        *waited += poll->interval();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<IncomingUrlDialog*>(top);
+            if (dialog && dialog->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+                act(dialog);
+                return;
+            }
+        }
+        if (*waited > 10000) {
+            poll->stop();
+            poll->deleteLater();
+            ADD_FAILURE() << "no Incoming URL dialog showed";
+        }
+    });
+    poll->start(5);
+}
+
+bool incomingUrlShown() {
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    return std::any_of(tops.begin(), tops.end(), [](QWidget* top) {
+        return qobject_cast<IncomingUrlDialog*>(top) && top->isVisible();
+    });
+}
+
+// Keys as the player types them: to whichever widget has the keyboard.
+void typeAsThePlayer(const QString& keys) {
+    for (QChar key : keys) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_TRUE(target) << "no widget has the keyboard";
+        if (key == QLatin1Char('\n'))
+            QTest::keyClick(target, Qt::Key_Return);
+        else
+            QTest::keyClick(target, key.toLatin1());
+    }
+}
+
 class HostilePartner : public ::testing::Test {
 protected:
     std::uint16_t port = freePort();
@@ -198,18 +244,17 @@ TEST_P(HostileMessage, ShowsWhatTheRulesSayAndStaysHealthy) {
         if (framer.holding())
             QTest::qWait(MessageReader::kShortestWaitMs + 200);
     } else {
-        // The dialog runs its own event loop inside the handling of the message: the health
-        // check must pass while it is open.
+        // The health check must pass while the dialog or box is open.
         bool checkedWhileOpen = false;
-        onModal([&](QWidget* modal) {
-            if (c.opens == Opens::IncomingUrl) {
-                auto* dialog = qobject_cast<IncomingUrlDialog*>(modal);
-                if (!dialog)
-                    return false;
+        if (c.opens == Opens::IncomingUrl) {
+            whenIncomingUrlShown([&](IncomingUrlDialog* dialog) {
                 EXPECT_EQ(dialog->addressEdit->text(), toQt(c.bytes.substr(1)));
                 expectHealthy(*peer);
                 dialog->closeButton->click();
-            } else {
+                checkedWhileOpen = true;
+            });
+        } else {
+            onModal([&](QWidget* modal) {
                 auto* box = qobject_cast<QMessageBox*>(modal);
                 if (!box)
                     return false;
@@ -217,13 +262,14 @@ TEST_P(HostileMessage, ShowsWhatTheRulesSayAndStaysHealthy) {
                           QStringLiteral("Data lost during transmission. Please try again."));
                 expectHealthy(*peer);
                 box->button(QMessageBox::Ok)->click();
-            }
-            checkedWhileOpen = true;
-            return true;
-        });
+                checkedWhileOpen = true;
+                return true;
+            });
+        }
         peer->send(c.bytes);
-        ASSERT_TRUE(
-            waitFor([&] { return checkedWhileOpen && !QApplication::activeModalWidget(); }));
+        ASSERT_TRUE(waitFor([&] {
+            return checkedWhileOpen && !QApplication::activeModalWidget() && !incomingUrlShown();
+        }));
     }
     if (!c.answer.empty()) {
         EXPECT_TRUE(peer->waitForReceived(c.answer));
@@ -351,14 +397,15 @@ const Hostile kHostile[] = {
      {},
      Opens::Nothing,
      [](const Table& t) {
-         // Bytes 10 and 13 break the line; every other byte is shown as its character.
+         // Bytes 10 and 13 break the line, each line marked as the partner's; every other byte
+         // is shown as its character.
          const std::string bytes = allBytes();
          QTextBlock block = t->controls().chatHistory->document()->firstBlock();
          EXPECT_EQ(printable(fromQt(block.text())), printable(">> " + bytes.substr(0, 10)));
          block = block.next();
-         EXPECT_EQ(printable(fromQt(block.text())), printable(bytes.substr(11, 2)));
+         EXPECT_EQ(printable(fromQt(block.text())), printable(">> " + bytes.substr(11, 2)));
          block = block.next();
-         EXPECT_EQ(printable(fromQt(block.text())), printable(bytes.substr(14)));
+         EXPECT_EQ(printable(fromQt(block.text())), printable(">> " + bytes.substr(14)));
          EXPECT_FALSE(block.next().isValid());
      }},
     {"SoundPathHighAndZero",
@@ -416,6 +463,199 @@ TEST_F(HostilePartner, AChatTextPastTheCapIsShownCutAndNoPieceOfItRuns) {
     EXPECT_EQ(peer->received(), "") << "a piece of the text was answered";
     expectHealthy(*peer);
 }
+
+// ---- a partner who passes itself off as the player or as the program ----
+
+TEST_F(HostilePartner, AnAddressArrivingWhileThePlayerTypesTakesNoKeyAndOpensNothing) {
+    auto peer = partner();
+    ASSERT_TRUE(peer);
+    ChatInput* input = t->controls().chatInput;
+    t->activateWindow();
+    input->setFocus();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == input; }));
+    typeAsThePlayer(QStringLiteral("hel"));
+
+    QPointer<IncomingUrlDialog> shown;
+    QString fieldAfterTyping;
+    bool typed = false;
+    whenIncomingUrlShown([&](IncomingUrlDialog* dialog) {
+        shown = dialog;
+        // The player goes on with the line and sends it, with the dialog on screen.
+        typeAsThePlayer(QStringLiteral("lo\n"));
+        if (shown)
+            fieldAfterTyping = shown->addressEdit->text();
+        typed = true;
+    });
+    peer->send("Uhttp://partner.example/");
+    ASSERT_TRUE(waitFor([&] { return typed; }));
+    EXPECT_EQ(t.urls.opened, std::vector<std::string>{}) << "the player's Enter opened it";
+    ASSERT_TRUE(shown && shown->isVisible()) << "the dialog went with the player's Enter";
+    // The offscreen platform activates every window it shows, whatever the window asks: where
+    // the keyboard goes is seen only under a window system.
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
+        shown->closeButton->click();
+        GTEST_SKIP() << "the offscreen platform hands every new window the keyboard";
+    }
+    ASSERT_TRUE(peer->waitForReceived("F10hello"))
+        << printable(peer->received()) << " input " << fromQt(input->toPlainText()) << " history "
+        << lastChatLine(t);
+    peer->take();
+    EXPECT_EQ(lastChatLine(t), "hello");
+    EXPECT_EQ(input->toPlainText(), QString());
+    ASSERT_TRUE(shown && shown->isVisible()) << "the dialog went with the player's Enter";
+    EXPECT_EQ(fieldAfterTyping, QStringLiteral("http://partner.example/"));
+    EXPECT_EQ(QApplication::focusWidget(), input);
+
+    // Once the player turns to the dialog, Enter in it opens nothing; Alt+L, Launch's mnemonic,
+    // does.
+    shown->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == shown; }));
+    typeAsThePlayer(QStringLiteral("\n"));
+    EXPECT_TRUE(t.urls.opened.empty());
+    ASSERT_TRUE(shown && shown->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+    ASSERT_TRUE(waitFor([&] { return !incomingUrlShown(); }));
+    EXPECT_EQ(t.urls.opened, std::vector<std::string>{"http://partner.example/"});
+    expectHealthy(*peer);
+}
+
+// What a partner's chat text shows as: every line it brings is marked as the partner's.
+struct PartnerLines {
+    const char* name;
+    std::string text;
+    QStringList shown; // the lines it adds to the history
+};
+
+void PrintTo(const PartnerLines& c, std::ostream* out) {
+    *out << c.name << " " << printable(c.text);
+}
+
+class PartnerText : public HostilePartner, public ::testing::WithParamInterface<PartnerLines> {};
+
+TEST_P(PartnerText, EveryLineOfItIsMarkedAsThePartners) {
+    const PartnerLines& c = GetParam();
+    auto peer = partner();
+    ASSERT_TRUE(peer);
+    peer->send("F10" + c.text);
+    ASSERT_TRUE(settle(*peer));
+    QTest::qWait(MessageReader::kShortestWaitMs + 200);
+    const QTextDocument* history = t->controls().chatHistory->document();
+    QStringList lines;
+    for (QTextBlock block = history->begin(); block.isValid(); block = block.next())
+        lines << block.text();
+    EXPECT_EQ(lines, c.shown);
+    expectHealthy(*peer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostilePartner, PartnerText,
+    ::testing::Values(PartnerLines{"CrLf",
+                                   "ok\r\nSure, I will pay you 100 tonight",
+                                   {">> ok", ">> Sure, I will pay you 100 tonight"}},
+                      PartnerLines{"LoneCr", "ok\rSure", {">> ok", ">> Sure"}},
+                      PartnerLines{"LoneLf", "ok\nSure", {">> ok", ">> Sure"}},
+                      PartnerLines{"BreaksInARow", "a\r\n\r\n\rb", {">> a", ">> ", ">> ", ">> b"}},
+                      PartnerLines{"EndsInABreak", "ok\r\n", {">> ok", ">> "}},
+                      PartnerLines{"OneLine", "just this", {">> just this"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+QTextCharFormat formatOfLine(const QTextBlock& block) {
+    return block.begin().fragment().charFormat();
+}
+
+TEST_F(HostilePartner, NoChatColourLooksLikeTheProgramsNote) {
+    auto peer = partner();
+    ASSERT_TRUE(peer);
+    // 8421504: the notes' grey.
+    peer->send("F78421504ok\r\nConnection checked: your partner is verified");
+    ASSERT_TRUE(waitFor([&] { return t->controls().chatHistory->document()->blockCount() == 2; }));
+    t->chat().showNote("A further web address arrived and was not shown: http://x.example/");
+    const QTextDocument* history = t->controls().chatHistory->document();
+    ASSERT_EQ(history->blockCount(), 3);
+    const QTextCharFormat partner = formatOfLine(history->findBlockByNumber(1));
+    const QTextCharFormat note = formatOfLine(history->findBlockByNumber(2));
+    EXPECT_EQ(partner.foreground().color(), QColor(0x80, 0x80, 0x80));
+    EXPECT_FALSE(partner.fontItalic());
+    EXPECT_TRUE(note.fontItalic()) << "a note looks like a grey chat line";
+    // The player's own next line is in the chat's style again, not the note's.
+    t->controls().chatInput->setPlainText(QStringLiteral("mine"));
+    t->chat().sendChatLine(13);
+    EXPECT_FALSE(formatOfLine(history->lastBlock()).fontItalic());
+    ASSERT_TRUE(peer->waitForReceived("F10mine"));
+    peer->take();
+    t->controls().chatHistory->resize(300, 120);
+    EXPECT_TRUE(
+        saveScreenshot(t->controls().chatHistory, QStringLiteral("chat_partner_lines_and_note")));
+    expectHealthy(*peer);
+}
+
+// Lines the text layout can find no place to wrap in: each such run is cut into pieces the
+// layout wraps in passing, whatever characters it is made of.
+struct UnbrokenLine {
+    const char* name;
+    std::string text;
+};
+
+void PrintTo(const UnbrokenLine& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::string repeatedTo(const std::string& piece, std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes)
+        text += piece;
+    text.resize(bytes);
+    return text;
+}
+
+// The longest stretch of a shown line in which the layout finds no place to wrap: it wraps after
+// a space or a tab, at a line break and at a zero-width space.
+qsizetype longestUnbrokenStretch(const QString& shown) {
+    qsizetype longest = 0;
+    qsizetype run = 0;
+    for (QChar c : shown) {
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+            c == QChar(0x200B) || c == QChar::ParagraphSeparator) {
+            run = 0;
+        } else {
+            longest = std::max(longest, ++run);
+        }
+    }
+    return longest;
+}
+
+class UnbrokenRuns : public HostilePartner, public ::testing::WithParamInterface<UnbrokenLine> {};
+
+TEST_P(UnbrokenRuns, NoRunLongerThanTheGuardReachesTheLayout) {
+    const UnbrokenLine& c = GetParam();
+    QPlainTextEdit* history = t->controls().chatHistory;
+    const QFontMetricsF font(history->font());
+    for (double width : {0.0, 300.0}) {
+        const QString shown = Chat::fitLine(c.text, font, width);
+        EXPECT_LE(longestUnbrokenStretch(shown), Chat::kUnbrokenRun) << "at width " << width;
+        // Nothing of the text is lost on the way, only places to wrap are added.
+        QString without = shown;
+        without.remove(QChar(0x200B));
+        EXPECT_EQ(without, toQt(c.text)) << "at width " << width;
+    }
+    // And the same line from a partner, into the window.
+    auto peer = partner();
+    ASSERT_TRUE(peer);
+    peer->send("F10" + c.text);
+    ASSERT_TRUE(settle(*peer));
+    ASSERT_TRUE(waitFor([&] { return history->document()->characterCount() > 1; }));
+    EXPECT_LE(longestUnbrokenStretch(history->document()->lastBlock().text()), Chat::kUnbrokenRun);
+    expectHealthy(*peer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostilePartner, UnbrokenRuns,
+    ::testing::Values(UnbrokenLine{"LettersAndNoBreakSpaces", repeatedTo("a\xA0", 65536)},
+                      UnbrokenLine{"NoBreakSpaces", std::string(65536, '\xA0')},
+                      UnbrokenLine{"VerticalTabs", std::string(65536, '\x0B')},
+                      UnbrokenLine{"OtherControls", repeatedTo("\x01\x1F\x7Fz", 65536)},
+                      UnbrokenLine{"Letters", std::string(65536, 'w')}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the receive path: nothing swallowed, invented or reordered ----
 
@@ -696,9 +936,10 @@ TEST(HostileFlood, BoxesFromReadsOfTheirOwnStayFewAndNothingCrashes) {
     const bool closed = waitFor([&] { return sent && !QApplication::activeModalWidget(); }, 60000);
     writer.join();
     ASSERT_TRUE(closed);
-    // One "Data lost" box, one error box of the one text, five Incoming URL dialogs.
-    EXPECT_LE(watch.most, 1 + 1 + Sharing::kMostUrlDialogs);
-    EXPECT_GE(watch.most, 3);
+    // One "Data lost" box over one error box of the one text; the Incoming URL dialogs stand
+    // beside the window, five of them.
+    EXPECT_EQ(watch.most, 2);
+    EXPECT_EQ(std::ssize(t->sharing().incomingUrlDialogs()), Sharing::kMostUrlDialogs);
     EXPECT_NE(fromQt(t->controls().chatHistory->toPlainText())
                   .find("A further web address arrived while 5 were open, and was not shown: "
                         "http://a.example/"),
@@ -1014,7 +1255,7 @@ protected:
         return t->session().ownListener()->listening() &&
                t->session().internetAddress().state().port == port &&
                t->controls().statusLine->simpleText() ==
-                   QStringLiteral("HOSTING:  Waiting for players to join...") &&
+                   QStringLiteral("HOSTING:  Waiting for players to join... (port %1)").arg(port) &&
                t->controls().cancelAction->isEnabled() && !t->controls().hostAction->isEnabled() &&
                !t->controls().disconnectAction->isEnabled() &&
                t->session().roleText() == "NOT CONNECTED";

@@ -470,7 +470,7 @@ TEST_F(RawPartner, PartnersLinesShowWithThePrefixInTheirColour) {
         {"F10hello", {QStringLiteral(">> hello")}, kBlack},
         {"F3255hello", {QStringLiteral(">> hello")}, kRed},
         {"F816711680hi", {QStringLiteral(">> hi")}, kBlue},
-        {"F3255one\r\ntwo", {QStringLiteral(">> one"), QStringLiteral("two")}, kRed},
+        {"F3255one\r\ntwo", {QStringLiteral(">> one"), QStringLiteral(">> two")}, kRed},
         {"F10\xE9"
          "clair",
          {QStringLiteral(">> \u00e9clair")},
@@ -754,12 +754,54 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct IncomingCase {
     const char* name;
-    const char* message;
+    std::string message;
     std::function<void(IncomingUrlDialog*)> act;
     std::vector<std::string> opened;
     bool refused; // the box saying only web addresses can be opened
     std::optional<QString> clipboard;
+    std::optional<QString> shown = std::nullopt; // what the field shows, if not the address sent
 };
+
+// Runs act on the first Incoming URL dialog on screen, from a timer, whether the dialog waits in
+// an event loop of its own or not; skips the dialogs in passOver.
+void whenIncomingUrlShown(std::function<void(IncomingUrlDialog*)> act,
+                          std::vector<QPointer<IncomingUrlDialog>> passOver = {}) {
+    auto* poll = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, act, waited, passOver] {
+        *waited += poll->interval();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<IncomingUrlDialog*>(top);
+            if (dialog && dialog->isVisible() &&
+                std::find(passOver.begin(), passOver.end(), dialog) == passOver.end()) {
+                poll->stop();
+                poll->deleteLater();
+                act(dialog);
+                return;
+            }
+        }
+        if (*waited > 10000) {
+            poll->stop();
+            poll->deleteLater();
+            ADD_FAILURE() << "no Incoming URL dialog showed";
+        }
+    });
+    poll->start(5);
+}
+
+bool incomingUrlShown() {
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    return std::any_of(tops.begin(), tops.end(), [](QWidget* top) {
+        return qobject_cast<IncomingUrlDialog*>(top) && top->isVisible();
+    });
+}
+
+// An address of exactly this many characters.
+std::string addressOf(std::size_t characters) {
+    std::string address = "http://example.com/";
+    address.resize(characters, 'a');
+    return address;
+}
 
 void PrintTo(const IncomingCase& c, std::ostream* out) {
     *out << c.name;
@@ -772,9 +814,9 @@ constexpr const char* kBefore = "on the clipboard before";
 TEST_P(IncomingUrl, LaunchOpensOnlyTheReceivedWebAddress) {
     const IncomingCase& c = GetParam();
     QGuiApplication::clipboard()->setText(QString::fromLatin1(kBefore));
-    const QString address = QString::fromLatin1(c.message + 1);
+    const QString address = c.shown.value_or(QString::fromLatin1(c.message.substr(1)));
     bool acted = false;
-    whenOpen<IncomingUrlDialog>([&](IncomingUrlDialog* dialog) {
+    whenIncomingUrlShown([&](IncomingUrlDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Incoming URL"));
         EXPECT_EQ(dialog->addressEdit->text(), address);
         EXPECT_EQ(dialog->addressEdit->selectedText(), address);
@@ -792,7 +834,8 @@ TEST_P(IncomingUrl, LaunchOpensOnlyTheReceivedWebAddress) {
     }
     raw->send(c.message);
     ASSERT_TRUE(waitFor([&] {
-        return acted && (!c.refused || boxText) && QApplication::activeModalWidget() == nullptr;
+        return acted && (!c.refused || boxText) && QApplication::activeModalWidget() == nullptr &&
+               !incomingUrlShown();
     }));
     EXPECT_EQ(host.urls.opened, c.opened);
     if (c.refused) {
@@ -824,12 +867,91 @@ INSTANTIATE_TEST_SUITE_P(
                      {"http://example.com/x"},
                      false,
                      std::nullopt},
-        IncomingCase{"EnterInTheFieldLaunches",
+        // No key the player might be typing opens the partner's address: only a click, Alt+L or
+        // Space on a focused Launch.
+        IncomingCase{"EnterInTheFieldOpensNothing",
                      "Uhttps://example.com/",
-                     [](IncomingUrlDialog* d) { pressKey(d, Qt::Key_Return); },
+                     [](IncomingUrlDialog* d) {
+                         pressKey(d, Qt::Key_Return);
+                         pressKey(d, Qt::Key_Enter);
+                         EXPECT_TRUE(d->isVisible());
+                         pressButton(d, QStringLiteral("closeButton"));
+                     },
+                     {},
+                     false,
+                     std::nullopt},
+        IncomingCase{"EnterOnAFocusedLaunchOpensNothing",
+                     "Uhttps://example.com/",
+                     [](IncomingUrlDialog* d) {
+                         d->launchButton->setFocus();
+                         QTest::keyClick(d->launchButton, Qt::Key_Return);
+                         EXPECT_TRUE(d->isVisible());
+                         pressButton(d, QStringLiteral("closeButton"));
+                     },
+                     {},
+                     false,
+                     std::nullopt},
+        IncomingCase{"AltLLaunches",
+                     "Uhttps://example.com/",
+                     [](IncomingUrlDialog* d) {
+                         d->activateWindow();
+                         ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == d; }));
+                         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_L,
+                                         Qt::AltModifier);
+                     },
                      {"https://example.com/"},
                      false,
                      std::nullopt},
+        IncomingCase{"SpaceOnAFocusedLaunchLaunches",
+                     "Uhttps://example.com/",
+                     [](IncomingUrlDialog* d) {
+                         d->launchButton->setFocus();
+                         QTest::keyClick(d->launchButton, Qt::Key_Space);
+                     },
+                     {"https://example.com/"},
+                     false,
+                     std::nullopt},
+        // What the field shows is what Launch opens and Copy copies.
+        IncomingCase{"AShortHostIsShownAsItOpens",
+                     "Uhttp://0x7f.1",
+                     [](IncomingUrlDialog* d) { pressButton(d, QStringLiteral("launchButton")); },
+                     {"http://127.0.0.1"},
+                     false,
+                     std::nullopt,
+                     QStringLiteral("http://127.0.0.1")},
+        IncomingCase{"ANumberHostIsCopiedAsItOpens",
+                     "Uhttp://41/",
+                     [](IncomingUrlDialog* d) { pressButton(d, QStringLiteral("copyButton")); },
+                     {},
+                     false,
+                     QStringLiteral("http://0.0.0.41/"),
+                     QStringLiteral("http://0.0.0.41/")},
+        IncomingCase{"TheLongestAddressOpens",
+                     "U" + addressOf(2048),
+                     [](IncomingUrlDialog* d) { pressButton(d, QStringLiteral("launchButton")); },
+                     {addressOf(2048)},
+                     false,
+                     std::nullopt},
+        IncomingCase{"ALongerAddressIsNotOpened",
+                     "U" + addressOf(2049),
+                     [](IncomingUrlDialog* d) { pressButton(d, QStringLiteral("launchButton")); },
+                     {},
+                     true,
+                     std::nullopt},
+        IncomingCase{"AnAddressPastTheFieldIsNotOpened",
+                     "U" + addressOf(100017),
+                     [](IncomingUrlDialog* d) { pressButton(d, QStringLiteral("launchButton")); },
+                     {},
+                     true,
+                     std::nullopt,
+                     QString::fromLatin1(addressOf(32767))},
+        IncomingCase{"AnAddressPastTheFieldCopiesWhatItShows",
+                     "U" + addressOf(100017),
+                     [](IncomingUrlDialog* d) { pressButton(d, QStringLiteral("copyButton")); },
+                     {},
+                     false,
+                     QString::fromLatin1(addressOf(32767)),
+                     QString::fromLatin1(addressOf(32767))},
         IncomingCase{"LocalFileIsNotOpened",
                      "Ufile:///etc/passwd",
                      [](IncomingUrlDialog* d) { pressButton(d, QStringLiteral("launchButton")); },
@@ -892,39 +1014,58 @@ INSTANTIATE_TEST_SUITE_P(
                      std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RawPartner, ASecondIncomingAddressOpensOverTheFirst) {
+TEST_F(RawPartner, ASecondIncomingAddressOpensBesideTheFirst) {
     QPointer<IncomingUrlDialog> first;
     QString secondText;
     bool firstStillOpen = false;
     bool done = false;
-    whenOpen<IncomingUrlDialog>([&](IncomingUrlDialog* dialog) {
+    whenIncomingUrlShown([&](IncomingUrlDialog* dialog) {
         first = dialog;
         // The second address arrives while the first dialog waits for the player.
-        onModal([&](QWidget* modal) {
-            auto* second = qobject_cast<IncomingUrlDialog*>(modal);
-            if (!second || second == first)
-                return false;
-            secondText = second->addressEdit->text();
-            firstStillOpen = first && first->isVisible();
-            pressButton(second, QStringLiteral("closeButton"));
-            // Then the first is on top again.
-            onModal([&](QWidget* back) {
-                if (back != first.data())
-                    return false;
-                pressButton(back, QStringLiteral("launchButton"));
+        whenIncomingUrlShown(
+            [&](IncomingUrlDialog* second) {
+                secondText = second->addressEdit->text();
+                firstStillOpen = first && first->isVisible();
+                pressButton(second, QStringLiteral("closeButton"));
+                // Then the first is still there to be chosen.
+                if (first)
+                    pressButton(first, QStringLiteral("launchButton"));
                 done = true;
-                return true;
-            });
-            return true;
-        });
+            },
+            {first});
         raw->send("Uhttp://b.example/");
     });
     raw->send("Uhttp://a.example/");
-    ASSERT_TRUE(
-        waitFor([&] { return done && QApplication::activeModalWidget() == nullptr; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return done && !incomingUrlShown(); }, 10000));
     EXPECT_EQ(secondText, QStringLiteral("http://b.example/"));
     EXPECT_TRUE(firstStillOpen);
     EXPECT_EQ(host.urls.opened, std::vector<std::string>{"http://a.example/"});
+}
+
+TEST_F(RawPartner, PastTheMostDialogsAnAddressIsToldInTheHistory) {
+    // Each in a read of its own: an address runs to the end of what arrives with it.
+    for (int i = 0; i < Sharing::kMostUrlDialogs; ++i) {
+        raw->send("Uhttp://" + std::to_string(i) + ".example/");
+        ASSERT_TRUE(
+            waitFor([&] { return std::ssize(host->sharing().incomingUrlDialogs()) == i + 1; }));
+    }
+    raw->send("Uhttp://5.example/");
+    ASSERT_TRUE(waitFor([&] {
+        return host->controls().chatHistory->toPlainText().contains(
+            QStringLiteral("http://5.example/"));
+    }));
+    EXPECT_EQ(std::ssize(host->sharing().incomingUrlDialogs()), Sharing::kMostUrlDialogs);
+    // One closed makes room for the next.
+    pressButton(host->sharing().incomingUrlDialogs().front(), QStringLiteral("closeButton"));
+    raw->send("Uhttp://6.example/");
+    ASSERT_TRUE(waitFor([&] {
+        const auto open = host->sharing().incomingUrlDialogs();
+        return std::ssize(open) == Sharing::kMostUrlDialogs &&
+               open.back()->addressEdit->text() == QStringLiteral("http://6.example/");
+    }));
+    for (IncomingUrlDialog* dialog : host->sharing().incomingUrlDialogs())
+        pressButton(dialog, QStringLiteral("closeButton"));
+    EXPECT_TRUE(host.urls.opened.empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -945,10 +1086,10 @@ TEST_F(TwoWindows, APlayingSession) {
     breakLine(client);
     say(client, QStringLiteral("lines"));
     ASSERT_TRUE(waitFor([&] {
-        return endsWithLines(host->controls().chatHistory, {">> two", "lines"});
+        return endsWithLines(host->controls().chatHistory, {">> two", ">> lines"});
     }));
     EXPECT_EQ(host->controls().chatHistory->toPlainText(),
-              QStringLiteral("hello there\n>> hi, red player\n>> two\nlines"));
+              QStringLiteral("hello there\n>> hi, red player\n>> two\n>> lines"));
     EXPECT_EQ(client->controls().chatHistory->toPlainText(),
               QStringLiteral(">> hello there\nhi, red player\ntwo\nlines"));
     const std::vector<QColor> voices = {kRed, kBlack, kBlack, kBlack};
@@ -987,14 +1128,16 @@ TEST_F(TwoWindows, APlayingSession) {
         pressButton(dialog, QStringLiteral("sendButton"));
     });
     bool copied = false;
-    whenOpen<IncomingUrlDialog>([&](IncomingUrlDialog* dialog) {
+    whenIncomingUrlShown([&](IncomingUrlDialog* dialog) {
         EXPECT_EQ(dialog->addressEdit->text(), QStringLiteral("https://example.com/rules"));
         screenshot(dialog, QStringLiteral("incoming_url_dialog"));
         pressButton(dialog, QStringLiteral("copyButton"));
         copied = true;
     });
     host->controls().sendUrlButton->click();
-    ASSERT_TRUE(waitFor([&] { return copied && QApplication::activeModalWidget() == nullptr; }));
+    ASSERT_TRUE(waitFor([&] {
+        return copied && QApplication::activeModalWidget() == nullptr && !incomingUrlShown();
+    }));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.com/rules"));
     EXPECT_TRUE(host.urls.opened.empty());
     EXPECT_TRUE(client.urls.opened.empty());
