@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The yardstick for the flip: two blocking TCP sockets on loopback, joined to each other, with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chat history: one partner's line of 32 KiB appended to a real window's history, from the call
 // until the window has laid it out and painted it. Words of ordinary text, and the same length
 // without a single space (the text layout's hardest case), into a history that is already full,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dispatch: 100,000 dice messages that arrived as one text ("D35D12..."), cut apart and handled
 // as a read event's text is, into a real window's showDice; beside it the same text through the
 // decoder alone into a counting receiver, and a plain loop that only compares the same bytes. Then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up yardstick: a Qt Widgets program that shows one main window and runs.
 // With --text (the yardstick) its window shows one line of text, which makes it set up the fonts
 // as any window that draws text must; without, the empty window is a diagnosis.

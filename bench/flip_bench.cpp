@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Flip round trip: a click on "Flip Card" until the card is on both tables, between two real
 // windows on loopback in one process, against the same bytes ("C17", then "GOOD") passed back and
 // forth over blocking loopback sockets by two threads, one per end. Run side by side in blocks of

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The flip as players feel it, on a real X server.
 
 Starts Xvfb and openbox, two copies of our program connected on loopback (hosting and connecting

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Idle: the CPU time two connected windows use while nothing happens and no input box has the
 // focus, measured over ten-second spans of this process's own running event loop. The windows
 // use the program's own services (sound player, name service, clock) as main() sets them up, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmarks in release mode in build-bench/ and prints the table of figures.
 # Each figure is a median of repeated runs; each ratio is measured side by side in one run.
 # BENCH_REPEATS=N sets the number of repeats for every benchmark. The sound lab needs what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: from starting a program to its main window appearing on an X server, and its peak
 // resident memory, for the program and for a Qt program whose main window shows one line of text
 // (every window that draws text pays for setting up the fonts), started in turn under one Xvfb. The

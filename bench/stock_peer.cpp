@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for a flip as players feel it: a plain Qt Widgets program with the table area laid
 // out as ours is, the same card pictures, and the same bytes for a flip ("C<n>", answered "GOOD")
 // over QTcpSocket. Nothing else of ours: whatever our program spends beyond this is our own.

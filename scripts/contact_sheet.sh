@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes BUILD_DIR/contact_sheet.png: every numbered picture of the resource catalogue and every
 # glyph, at natural size and at three times that size, labelled by number or name.
 #

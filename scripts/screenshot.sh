@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes docs/pellory.png, the README's picture: two real copies of the program, connected over
 # loopback in a private Xvfb with a window manager (openbox), after a short chat and one
 # split-deck turn each; the windows are shown with their frames.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing on a Debian 12 machine and builds into build/.
 #   setup.sh            what the test suite needs, and everything built (tests included)
 #   setup.sh --run      only what building and running the program needs, and only the program

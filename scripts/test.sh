@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck disable=SC2317 # the steps are functions called through step()
 # Sets up what is missing, then runs every check, in order:
 #   1. the program and the whole test suite, built into build/;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Qt 6.4.2 and GoogleTest for 64-bit Windows (mingw-w64) from Debian's own source packages,
 # once per machine, into a cache outside the clone:
 #   /var/cache/pellory/qt-6.4.2-mingw-<hash of this script, the toolchain file and the patches>

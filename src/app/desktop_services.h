@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The real services the program runs with: sound on Qt Multimedia (loaded with the first session or

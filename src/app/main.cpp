@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the one main window, run until it closes.
 
 #include "app/command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_menu.h"
 
 #include "app/how_to_play_dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The main window's menu bar: File, Game, View and Help, their shortcuts (taken before the focused

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Alt+letter access to the menus without changing how they look. The captions carry mnemonics

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Menu shortcuts that are taken before the focused control sees the key, whether or not their item

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The table toggle: the window narrow, the chat alone (outer width 323), or wide, the chat and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "window_width.h"
 
 #include "platform/widgets/frame_watch.h"

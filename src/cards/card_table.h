@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The card table as the player meets it: choosing a mode, shuffling, flipping, and the cards the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The record of dealt cards, the drawing of undealt cards, the deck pictures that follow from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Handing a web address to the desktop's URL handler, behind an interface so tests can record it.

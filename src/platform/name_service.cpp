@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "name_service.h"
 
 #include "platform/net/host_lookup.h"

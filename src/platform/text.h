@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Texts inside the program are 8-bit strings of Windows-1252 bytes: that is what travels on the

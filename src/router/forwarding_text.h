@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The Internet Address dialog's words for each forwarding state, in plain language: the address

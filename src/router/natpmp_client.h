@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A small NAT-PMP client over UDP (RFC 6886), so the program needs no library for it on any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // NAT-PMP through our own client (natpmp_client.h), for routers without a UPnP IGD: asked of the
 // default gateway, each request bounded to a few seconds.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "router/port_forwarder.h"
 
 #include "router/reserved_address.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The port forwarder for a Qt program: states arrive as a signal on the thread that owns this

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Addresses that no partner on the internet can reach: the private ranges, the providers' shared

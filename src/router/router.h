@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The home router as the port forwarder sees it, behind one small interface: the real ones speak

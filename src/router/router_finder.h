@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The program's way to its home router. UPnP and NAT-PMP (system_routers.h) live in a module of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real routers' module: miniupnpc comes into the process only with it.
 
 #include "router/system_routers.h"

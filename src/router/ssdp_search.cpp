@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "router/ssdp_search.h"
 
 #include "router/http_fetch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The UPnP search: one M-SEARCH for an internet gateway, the answers' LOCATIONs collected for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The real routers: UPnP IGD first (miniupnpc parses its XML; the search and the HTTP are our

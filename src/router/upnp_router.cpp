@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UPnP IGD. The search, the description and the SOAP calls are our own, each bounded by a
 // deadline and by a cap on what is read (ssdp_search.h, http_fetch.h); miniupnpc only parses the
 // XML it is handed. The port mapping is asked with our own SOAP call, so a refusal carries the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Sends the connection's outgoing messages in order, the answers ("GOOD", "BAD") at least kGapMs

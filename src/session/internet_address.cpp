@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/internet_address.h"
 
 #include "platform/widgets/modal_result.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The Internet Address dialog: the address to tell the partner and, in plain words, what the

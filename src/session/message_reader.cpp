@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/message_reader.h"
 
 #include "platform/net/tcp_socket.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One connection's receive path, from bytes to messages: it takes each read its connection hands

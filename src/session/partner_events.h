@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Where the session hands each of the partner's messages that a game or sharing subsystem owns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The one thing a game or sharing subsystem may do with the connection: hand a message to it.

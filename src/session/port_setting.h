@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The port the players agreed on, remembered between runs: 123 until one is chosen. A --port on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The peer session: hosting, connecting, the handshake, cancel and disconnect, the sockets, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The chat line: sending on Enter, the partner's lines, and the player's colour. It owns the

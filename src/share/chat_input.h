@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The chat input: Enter sends instead of breaking the line (Ctrl+Enter still breaks it); Tab

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Sound and web-address sharing: choosing and sending, and what the partner's messages play or

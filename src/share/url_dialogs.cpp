@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "share/url_dialogs.h"
 
 #include "platform/widgets/fonts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the card rules may change on the table: the card game's own elements, and nothing of the

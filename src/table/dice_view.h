@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the dice rules may change on the table: the two dice and the roll button, and nothing of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The card game and the dice share one table, one game at a time. Bringing one up shows the table

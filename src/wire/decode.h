@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One message's bytes to what they say, as a typed event. What an event means, and what is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A random source that plays back a scripted sequence, and a clock stopped at one second, so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Driving modal dialogs as a person would: wait until the dialog is the active modal window, then

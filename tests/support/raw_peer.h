@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A partner that speaks bytes: a plain socket in the test, in place of the other program.

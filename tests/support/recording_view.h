@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A table that remembers what the rules did to it: the current picture, visibility and enabled

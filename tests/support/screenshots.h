@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Screenshots the tests take, written to <build folder>/screenshots so a person can look at them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A router that answers as a test scripts it, and counts what it was asked. Called from the

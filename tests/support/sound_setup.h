@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The engine's setup as the program makes it, with the mute switch in a file of the test's own.

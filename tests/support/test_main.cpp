@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One QApplication for every test program: the window and dialog tests need it, and the socket
 // tests need its event loop.
 

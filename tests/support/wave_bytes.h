@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Wave files made by the tests themselves, field by field, so that each case can break exactly

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One player's program in a test: the real main window with its real sockets on loopback, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks that the sources keep their layers: which folder of src/ may include what.
 
     check_layers.py SOURCE_ROOT

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The layer check on small made-up source trees, so that it cannot pass by finding nothing."""
 
 import io

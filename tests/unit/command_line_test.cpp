@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's options: --port, and --help and --version, which answer and end the program.
 
 #include "app/command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The deck record, the pictures that follow from it, the flip display and the card table set-up.
 
 #include "cards/card_names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dice table: its set-up, the roll and the display of a roll.
 
 #include "dice/dice.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How one connection's bytes become the texts the dispatcher handles: split only where a
 // boundary is certain, a cut roll or word finished only by its real rest, and a text that runs
 // to the end held until the stream is quiet, so no piece of it ever runs as a message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The local address lookup: which address it reports, and the diagnostic lines it writes.
 
 #include "session/local_address.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts as Windows-1252 bytes and the decimal conversion with its error.
 
 #include "platform/error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wire: the bytes each message puts on the wire, and what the decoder makes of every text,
 // coalesced reads included.
 

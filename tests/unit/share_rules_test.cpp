@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of sharing that need no window: the chat text that is sent, the file a received
 // sound plays, and which received addresses may be opened.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our wave reader and what the output stream plays: good and bad files made by the test, the
 // conversion to the stream's format, and the mixing of the program's sound with the alert.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The card table between two real windows on loopback: whole deals in both modes, the choice of
 // mode, the shuffle, and a raw partner for refused, broken and crossing exchanges.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's dialogs, driven as a person would: real clicks on the real buttons and keys typed
 // into whatever has the focus, while exec() runs.
 

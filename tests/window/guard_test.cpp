@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The guard around every event handler, and the error box it shows.
 
 #include "app/program_name.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on a dense screen. ctest runs this program twice: at QT_SCALE_FACTOR=2, where
 // cards and glyphs must be their 2x drawings pixel for pixel, and at 1.5, where the 2x drawings
 // are shrunk to fit; at both the card table is shown and its screenshot kept for a look.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A partner that sends what no honest program sends, cuts the connection, goes silent or dies: the
 // window shows what the rules say, loses nothing else, and stays running and usable. After every
 // case the same health check runs: a card message is answered with exactly "GOOD", and the event

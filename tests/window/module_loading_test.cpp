@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parts of the program that come as modules load only when needed: the sound engine, and Qt
 // Multimedia with it, when sounds may come, so that start-up and the mute switch leave the process
 // without any of it; the routers' libraries when a router is first looked for. Sound itself is

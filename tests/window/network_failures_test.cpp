@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connection attempts and listeners that fail the ways real networks make them fail, inside a
 // network namespace of the test's own (it needs root to make one): a route that ends nowhere, a
 // neighbour whose packets vanish unanswered, and a port that only an administrator may use. The

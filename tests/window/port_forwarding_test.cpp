@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Port forwarding while hosting: the forwarder's states against a scripted router, the words the
 // dialog gives for each, the reserved address blocks, and the window's side (menu items, dialog,
 // Copy, the remembered switch). What a router sends is probed here with fake devices on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The resource catalogue: every number the program computes is there, in the format, size and
 // depth it must have, and the drawings show what they must show.
 

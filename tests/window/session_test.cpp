@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hosting, connecting, the handshake, cancel and disconnect, with two real windows on loopback and
 // with a raw socket in place of the partner.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dice table, the chat line, shared sounds and shared web addresses, with real windows over
 // loopback: either two windows playing together, or one window and a raw socket that speaks and
 // reads the exact bytes.

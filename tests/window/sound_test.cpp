@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What becomes of each sound request: the policy itself, the recording double that other tests
 // use, and our real engine, which plays into a PulseAudio server of the test's own.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The socket component over loopback: real sockets on free ports, events through the event loop.
 
 #include "platform/error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stand-ins for the designer controls: fonts, bevels, images, glyph buttons.
 
 #include "platform/widgets/bevel.h"

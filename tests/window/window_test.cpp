@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as the player first sees it, its show/hide toggle, its menu shortcuts, and the
 // presentation of every connection state.
 

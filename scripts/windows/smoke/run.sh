@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that the cached Windows Qt makes programs that start: builds the two programs beside this
 # script against it, then runs them under wine in a private Xvfb, with a PulseAudio server of its
 # own (a null sink) whose output is recorded to check that the tone really came out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the Windows build leans on beyond Qt's own start-up: the posix thread model behind
 // std::thread and QThread, and Qt's event loop across threads, checked by GoogleTest under wine.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the way the game does: a widget window on the Windows platform plugin, then a tone through
 // an audio sink whose format (22050 Hz mono, 16 bit) is not the device's own, so that the sound
 // goes through Media Foundation's resampler. Everything it sees, Qt's messages included, goes to

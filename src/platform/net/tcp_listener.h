@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A listening TCP socket: it takes connection requests on a port and hands each one over as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/net/tcp_socket.h"
 
 #include "platform/error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One TCP connection, non-blocking, whose events arrive through the Qt event loop (so they keep

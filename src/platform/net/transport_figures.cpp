@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/net/transport_figures.h"
 
 // The kernel's own tcp_info: the C library's copy lacks the out-of-order count.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The desktop's audio output as the engine uses it: one QAudioSink, opened at the first sound and

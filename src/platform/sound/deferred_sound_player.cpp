@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "deferred_sound_player.h"
 
 #include "platform/program_modules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The program's sound player. The engine (qt_sound_engine.h), and with it Qt Multimedia and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The program's sounds, played by an engine of our own on Qt Multimedia: the output

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the output stream plays, sample by sample: the program's own sound of the moment, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound engine's module: Qt Multimedia and the audio server's client libraries come into the
 // process only with it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The mute switch as the user's settings keep it between runs. The sound engine and the player

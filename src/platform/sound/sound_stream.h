@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The device the audio sink pulls from: it renders the mixer's voices on demand. After a sound it

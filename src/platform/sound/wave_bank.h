@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The waves the program carries for the engine to play by number, decoded once into the stream's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Reads and decodes wave files on a worker thread of its own, one at a time, so that a damaged or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Our own reader of RIFF WAVE files, so that a file a partner names is checked before anything

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The labels of the layouts: plain text starting at the top left, at their designed place.

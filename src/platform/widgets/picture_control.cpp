@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/widgets/picture_control.h"
 
 #include "platform/widgets/picture_accessible.h"

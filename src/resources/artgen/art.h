@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The drawings and sounds of the catalogue, each made from code with fixed parameters and seeds.

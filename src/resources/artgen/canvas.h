@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The helpers every drawing uses to work at any scale in its own 1x coordinates.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Writers for the classic Windows picture formats the catalogue holds: uncompressed bitmaps with

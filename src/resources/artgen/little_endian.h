@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Both file formats the generator writes, bitmaps and waves, store their numbers little-endian.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws and synthesises every item of the resource catalogue into one folder, each file named by
 // its number (glyphs by name). Run by the build; the output depends only on this code and the
 // fonts it names.

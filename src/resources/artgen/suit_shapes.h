@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The four suit signs as vector outlines, shared by the card faces and the glyphs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Writer of RIFF WAVE files: PCM, mono, 8 or 16 bits.

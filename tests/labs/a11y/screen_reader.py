@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a screen reader hears: runs the real program under its own Xvfb and openbox, with a
 private session bus and accessibility bus, and reads the accessible tree over AT-SPI as Orca
 does. It checks the names of the main window's controls in two states and of every dialog, which

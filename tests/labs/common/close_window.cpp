@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Asks a top-level window to close, exactly as a window manager's close box does: it sends the
 // window a WM_DELETE_WINDOW client message. The end-to-end test runs without a window manager,
 // so there is no close box to click.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the end-to-end test and the screenshot script (sourced, not run): starts a private
 # X server with a window manager (openbox, which draws a frame as any desktop does) and drives
 # real pellory windows through xdotool as a person would.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints a TCP port that is free now, for a lab's player to listen on.
 
 Below the kernel's range for the local ends of outgoing connections, which any connection on the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A private X server with a window manager (openbox, with its stock settings, not a user's), for
 # the labs that drive real windows. Sourced, not run. The caller provides `track PID` (so that it
 # stops what was started however it ends) and `$work` (a folder of its own).

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A bare TCP partner for the end-to-end test: plays one side of a session with exact bytes.
 
   raw_peer.py client PORT   connects to a real host: expects exactly "ACCEPTED", sends "C7",

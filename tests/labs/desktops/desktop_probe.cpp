@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on a real desktop (whatever QT_QPA_PLATFORM and the compositor give it): the
 // first window, the table toggle both ways from the first click, and where a dialog opens. Prints
 // one line per check and a screenshot of each step into the folder given; exits 1 on a failed

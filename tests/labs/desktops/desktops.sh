@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The main window on the desktops players have: openbox on X11 (roomy, a 1024 x 768 laptop, and
 # 1366 x 768 at 200 %), weston's headless compositor (native Wayland, the frame drawn by Qt) and
 # KWin's virtual Wayland session. The probe runs as an ordinary user with a private runtime

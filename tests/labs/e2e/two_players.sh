@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two players, two real programs: starts its own X server (Xvfb) and drives two copies of
 # pellory only through the keyboard and the mouse (xdotool), as two people would. Then it puts
 # a bare TCP partner in place of one side to check the exact bytes, and checks the --port errors.

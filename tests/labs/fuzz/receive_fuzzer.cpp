@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything that reads what a partner sends, fed arbitrary bytes: splitting, recognition, the
 // slicing helpers, every decoder, the text conversions, and the game rules that the received
 // values reach. A crash, a sanitizer report, a hang or a broken invariant below is a finding.

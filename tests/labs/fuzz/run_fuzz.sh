@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the receive fuzzer with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # and runs it for a bounded time. Exits non-zero on any finding: a crash, a leak, undefined
 # behaviour, a broken invariant, a hang or running out of memory.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The network lab's judges on made-up input: how a history shows the lines, what a stream holds,
 how a capture is put together. A judge that is wrong makes the lab report faults that are not
 there, or miss those that are."""

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads the text boxes of one running program over AT-SPI, as a screen reader would.
 
     atspi_texts.py PID          prints JSON: a list of {"y", "height", "editable", "text"}, one

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The chat lines the players say, and how the partner's history shows them.
 
 Every line is Windows-1252 text (one byte a character) that begins with a printable ASCII

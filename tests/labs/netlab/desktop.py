@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A private desktop for the two players: Xvfb, openbox, a session bus with the accessibility bus.
 
 The players run inside network namespaces; they reach all three through file sockets, which no

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Two network namespaces joined by one delayed, lossy link, and what it measures.
 
     namespace A: tap A (10.77.0.1) -- vde_switch hub -- wirefilter -- tap B (10.77.0.2): namespace B

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The network lab: two real players in two network namespaces, over a link with delay, jitter
 and loss, play a session driven by keyboard and mouse; both sides are checked.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """One real pellory inside a network namespace, driven by keyboard and mouse as a person would.
 
 Regions are in client coordinates of the designed layout (the menu bar lies above them), as in

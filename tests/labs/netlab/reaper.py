@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Everything the lab starts or makes, written down as it happens, so that it can be undone.
 
 Processes are ended by their id (and the ids of their descendants, found when they are ended),

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What each program sent: the two byte streams of one TCP connection, from a capture file.
 
 The capture is taken on a tap device, so it holds every segment once as sent and again for each

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program's window as a task bar meets it: under a private X server with a window manager
 # (openbox), the window's class is the one the launcher names (StartupWMClass), and the window
 # hands the task bar its icon in the theme's sizes, not one small picture to stretch.

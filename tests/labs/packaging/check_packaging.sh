@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a fresh prefix and checks it as a desktop would meet it: the launcher,
 # the metadata and the manual page through their own validators, the icons' sizes, the installed
 # program's answers; then builds the Debian package from it and checks its contents and control

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The router lab's home router: a small UPnP IGD and NAT-PMP responder that opens real ports.
 
   igd.py LAN-ADDRESS WAN-ADDRESS WAN-INTERFACE MODE-FILE

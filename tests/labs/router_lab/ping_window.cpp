@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures how quickly a window's event loop answers, from outside the program: it sends the
 // window _NET_WM_PING client messages, as a window manager does to find hung programs, and times
 // each answer. A program answers on its GUI thread, so a blocked event loop shows as a late pong.

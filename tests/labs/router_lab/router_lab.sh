@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The router lab: the program hosts a game behind a home router, and a partner on the internet
 # side plays through the port the program had the router open.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The partner on the internet side of the router lab: a bare TCP client with exact bytes.
 
   wan_partner.py ADDRESS PORT OWN-ADDRESS

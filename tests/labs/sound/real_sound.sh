@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sound that is heard: the real program plays into a PulseAudio server of this test's own (a null
 # sink, a private runtime folder), whose monitor is recorded while a bare partner makes the
 # program play sounds. The partner then finds every sound in the recording and checks that each

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The partner of the sound lab: a bare TCP host that makes a real program play sounds, and the
 recorder that hears what came out.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The partner of the vanished-partner lab, on a plain socket inside its own namespace.
 
   partner.py host PORT             listens, takes one client: sends "ACCEPTED", reads its

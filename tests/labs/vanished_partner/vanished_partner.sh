@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The vanished-partner lab: a partner whose power is cut (its packets dropped, no reset sent) is
 # noticed by a real window, idle within 75 s and right after the player sends within 45 s, and
 # the chat history says so. Two pairs of network namespaces joined by veth pairs run side by

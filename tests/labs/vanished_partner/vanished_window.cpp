@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of the vanished-partner lab: vanished_partner.sh runs it inside a network
 // namespace of its own, with a partner in another one whose packets it then drops. A real window
 // hosts or connects, hears the partner's first chat line, says so, waits until the partner is cut
