@@ -288,11 +288,14 @@ press "$host" ctrl+h
 dialog=$(find_window "${pid_of[host]}" '^Host a Game$') || exit 1
 press "$dialog" Return # Enter is Yes
 wait_until 10 "the host to listen on port $port" sockets_are "$port" 0A 1
+# The hosting status names its port, so this host's own picture is the one to come back to.
+sleep 0.2
+hosting_here=$(region "$host" hosting-here "${status_line[@]}") || exit 1
 python3 "$here/../common/raw_peer.py" client "$port" >"$out/raw-client.out" 2>&1 ||
     fail "the bare client's exchange: $(cat "$out/raw-client.out")"
 # The bare client closed in an orderly way before it said its address: the handshake never
 # completed, so only its connection is dropped and the host goes on waiting for players.
-hosting_again() { same_picture "$(region "$host" s "${status_line[@]}")" "$hosting"; }
+hosting_again() { same_picture "$(region "$host" s "${status_line[@]}")" "$hosting_here"; }
 wait_until 10 "the host's status line back to hosting" hosting_again
 wait_until 10 "the connection to close" sockets_are "$port" 01 0
 sockets_are "$port" 0A 1 || fail "the host stopped listening when a stranger left"
