@@ -79,7 +79,10 @@ void MessageReader::arrived(const Arrival& arrival) {
     wire::Read read;
     read.ended = arrival.endedAtWrite;
     read.at = arrival.at;
-    read.apart = apart(transport);
+    // After a cut read the rest was already waiting: the time between the two reads is this
+    // end's, not the sender's.
+    read.apart = previousCut_ ? std::chrono::microseconds(0) : apart(transport);
+    previousCut_ = arrival.cut;
     take(framer_.feed(arrival.bytes, read));
     if (framer_.holding())
         quiet_->start(settleMilliseconds(transport, outOfOrder_ != outOfOrderBeforeHold_,

@@ -80,6 +80,7 @@ private:
     // the first read of what is held now: its growth is a sign of loss in the held message.
     std::uint32_t outOfOrder_ = 0;
     std::uint32_t outOfOrderBeforeHold_ = 0;
+    bool previousCut_ = false; // the last read stopped at its limit
 };
 
 } // namespace pellory

@@ -95,7 +95,9 @@ std::vector<Text> Framer::feed(std::string_view bytes, const Read& read) {
 }
 
 bool Framer::writtenLater(std::string_view bytes, const Read& read) const {
-    if (read.apart.count() <= 0 || (kind_ != Held::Open && !dropping_))
+    // The rest of a text cut at the cap is dropped until the stream is quiet: a gap inside it
+    // may be this end's own time spent showing the text, not a later write.
+    if (read.apart.count() <= 0 || kind_ != Held::Open || dropping_)
         return false;
     return read.at - lastAt_ >= read.apart && beginsWithMessage(bytes);
 }

@@ -174,7 +174,10 @@ TEST(Framer, FlipsEndTheDroppedRestOfACutText) {
     EXPECT_EQ(framer.quiet(), (std::vector<Text>{"C5"}));
 }
 
-TEST(Framer, AMessageWrittenLaterEndsTheDroppedRestOfACutText) {
+// The rest of a text cut at the cap is dropped until the stream is quiet, even after a gap: the
+// time stamps are taken when this end reads, so a gap may be this end's own time spent showing
+// the cut text (a 64 KiB line), and a piece of the rest must never run as a message.
+TEST(Framer, TheDroppedRestOfACutTextStaysDroppedAcrossAGap) {
     Framer framer;
     const auto start = std::chrono::steady_clock::now();
     const auto at = [&](int ms) {
@@ -185,7 +188,10 @@ TEST(Framer, AMessageWrittenLaterEndsTheDroppedRestOfACutText) {
     };
     framer.feed("F10" + repeat('x', Framer::kTextCap + 10), at(0));
     EXPECT_TRUE(framer.feed("F10still the rest", at(10)).empty());
-    EXPECT_TRUE(framer.feed("F10later", at(10 + kApartMs)).empty());
+    EXPECT_TRUE(framer.feed("C5Uhttp D35 SHUFFLE xx", at(10 + kApartMs)).empty());
+    EXPECT_TRUE(framer.quiet().empty());
+    // Once quiet, the stream starts afresh.
+    EXPECT_EQ(framer.feed("F10later", at(20 + 2 * kApartMs)), (std::vector<Text>{}));
     EXPECT_EQ(framer.quiet(), (std::vector<Text>{"F10later"}));
 }
 
