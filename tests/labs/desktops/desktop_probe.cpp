@@ -102,8 +102,10 @@ int main(int argc, char** argv) {
           "first window narrow, the chat column whole",
           QStringLiteral("client %1, outer %2").arg(w.width()).arg(w.outerWidth()));
     check(visible(k.tableToggle), "Show Table is in sight");
+    // The window manager places a window in its own time: give it a moment before judging.
+    const auto placed = [&] { return QTest::qWaitFor(fits, 3000); };
     if (placement)
-        check(fits(), "first window inside the screen", inside());
+        check(placed(), "first window inside the screen", inside());
     shoot(&w, folder, name + QStringLiteral("-1-first"), placement);
 
     QTest::mouseClick(k.tableToggle, Qt::LeftButton);
@@ -117,7 +119,7 @@ int main(int argc, char** argv) {
     check(k.tableFelt->mapTo(&w, QPoint(k.tableFelt->width(), 0)).x() <= w.width(),
           "the table is whole");
     if (placement)
-        check(fits(), "wide window inside the screen", inside());
+        check(placed(), "wide window inside the screen", inside());
     shoot(&w, folder, name + QStringLiteral("-2-wide"), placement);
 
     QTest::mouseClick(k.tableToggle, Qt::LeftButton);

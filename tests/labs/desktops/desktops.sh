@@ -100,7 +100,10 @@ x11() { # name screen extra-env...
         >"$out/$name-openbox.log" 2>&1 &
     groups+=($!)
     deadline=$((SECONDS + 20))
-    until DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    # openbox names itself before it has read its settings and told the work area; a window
+    # mapped in between is placed by no one, so wait for the work area too.
+    until DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+        DISPLAY="$display" xprop -root _NET_WORKAREA 2>/dev/null | grep -q '='; do
         if [ $SECONDS -ge $deadline ]; then
             skipped+=("$name: openbox did not start: $(cat "$out/$name-openbox.log")")
             return
