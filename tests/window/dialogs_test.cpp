@@ -568,7 +568,9 @@ TEST(IpInfoDialog, OpensWithTheAddressWhollySelectedAndReadOnly) {
     LocalAddressDialog dialog;
     dialog.addressEdit->setText(QStringLiteral("10.1.2.3"));
     execWith<LocalAddressDialog>(dialog, [](LocalAddressDialog& open) {
-        EXPECT_EQ(QApplication::focusWidget(), open.addressEdit);
+        // The dialog is activated in the event loop's own time.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::focusWidget() == open.addressEdit; }, 2000));
         EXPECT_EQ(open.addressEdit->selectedText(), QStringLiteral("10.1.2.3"));
         typeText(&open, QStringLiteral("9"));
         pressKey(&open, Qt::Key_Backspace);
