@@ -20,14 +20,16 @@
 
 namespace pellory::testing {
 
-// Runs act once the active modal widget is a D, polling every few milliseconds; gives up with a
-// test failure after timeoutMs. Returns at once.
+// Runs act once the active modal widget is a D and the window system has made it the active
+// window (until then keys and focus still belong to the window below), polling every few
+// milliseconds; gives up with a test failure after timeoutMs. Returns at once.
 template <class D> void whenModal(std::function<void(D&)> act, int timeoutMs = 10000) {
     auto* poll = new QTimer;
     auto waited = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, [poll, act, waited, timeoutMs] {
         *waited += poll->interval();
-        if (auto* dialog = dynamic_cast<D*>(QApplication::activeModalWidget())) {
+        auto* dialog = dynamic_cast<D*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isActiveWindow()) {
             poll->stop();
             poll->deleteLater();
             act(*dialog);
