@@ -3,7 +3,8 @@
 # Sound that is heard: the real program plays into a PulseAudio server of this test's own (a null
 # sink, a private runtime folder), whose monitor is recorded while a bare partner makes the
 # program play sounds. The partner then finds every sound in the recording and checks that each
-# came out, in order, within 60 ms of its trigger (sound_partner.py). A damaged wave in the
+# came out, in order, after its own trigger, and prints how late each started (sound_partner.py;
+# bench/run.sh judges those figures). A damaged wave in the
 # sounds folder plays the alert, and the program goes on answering. Then the same program
 # without any audio server: it answers as before and says so in one line at most.
 #

@@ -6,8 +6,9 @@ recorder that hears what came out.
   sound_partner.py heard PORT OUT-DIR RESOURCES   records the lab's null sink (parec, through
         the PulseAudio server in PULSE_SERVER) while it sends the program a sequence of sound
         triggers, then finds every sound in the recording and checks that each came out, in
-        order, starting within 60 ms of its trigger. RESOURCES holds the program's own waves
-        (1064.wav ...), sounds/ in the working folder the shared ones.
+        order, after its own trigger (the onset figures it prints are the benchmark's).
+        RESOURCES holds the program's own waves (1064.wav ...), sounds/ in the working folder
+        the shared ones.
   sound_partner.py silent PORT OUT-DIR            the same kind of triggers to a program that has
         no audio server: every card message must still be answered at once.
 
@@ -27,7 +28,10 @@ import numpy as np
 
 RATE = 44100
 THRESHOLD = 1000  # |sample| that counts as sound; the lab's silence is digital zero
-MAX_DELAY = 0.060
+# How late a sound may start and still be taken for its trigger's. How soon sounds start is a
+# figure the benchmark judges (bench/run.sh reads it from this lab's output), not a pass mark
+# here: a loaded machine or a sanitized build may start them later than a player's would.
+MAX_DELAY = 0.250
 GOOD_WITHIN = 1.0
 failures = []
 
