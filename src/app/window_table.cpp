@@ -74,8 +74,12 @@ bool WindowTable::loadPicture(QWidget* widget, int bitmap, const QPixmap& pictur
     if (!control)
         return false;
     // Drawn again for the screen the control is on when that is not the one it was loaded for.
-    control->setPicture(picture,
-                        [bitmap](qreal ratio) { return resources::bitmap(bitmap, ratio); });
+    // The picture in hand serves every screen of its own scale: a repaint looks nothing up.
+    control->setPicture(picture, [bitmap, picture](qreal ratio) {
+        return resources::scaleFor(ratio) == picture.devicePixelRatio()
+                   ? picture
+                   : resources::bitmap(bitmap, ratio);
+    });
     return true;
 }
 
@@ -139,6 +143,18 @@ void WindowTable::setShown(DiceElement element, bool shown) {
 
 void WindowTable::setEnabled(DiceElement element, bool enabled) {
     widget(element)->setEnabled(enabled);
+}
+
+void WindowTable::whenOnScreen(CardElement element, std::function<void()> then) {
+    // A paint of a shown window comes within a frame or two; a window that is not being drawn
+    // (minimised, covered on some desktops) must not keep the sound back for long.
+    constexpr int kLatestMs = 50;
+    auto* picture = qobject_cast<PictureControl*>(widget(element));
+    if (!picture || !picture->isVisible()) {
+        then();
+        return;
+    }
+    picture->afterNextPaint(std::move(then), kLatestMs);
 }
 
 void WindowTable::bringUpCards() {

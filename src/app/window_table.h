@@ -32,6 +32,7 @@ public:
     void setShown(CardElement element, bool shown) override;
     void setEnabled(CardElement element, bool enabled) override;
     void bringUpCards() override;
+    void whenOnScreen(CardElement element, std::function<void()> then) override;
 
     void setPicture(DiceElement element, int bitmap) override;
     void setShown(DiceElement element, bool shown) override;

@@ -127,12 +127,16 @@ void resetDeck(DeckState& state, CardView& view) {
 
 void showCard(DeckState& state, CardView& view, SoundPlayer& sound, const Text& cardText) {
     const std::int32_t n = toInt(cardText);
-    sound.playEmbedded(catalogue::kCardSound);
-
+    // The card's sound starts once the card is on the screen: starting the audio output first
+    // would hold the picture back, and the player sees the flip before hearing it either way.
+    bool sounded = false;
     auto showFace = [&](CardElement place) {
         view.setShown(place, true);
         if (IsCardNumber(n))
             view.setPicture(place, catalogue::kCardFaceBase + n);
+        view.whenOnScreen(place,
+                          [player = &sound] { player->playEmbedded(catalogue::kCardSound); });
+        sounded = true;
     };
 
     if (state.mode == CardMode::OneDeck) {
@@ -148,6 +152,8 @@ void showCard(DeckState& state, CardView& view, SoundPlayer& sound, const Text& 
         }
     }
 
+    if (!sounded) // no card place to wait for: a split deck whose flipper is unknown
+        sound.playEmbedded(catalogue::kCardSound);
     recordDealtCard(state, view, n);
 }
 

@@ -5,6 +5,7 @@
 // dice. The window implements it with its controls; tests with a record of each element's state.
 
 #include <cstddef>
+#include <functional>
 
 namespace pellory {
 
@@ -31,6 +32,12 @@ public:
     // Shows the table for the card game; whatever other game was on it is put away
     // (table_modes.h).
     virtual void bringUpCards() = 0;
+    // Runs then once what the element shows now is on the screen; at once where nothing is
+    // drawn.
+    virtual void whenOnScreen(CardElement element, std::function<void()> then) {
+        (void)element;
+        then();
+    }
 };
 
 } // namespace pellory

@@ -414,6 +414,64 @@ INSTANTIATE_TEST_SUITE_P(CardTable, WholeDeal,
                                                     Side::Client, Side::Host, "split-deck"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- the card's sound ----
+
+// Writes down, at every paint of a card's place, how many card sounds its table had made.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* place, const Table& table) : table_(table) {
+        place->installEventFilter(this);
+    }
+    std::vector<long> soundsAtPaint;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            soundsAtPaint.push_back(heard(table_, kCardSoundHeard));
+        return false;
+    }
+
+private:
+    const Table& table_;
+};
+
+class CardSound : public TwoTablesWith<int> {};
+
+// Starting the audio output first would hold the card's picture back on both tables.
+TEST_P(CardSound, StartsOnBothTablesOnlyOnceTheCardIsPainted) {
+    const int mode = GetParam();
+    ASSERT_TRUE(choose(Side::Host, mode));
+    const CardElement mine = mode == 1 ? CardElement::FaceUpCard : CardElement::OwnCard;
+    const CardElement theirs = mode == 1 ? CardElement::FaceUpCard : CardElement::PartnerCard;
+    PaintWatch hostPaints(host->table().widget(mine), host);
+    PaintWatch clientPaints(client->table().widget(theirs), client);
+    ASSERT_TRUE(flip(Side::Host, By::Button));
+    for (const PaintWatch* watch : {&hostPaints, &clientPaints}) {
+        ASSERT_FALSE(watch->soundsAtPaint.empty()) << "the card was never painted";
+        EXPECT_EQ(watch->soundsAtPaint.front(), 0) << "the sound started before the paint";
+    }
+    EXPECT_EQ(heard(host, kCardSoundHeard), 1);
+    EXPECT_EQ(heard(client, kCardSoundHeard), 1);
+}
+
+// A table that is not being drawn still sounds the card, a moment later.
+TEST_P(CardSound, StillSoundsWhenTheWindowPaintsNothing) {
+    const int mode = GetParam();
+    ASSERT_TRUE(choose(Side::Host, mode));
+    const CardElement theirs = mode == 1 ? CardElement::FaceUpCard : CardElement::PartnerCard;
+    PaintWatch clientPaints(client->table().widget(theirs), client);
+    // Paints stop while updates are off, as for a window the desktop does not draw.
+    client->setUpdatesEnabled(false);
+    ASSERT_TRUE(flip(Side::Host, By::Button));
+    EXPECT_EQ(clientPaints.soundsAtPaint, std::vector<long>{});
+    EXPECT_EQ(heard(client, kCardSoundHeard), 1);
+    client->setUpdatesEnabled(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(CardTable, CardSound, ::testing::Values(1, 2), [](const auto& info) {
+    return info.param == 1 ? "OneDeck" : "SplitDeck";
+});
+
 // ---- choosing a mode ----
 
 struct ModeCase {
@@ -617,6 +675,8 @@ TEST_P(RawPartnerSends, ABrokenCardMessageChangesNothing) {
     peer->send("C7");
     ASSERT_TRUE(peer->waitForReceived("GOOD"));
     peer->take();
+    // The card sounds once it is on the screen, which may come after the answer.
+    ASSERT_TRUE(waitFor([&] { return heard(host, kCardSoundHeard) == 1; }));
     const TableState before = TableState::of(host);
     ASSERT_EQ(before.dealt[0], 7);
 

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <utility>
 
@@ -36,6 +37,28 @@ void PictureControl::spokenNameChanged() {
         QAccessibleEvent event(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void PictureControl::afterNextPaint(std::function<void()> then, int latestMs) {
+    afterPaint_.push_back(std::move(then));
+    if (!paintWait_) {
+        paintWait_ = new QTimer(this);
+        paintWait_->setSingleShot(true);
+        connect(paintWait_, &QTimer::timeout, this, &PictureControl::runAfterPaint);
+    }
+    if (!paintWait_->isActive())
+        paintWait_->start(latestMs);
+    update();
+}
+
+void PictureControl::runAfterPaint() {
+    if (paintWait_)
+        paintWait_->stop();
+    // Taken out first: what runs may ask for the next paint again.
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(afterPaint_);
+    for (auto& then : waiting)
+        then();
 }
 
 void PictureControl::setStretch(bool stretch) {
@@ -94,6 +117,10 @@ void PictureControl::showCovering() {
 }
 
 void PictureControl::paintEvent(QPaintEvent*) {
+    // Queued: the paint reaches the window system when this whole repaint is flushed, after
+    // every widget in it has painted.
+    if (!afterPaint_.empty())
+        QMetaObject::invokeMethod(this, &PictureControl::runAfterPaint, Qt::QueuedConnection);
     if (picture_.isNull()) {
         return;
     }

@@ -7,6 +7,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
+
+class QTimer;
 
 namespace pellory {
 
@@ -40,6 +43,11 @@ public:
     QString spokenName() const;
     void spokenNameChanged();
 
+    // Runs then once what the control shows now has been painted and handed to the window
+    // system, or after latestMs when no paint comes (a minimised or hidden window paints
+    // nothing). Each call runs once, in the order given.
+    void afterNextPaint(std::function<void()> then, int latestMs);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -48,6 +56,7 @@ protected:
 
 private:
     void showCovering();
+    void runAfterPaint();
 
     // What decides whether the picture covers what is below it, as last looked at.
     struct Covering {
@@ -62,6 +71,8 @@ private:
     bool stretch_ = false;
     bool center_ = false;
     std::function<QString()> spoken_;
+    std::vector<std::function<void()>> afterPaint_;
+    QTimer* paintWait_ = nullptr;
 };
 
 } // namespace pellory
