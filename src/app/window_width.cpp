@@ -58,14 +58,17 @@ void WindowWidth::keepOnScreen() {
     int top = window_->y();
     const int bottom = top + frame.top() + window_->height() + frame.bottom();
     if (bottom > area.y() + area.height())
-        top = std::max(area.y(), area.y() + area.height() - (bottom - top));
+        top = area.y() + area.height() - (bottom - top);
+    top = std::max(top, area.y()); // the title bar, and with it the menu, stays in sight
     if (moved != left || top != window_->y())
         window_->move(moved, top);
 }
 
 void WindowWidth::followFrame() {
     const QMargins frame = frameMargins();
-    if (!window_->isVisible() || frame.left() + frame.right() == frame_)
+    // The title bar may be told after the sides: a frame that grows only at the top moves the
+    // window as much as one that widens.
+    if (!window_->isVisible() || frame == seenFrame_)
         return;
     apply();
     if (!framed_) {
@@ -106,6 +109,7 @@ void WindowWidth::setOuter(int outer, int leastClient) {
 
 void WindowWidth::apply() {
     const QMargins frame = frameMargins();
+    seenFrame_ = frame;
     frame_ = frame.left() + frame.right();
     client_ = std::max(outer_ - frame_, leastClient_);
     window_->setFixedWidth(client_);

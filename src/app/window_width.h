@@ -46,6 +46,7 @@ private:
     int leastClient_ = 0; // the client width never gone below
     int frame_ = 0;       // the frame's width (both sides) when outer_ was applied
     int client_ = 0;      // the client width applied
+    QMargins seenFrame_;  // the whole frame last followed: its top may come after its sides
     bool framed_ = false; // the frame has been told
     bool centred_ = false;
     std::unique_ptr<FrameWatch> frameWatch_;
