@@ -38,6 +38,7 @@ struct PortForwarder::Shared {
 
     std::mutex threadMutex;
     std::thread thread;
+    bool threadStarted = false; // or never to start: finished before it was needed
 };
 
 namespace {
@@ -293,10 +294,31 @@ void Worker::release() {
     router_.reset();
 }
 
+void startWorker(const std::shared_ptr<PortForwarder::Shared>& s) {
+    std::lock_guard lock(s->threadMutex);
+    if (s->threadStarted)
+        return;
+    s->threadStarted = true;
+    // The thread holds the shared part itself, so one still busy with a silent router after
+    // finish() gave up on it touches nothing that is gone.
+    s->thread = std::thread([s] { Worker(s).run(); });
+}
+
 bool finishShared(const std::shared_ptr<PortForwarder::Shared>& s, std::chrono::milliseconds wait) {
     {
         std::lock_guard lock(s->listenerMutex);
         s->listener = nullptr;
+    }
+    {
+        // Never needed: nothing to remove and no thread to wait for.
+        std::lock_guard lock(s->threadMutex);
+        if (!s->threadStarted) {
+            s->threadStarted = true;
+            std::lock_guard quitLock(s->mutex);
+            s->quit = true;
+            s->finished = true;
+            return true;
+        }
     }
     bool finished = false;
     {
@@ -325,10 +347,10 @@ PortForwarder::PortForwarder(std::shared_ptr<RouterFinder> finder, Listener list
     shared_->record = std::move(record);
     shared_->listener = std::move(listener);
     enroll(shared_);
-    // The thread holds the shared part itself, so one still busy with a silent router after
-    // finish() gave up on it touches nothing that is gone.
-    std::lock_guard lock(shared_->threadMutex);
-    shared_->thread = std::thread([shared = shared_] { Worker(shared).run(); });
+    // Most runs never host: the thread starts with the first start(), or now when a mapping of
+    // an earlier run is on record and may need removing.
+    if (shared_->record && shared_->record->recall())
+        startWorker(shared_);
 }
 
 PortForwarder::~PortForwarder() {
@@ -336,6 +358,8 @@ PortForwarder::~PortForwarder() {
 }
 
 void PortForwarder::start(std::uint16_t port) {
+    if (port != 0) // a stop before any start has nothing to remove
+        startWorker(shared_);
     {
         std::lock_guard lock(shared_->mutex);
         shared_->wanted = port;

@@ -42,7 +42,8 @@ struct RememberedMapping {
     long long pid = 0;  // the process that made it
 };
 
-// Where the mapping is kept between runs; called on the forwarder's thread only.
+// Where the mapping is kept between runs; called on the forwarder's thread only, but for one
+// recall() when the forwarder is made, before that thread exists.
 class MappingRecord {
 public:
     virtual ~MappingRecord() = default;

@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -625,6 +627,40 @@ TEST(PortForwarder, FinishGivesUpOnASilentRouterInTime) {
     EXPECT_LT(waited, 600ms);
     // The thread goes on with the removal on its own; the finder stays alive for it.
     ASSERT_TRUE(finder->log->waitFor([](auto& l) { return !l.removed.empty(); }, 3000));
+}
+
+// Threads of this process, as the system counts them.
+long threadCount() {
+    long n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+
+// Most runs never host: a forwarder with nothing on record starts no thread until asked to
+// forward, and one that was never asked ends at once.
+TEST(PortForwarder, StartsItsThreadOnlyWhenFirstAskedToForward) {
+    if (!std::filesystem::exists("/proc/self/task"))
+        GTEST_SKIP() << "this system does not list a process's threads in /proc";
+    auto finder = std::make_shared<ScriptedFinder>(RouterScript{});
+    StateLog states;
+    const long before = threadCount();
+    {
+        router::PortForwarder idle(finder, states.listener(), fast());
+        idle.stop();
+        EXPECT_EQ(threadCount(), before);
+        const auto finishing = std::chrono::steady_clock::now();
+        EXPECT_TRUE(idle.finish(2000ms));
+        EXPECT_LT(std::chrono::steady_clock::now() - finishing, 500ms);
+    }
+    router::PortForwarder forwarder(finder, states.listener(), fast());
+    EXPECT_EQ(threadCount(), before);
+    forwarder.start(4567);
+    EXPECT_GT(threadCount(), before);
+    ASSERT_TRUE(states.waitForStatus(ForwardingStatus::Forwarded));
+    EXPECT_EQ(finder->log->finds, 1);
 }
 
 // ------------------------------------------------------------------ the words for each state
