@@ -278,9 +278,11 @@ class Session:
         payload = chat_lines.SEGMENT_PAYLOAD[self.run["mtu"]]
         for p in self.players():
             partner = self.other(p).name
-            # The player's own lines, as typed: shows that the driving worked.
+            # The player's own lines, as typed: shows that the driving worked. The program's own
+            # grey notes (a sound the partner played, say) are the other lines without ">> ".
+            typed = set(sent[p.name])
             own = [line for line in chat_lines.history_lines(histories[p.name])
-                   if line and not line.startswith(chat_lines.SHOWN)]
+                   if line and not line.startswith(chat_lines.SHOWN) and line in typed]
             if own != sent[p.name]:
                 self.fail(f"{p.name}'s own history does not show its {len(sent[p.name])} lines as said "
                           f"(shows {len(own)})")
