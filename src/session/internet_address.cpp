@@ -24,13 +24,13 @@ InternetAddress::~InternetAddress() = default;
 void InternetAddress::addMenuItems(QMenu* view, Guard guard) {
     if (!guard)
         guard = [](const std::function<void()>& act) { act(); };
-    ShowInternetAddress = view->addAction(QStringLiteral("Show Internet Address..."));
-    connect(ShowInternetAddress, &QAction::triggered, this,
+    showInternetAddressAction = view->addAction(QStringLiteral("Show Internet Address..."));
+    connect(showInternetAddressAction, &QAction::triggered, this,
             [this, guard] { guard([this] { showInternetAddress(); }); });
-    ForwardPortAutomatically = view->addAction(QStringLiteral("Forward Port Automatically"));
-    ForwardPortAutomatically->setCheckable(true);
-    ForwardPortAutomatically->setChecked(setting_.automatic());
-    connect(ForwardPortAutomatically, &QAction::triggered, this,
+    forwardAutomaticallyAction = view->addAction(QStringLiteral("Forward Port Automatically"));
+    forwardAutomaticallyAction->setCheckable(true);
+    forwardAutomaticallyAction->setChecked(setting_.automatic());
+    connect(forwardAutomaticallyAction, &QAction::triggered, this,
             [this, guard](bool on) { guard([this, on] { setForwarding(on); }); });
 }
 
@@ -89,8 +89,8 @@ void InternetAddress::showInternetAddress() {
 
 void InternetAddress::setForwarding(bool on) {
     setting_.setAutomatic(on);
-    if (ForwardPortAutomatically != nullptr)
-        ForwardPortAutomatically->setChecked(on);
+    if (forwardAutomaticallyAction != nullptr)
+        forwardAutomaticallyAction->setChecked(on);
     if (hostingPort_ != 0) {
         if (on)
             forwarding_.start(hostingPort_);

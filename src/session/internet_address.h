@@ -50,8 +50,8 @@ public:
     void showInternetAddress();
     void setForwarding(bool on);
 
-    QAction* ShowInternetAddress = nullptr;
-    QAction* ForwardPortAutomatically = nullptr;
+    QAction* showInternetAddressAction = nullptr;
+    QAction* forwardAutomaticallyAction = nullptr;
 
 signals:
     void stateChanged();

@@ -775,17 +775,17 @@ TEST_F(InternetAddressFixture, TheDialogGivesTheForwardedAddressAndCopiesIt) {
     auto finder = std::make_shared<ScriptedFinder>(RouterScript{});
     InternetAddress address(&window, finder, settings.get(), fast());
     address.addMenuItems(&view);
-    ASSERT_NE(address.ShowInternetAddress, nullptr);
-    EXPECT_EQ(address.ShowInternetAddress->text(), "Show Internet Address...");
-    EXPECT_TRUE(address.ForwardPortAutomatically->isCheckable());
-    EXPECT_TRUE(address.ForwardPortAutomatically->isChecked()) << "on at first";
+    ASSERT_NE(address.showInternetAddressAction, nullptr);
+    EXPECT_EQ(address.showInternetAddressAction->text(), "Show Internet Address...");
+    EXPECT_TRUE(address.forwardAutomaticallyAction->isCheckable());
+    EXPECT_TRUE(address.forwardAutomaticallyAction->isChecked()) << "on at first";
 
     address.hostingStarted(4567);
     EXPECT_EQ(address.state().status, ForwardingStatus::Searching);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return address.state().status == ForwardingStatus::Forwarded; }, 5000));
     QApplication::clipboard()->clear();
-    openDialog(address.ShowInternetAddress, "internet-address-forwarded", "copyButton",
+    openDialog(address.showInternetAddressAction, "internet-address-forwarded", "copyButton",
                [](InternetAddressDialog& dialog) {
                    EXPECT_EQ(dialog.addressEdit->text(), "6.0.0.1");
                    EXPECT_EQ(dialog.addressEdit->selectedText(), "6.0.0.1");
@@ -813,7 +813,7 @@ TEST_F(InternetAddressFixture, TheDialogFollowsTheRouterWhileOpen) {
         headlines.push_back(dialog.headline->text());
         testing::pressButton(&dialog, "okButton");
     });
-    address.ShowInternetAddress->trigger();
+    address.showInternetAddressAction->trigger();
     ASSERT_EQ(headlines.size(), 2u);
     EXPECT_TRUE(headlines[0].startsWith("Asking your router")) << headlines[0].toStdString();
     EXPECT_TRUE(headlines[1].contains("forwards TCP port 4567")) << headlines[1].toStdString();
@@ -827,11 +827,11 @@ TEST_F(InternetAddressFixture, SwitchingOffRemovesTheMappingAndIsRemembered) {
         address.hostingStarted(4567);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return address.state().status == ForwardingStatus::Forwarded; }, 5000));
-        address.ForwardPortAutomatically->trigger();
-        EXPECT_FALSE(address.ForwardPortAutomatically->isChecked());
+        address.forwardAutomaticallyAction->trigger();
+        EXPECT_FALSE(address.forwardAutomaticallyAction->isChecked());
         ASSERT_TRUE(finder->log->waitFor([](auto& l) { return !l.removed.empty(); }));
         EXPECT_EQ(address.state().status, ForwardingStatus::SwitchedOff);
-        openDialog(address.ShowInternetAddress, "internet-address-switched-off", "okButton",
+        openDialog(address.showInternetAddressAction, "internet-address-switched-off", "okButton",
                    [](InternetAddressDialog& dialog) {
                        EXPECT_TRUE(dialog.addressEdit->text().isEmpty());
                        EXPECT_FALSE(dialog.copyButton->isEnabled());
@@ -845,7 +845,7 @@ TEST_F(InternetAddressFixture, SwitchingOffRemovesTheMappingAndIsRemembered) {
     QMenu view2;
     InternetAddress again(&window, finder, settings.get(), fast());
     again.addMenuItems(&view2);
-    EXPECT_FALSE(again.ForwardPortAutomatically->isChecked());
+    EXPECT_FALSE(again.forwardAutomaticallyAction->isChecked());
     again.hostingStarted(4567);
     QTest::qWait(150);
     EXPECT_EQ(finder->log->adds(), addsBefore);
@@ -861,7 +861,7 @@ TEST_F(InternetAddressFixture, NoRouterLeavesNothingToCopy) {
     address.hostingStarted(4567);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return address.state().status == ForwardingStatus::NoRouter; }, 5000));
-    openDialog(address.ShowInternetAddress, "internet-address-no-router", "okButton",
+    openDialog(address.showInternetAddressAction, "internet-address-no-router", "okButton",
                [](InternetAddressDialog& dialog) {
                    EXPECT_FALSE(dialog.copyButton->isEnabled());
                    EXPECT_EQ(dialog.headline->text(), "No router answered.");
