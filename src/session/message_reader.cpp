@@ -79,6 +79,7 @@ void MessageReader::arrived(const Arrival& arrival) {
     wire::Read read;
     read.ended = arrival.endedAtWrite;
     read.at = arrival.at;
+    read.taken = arrival.taken;
     // After a cut read the rest was already waiting: the time between the two reads is this
     // end's, not the sender's.
     read.apart = previousCut_ ? std::chrono::microseconds(0) : apart(transport);
