@@ -76,13 +76,16 @@ void MessageReader::arrived(const Arrival& arrival) {
     if (!framer_.holding())
         outOfOrderBeforeHold_ = outOfOrder_;
     outOfOrder_ = transport.outOfOrder;
+    const bool lossSeen = outOfOrder_ != outOfOrderBeforeHold_;
     wire::Read read;
     read.ended = arrival.endedAtWrite;
     read.at = arrival.at;
     read.taken = arrival.taken;
     // After a cut read the rest was already waiting: the time between the two reads is this
-    // end's, not the sender's.
-    read.apart = previousCut_ ? std::chrono::microseconds(0) : apart(transport);
+    // end's, not the sender's. Where a segment of the held text was lost, the rest comes with its
+    // retransmission, a time-out later, and that gap is no later write either.
+    read.apart = previousCut_ || (framer_.holding() && lossSeen) ? std::chrono::microseconds(0)
+                                                                 : apart(transport);
     previousCut_ = arrival.cut;
     take(framer_.feed(arrival.bytes, read));
     if (framer_.holding())

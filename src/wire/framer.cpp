@@ -99,8 +99,9 @@ std::vector<Text> Framer::feed(std::string_view bytes, const Read& read) {
 }
 
 bool Framer::writtenLater(std::string_view bytes, const Read& read) const {
-    // The rest of a text cut at the cap is dropped until the stream is quiet: a gap inside it
-    // may be this end's own time spent showing the text, not a later write.
+    // The rest of a text cut at the cap is dropped until the stream is quiet, gaps or not: a
+    // write that long crosses a long link in flights a round trip apart, and one lost segment
+    // holds its rest back for a time-out, so a gap inside it is no sign of a later write.
     if (read.apart.count() <= 0 || kind_ != Held::Open || dropping_)
         return false;
     return read.at - lastTaken_ >= read.apart && beginsWithMessage(bytes);

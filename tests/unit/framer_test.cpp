@@ -193,9 +193,9 @@ TEST(Framer, FlipsEndTheDroppedRestOfACutText) {
     EXPECT_EQ(framer.quiet(), (std::vector<Text>{"C5"}));
 }
 
-// The rest of a text cut at the cap is dropped until the stream is quiet, even after a gap: the
-// time stamps are taken when this end reads, so a gap may be this end's own time spent showing
-// the cut text (a 64 KiB line), and a piece of the rest must never run as a message.
+// The rest of a text cut at the cap is dropped until the stream is quiet, even after a gap: a
+// write of a mebibyte crosses a long link in flights a round trip apart, or waits a time-out for
+// a lost segment, and a piece of the rest must never run as a message.
 TEST(Framer, TheDroppedRestOfACutTextStaysDroppedAcrossAGap) {
     Framer framer;
     const auto start = std::chrono::steady_clock::now();

@@ -40,6 +40,10 @@ from player import (CARD_UP, DECK, DICE, FLIP_BUTTON, OWN_CARD, OWN_PILE, PARTNE
 from reaper import Reaper  # noqa: E402
 
 PORT = 4123
+HERE = os.path.dirname(os.path.abspath(__file__))
+HISTORY = (0, 0, 320, 280)  # the chat history's part of the window, above the input box
+LATENCY_LINES = 5
+LATENCY_SLACK_MS = 30
 DELAY_MS, JITTER_MS = 40, 20
 RUNS = [
     {"name": "no loss", "mtu": 1500, "loss": 0},
@@ -196,6 +200,7 @@ class Session:
         if not lab.wait(10, lambda: self.host.picture(STATUS_LINE) != offline):
             raise RuntimeError("the host's status line did not leave the offline text after Host a Game")
         hosting = self.host.picture(STATUS_LINE)
+        self.hosting_status = hosting
 
         self.log(f"client: File > Connect to Host (Ctrl+C), types {ADDRESS['a']}, Connect")
         self.client.press("ctrl+c")
@@ -311,6 +316,83 @@ class Session:
                           f"{line[:60]!r}{'...' if len(line) > 60 else ''}")
             self.chat_status[partner] = status
         self.figures["chat"] = chat_figures
+
+    # ------------------------------------------------------------------ a raw partner
+
+    def raw_partner(self):
+        """The client program leaves; a partner that writes bytes itself takes its place.
+
+        Two rows: a 600-byte line and a chat written 100 ms after it are two lines in the host's
+        history; and the time from the partner's write of a 600-byte line until the host's
+        history shows it (its pixels change), against one round trip + 20 ms after its last
+        byte."""
+        lab = self.lab
+        self.log("the client leaves; a raw partner connects to the host")
+        self.client.stop()
+        if not lab.wait(10, lambda: self.host.picture(STATUS_LINE) == self.hosting_status, step=0.1):
+            self.fail("the host did not go back to hosting after the client left")
+            return
+        partner = lab.reaper.process(subprocess.Popen(
+            lab.link.exec_args("b") + ["/usr/bin/python3", os.path.join(HERE, "raw_partner.py"),
+                                       ADDRESS["a"], str(PORT), ADDRESS["b"]],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True))
+        try:
+            if partner.stdout.readline().strip() != "ready":
+                self.fail(f"the raw partner could not join: {partner.stderr.read()[-300:]}")
+                return
+            time.sleep(1.0)
+
+            def write(after_ms, data):
+                partner.stdin.write(f"{after_ms} {data.encode().hex()}\n")
+                partner.stdin.flush()
+                return int(partner.stdout.readline().split()[1])
+
+            tag = f"run{self.number}"
+            # Words: the history breaks a long run without a space for showing.
+            long_text = "long line " * 59 + "the end"
+            write(0, "F10" + long_text)
+            write(100, f"F10second {tag}")
+            wanted = [long_text, f"second {tag}"]
+
+            def last_two():
+                lines = [line[len(chat_lines.SHOWN):]
+                         for line in chat_lines.history_lines(self.host.history())
+                         if line.startswith(chat_lines.SHOWN)]
+                return lines[-2:]
+            lab.wait(5, lambda: last_two() == wanted, step=0.5)
+            shown = last_two()
+            self.figures["long_line_then_chat"] = "two lines" if shown == wanted else repr(
+                [line[:30] for line in shown])
+            if shown != wanted:
+                self.fail("a 600-byte line and a chat written 100 ms after it are not two lines in "
+                          f"the host's history: its last partner lines are {shown!r:.200}")
+
+            rtt = self.figures["ping"]["rtt_avg_ms"]
+            latencies = []
+            for n in range(LATENCY_LINES):
+                time.sleep(1.0)
+                before = self.host.pixels(HISTORY)
+                wrote = write(0, (f"F10{tag} latency {n} " + "zz " * 200)[:600])
+                deadline = time.monotonic() + 3
+                while self.host.pixels(HISTORY) == before and time.monotonic() < deadline:
+                    time.sleep(0.002)
+                seen = time.monotonic_ns()
+                latencies.append(round((seen - wrote) / 1e6, 1) if time.monotonic() < deadline else None)
+            self.figures["line_latency_ms"] = latencies
+            goal = 1.5 * rtt + 20
+            self.figures["line_latency_goal_ms"] = round(goal, 1)
+            self.log(f"600-byte line, write to shown: {latencies} ms (goal {goal:.0f} ms: one way, "
+                     "a round trip and 20 ms)")
+            if None in latencies:
+                self.fail(f"a 600-byte line from the raw partner was not shown within 3 s: {latencies}")
+            elif self.run["loss"] == 0 and sorted(latencies)[len(latencies) // 2] > goal + LATENCY_SLACK_MS:
+                self.fail(f"600-byte lines took {latencies} ms from the write to the host's history; "
+                          f"the goal is {goal:.0f} ms (+ {LATENCY_SLACK_MS} ms for drawing and polling)")
+            self.sweep_boxes("while the raw partner wrote")
+        finally:
+            if partner.stdin:
+                partner.stdin.close()
+            lab.reaper.forget_process(partner)
 
     # ------------------------------------------------------------------ cards
 
@@ -579,8 +661,9 @@ class Session:
             self.chat()
             self.cards()
             self.dice()
+            self.raw_partner()
             for p in self.players():
-                if not p.alive():
+                if p is self.host and not p.alive():
                     self.fail(f"the {p.name} ended during the session (status {p.popen.returncode})")
         finally:
             self.figures["session_seconds"] = round(time.monotonic() - started, 1)
@@ -643,6 +726,11 @@ def summary(figures, congestion):
         sent = f.get("sent", {})
         for who, counts in sent.items():
             lines.append(f"   {who} sent: " + ", ".join(f"{n} {kind}" for kind, n in counts.items() if n))
+        if "long_line_then_chat" in f:
+            lines.append(f"   raw partner: 600-byte line, chat 100 ms later: {f['long_line_then_chat']}")
+        if "line_latency_ms" in f:
+            lines.append(f"   raw partner: 600-byte line, write to shown: {f['line_latency_ms']} ms "
+                         f"(goal {f['line_latency_goal_ms']} ms)")
         lines.append(f"   spurious actions: {len(f.get('spurious_actions', []))}")
         for s in f.get("spurious_actions", []):
             lines.append(f"     - {s}")
