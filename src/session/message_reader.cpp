@@ -32,24 +32,25 @@ int MessageReader::waitMilliseconds(const TransportFigures& transport) {
     // A lost segment comes again after the partner's retransmission time-out, and then takes
     // half a round trip or more to get here. The path is the same both ways, so this end's own
     // time-out stands for the partner's (Linux: srtt plus the larger of 4 * rttvar and 200 ms;
-    // srtt alone is far too little with little variation). A smoothed round trip on top covers
-    // the way here and the jitter of the two trips.
+    // srtt alone is far too little with little variation). Two smoothed round trips on top
+    // cover the way here, the jitter of the trips, and a partner whose time-out runs longer than
+    // ours (its samples hold this end's delayed acknowledgements): over a 40 ms link with 2 %
+    // loss, a lost last segment was seen to come again 400 ms later.
     const int smoothed = static_cast<int>(transport.smoothedUs / 1000);
     const int variation = static_cast<int>(transport.variationUs / 1000);
     const int retransmission = transport.retransmissionUs > 0
                                    ? static_cast<int>(transport.retransmissionUs / 1000)
                                    : smoothed + std::max(kShortestWaitMs, 4 * variation);
-    return std::clamp(retransmission + smoothed, kShortestWaitMs, kLongestWaitMs);
+    return std::clamp(retransmission + 2 * smoothed, kShortestWaitMs, kLongestWaitMs);
 }
 
 int MessageReader::settleMilliseconds(const TransportFigures& transport, bool lossSeen,
                                       bool endedOnFullSegment) {
     const int retransmission = waitMilliseconds(transport);
-    if (lossSeen || transport.smoothedUs == 0)
+    if (lossSeen || endedOnFullSegment || transport.smoothedUs == 0)
         return retransmission;
     const int roundTrip = static_cast<int>((transport.smoothedUs + 999) / 1000);
-    const int wait = (endedOnFullSegment ? 2 * roundTrip : roundTrip) + kSettleMarginMs;
-    return std::min(wait, retransmission);
+    return std::min(roundTrip + kSettleMarginMs, retransmission);
 }
 
 bool MessageReader::endsOnFullSegment(std::size_t size, const TransportFigures& transport) {
