@@ -54,15 +54,16 @@ int MessageReader::settleMilliseconds(const TransportFigures& transport, bool lo
 }
 
 bool MessageReader::endsOnFullSegment(std::size_t size, const TransportFigures& transport) {
-    // The partner's segment is the largest it has sent, or the largest this end allows it
-    // (less the timestamp option most transports carry).
+    // The partner's segment is the largest this end allows it (less the timestamp option most
+    // transports carry), or the largest it has sent where a read holds two or more of those:
+    // a write that fits one segment sets the largest seen to its own length.
     const std::uint32_t advertised = transport.advertisedSegmentSize;
-    for (std::uint32_t segment :
-         {transport.receivedSegmentSize, advertised, advertised > 12 ? advertised - 12 : 0u}) {
+    for (std::uint32_t segment : {advertised, advertised > 12 ? advertised - 12 : 0u}) {
         if (segment > 0 && size >= segment && size % segment == 0)
             return true;
     }
-    return false;
+    const std::uint32_t largest = transport.receivedSegmentSize;
+    return largest > 0 && size >= 2 * std::size_t{largest} && size % largest == 0;
 }
 
 std::chrono::microseconds MessageReader::apart(const TransportFigures& transport) {
