@@ -22,6 +22,7 @@ seen), 77 (skipped) when not run as root, which namespaces need.
 
 import json
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -41,7 +42,6 @@ from reaper import Reaper  # noqa: E402
 
 PORT = 4123
 HERE = os.path.dirname(os.path.abspath(__file__))
-HISTORY = (0, 0, 320, 280)  # the chat history's part of the window, above the input box
 LATENCY_LINES = 5
 LATENCY_SLACK_MS = 30
 DELAY_MS, JITTER_MS = 40, 20
@@ -113,6 +113,8 @@ class Session:
         self.figures = {"run": run["name"], "mtu": run["mtu"], "loss_percent": run["loss"]}
         self.prefix = os.path.join(lab.out, f"run{number}")
         self.host = self.client = None
+        self.client_gone = False
+        self.captures = []
         self.said = []
         self.chat_status = {}  # sender: how the partner's history shows each of its lines
         self.rolls = []  # (roller, roller's dice picture, partner's dice picture) per roll
@@ -144,7 +146,8 @@ class Session:
                         f"{self.prefix}-{name}.png"], env=self.lab.desktop.env(), capture_output=True, timeout=20)
 
     def players(self):
-        return (self.host, self.client)
+        # Once the client has left for the raw partner, only the host plays on.
+        return (self.host,) if self.client_gone else (self.host, self.client)
 
     def other(self, p):
         return self.client if p is self.host else self.host
@@ -317,6 +320,11 @@ class Session:
             self.chat_status[partner] = status
         self.figures["chat"] = chat_figures
 
+    def stop_captures(self):
+        for capture in self.captures:
+            self.lab.reaper.forget_process(capture)
+        self.captures = []
+
     # ------------------------------------------------------------------ a raw partner
 
     def raw_partner(self):
@@ -324,13 +332,26 @@ class Session:
 
         Two rows: a 600-byte line and a chat written 100 ms after it are two lines in the host's
         history; and the time from the partner's write of a 600-byte line until the host's
-        history shows it (its pixels change), against one round trip + 20 ms after its last
+        history shows it (a screen reader hears of the insert over AT-SPI), against one round trip + 20 ms after its last
         byte."""
         lab = self.lab
         self.log("the client leaves; a raw partner connects to the host")
         self.client.stop()
+        self.client_gone = True
+        # The captures hold the two programs' session only: the wire checks read them as such.
+        time.sleep(0.5)
+        self.stop_captures()
+        # The session ends when the partner leaves; the host hosts again as a person would.
+        lab.wait(10, lambda: self.host.picture(STATUS_LINE) != self.host_status, step=0.1)
+        time.sleep(0.5)
+        self.sweep_boxes("when the client left")
+        if self.host.picture(STATUS_LINE) != self.hosting_status:
+            self.host.press("ctrl+h")
+            dialog = self.host.wait_window("^Host a Game$", 10)
+            self.host.press("Return", window=dialog)
         if not lab.wait(10, lambda: self.host.picture(STATUS_LINE) == self.hosting_status, step=0.1):
-            self.fail("the host did not go back to hosting after the client left")
+            self.shot("raw-partner-hosting")
+            self.fail("the host could not host again after the client left")
             return
         partner = lab.reaper.process(subprocess.Popen(
             lab.link.exec_args("b") + ["/usr/bin/python3", os.path.join(HERE, "raw_partner.py"),
@@ -368,16 +389,35 @@ class Session:
                           f"the host's history: its last partner lines are {shown!r:.200}")
 
             rtt = self.figures["ping"]["rtt_avg_ms"]
+            # The host's text boxes as a screen reader hears of them: each insert, with its time.
+            listener = lab.reaper.process(subprocess.Popen(
+                ["/usr/bin/python3", os.path.join(HERE, "text_events.py"), str(self.host.popen.pid),
+                 str(LATENCY_LINES * 5 + 10)],
+                env=lab.desktop.env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True))
             latencies = []
-            for n in range(LATENCY_LINES):
-                time.sleep(1.0)
-                before = self.host.pixels(HISTORY)
-                wrote = write(0, (f"F10{tag} latency {n} " + "zz " * 200)[:600])
-                deadline = time.monotonic() + 3
-                while self.host.pixels(HISTORY) == before and time.monotonic() < deadline:
-                    time.sleep(0.002)
-                seen = time.monotonic_ns()
-                latencies.append(round((seen - wrote) / 1e6, 1) if time.monotonic() < deadline else None)
+            try:
+                ready, _, _ = select.select([listener.stdout], [], [], 10)
+                if not ready or listener.stdout.readline().strip() != "listening":
+                    self.fail("the screen reader's view of the host could not be listened to")
+                    return
+                for n in range(LATENCY_LINES):
+                    time.sleep(1.0)
+                    line = (f"F10{tag} latency {n} " + "zz " * 200)[:600]
+                    wrote = write(0, line)
+                    heard = None
+                    deadline = time.monotonic() + 3
+                    while heard is None and time.monotonic() < deadline:
+                        ready, _, _ = select.select([listener.stdout], [], [], 0.2)
+                        if ready:
+                            event = listener.stdout.readline()
+                            if not event:
+                                break
+                            at, _, text = event.partition(" ")
+                            if f"{tag} latency {n} " in text:
+                                heard = int(at)
+                    latencies.append(round((heard - wrote) / 1e6, 1) if heard else None)
+            finally:
+                lab.reaper.forget_process(listener)
             self.figures["line_latency_ms"] = latencies
             goal = 1.5 * rtt + 20
             self.figures["line_latency_goal_ms"] = round(goal, 1)
@@ -654,7 +694,7 @@ class Session:
                       f"{2 * DELAY_MS} ms +- {2 * JITTER_MS} ms: the delay is not what the lab set")
         link.set_loss(self.run["loss"])  # counters from zero for the session itself
         pcaps = {side: os.path.join(lab.work, f"run{self.number}-{side}.pcap") for side in "ab"}
-        captures = [link.capture(side, PORT, pcaps[side]) for side in "ab"]
+        self.captures = [link.capture(side, PORT, pcaps[side]) for side in "ab"]
         started = time.monotonic()
         try:
             self.connect()
@@ -663,7 +703,7 @@ class Session:
             self.dice()
             self.raw_partner()
             for p in self.players():
-                if p is self.host and not p.alive():
+                if not p.alive():
                     self.fail(f"the {p.name} ended during the session (status {p.popen.returncode})")
         finally:
             self.figures["session_seconds"] = round(time.monotonic() - started, 1)
@@ -677,8 +717,7 @@ class Session:
                 if p:
                     p.stop()
             time.sleep(0.5)
-            for capture in captures:
-                lab.reaper.forget_process(capture)
+            self.stop_captures()
         self.wire(pcaps)
         for side, name in (("a", "host"), ("b", "client")):
             shutil.copy(pcaps[side], f"{self.prefix}-at-{name}.pcap")
