@@ -10,7 +10,9 @@ loss on each tap's ingress and MTU 576. In each run the host hosts, the client c
 host's namespace address, both say chat lines of 1 to 3,000 bytes (paced a second apart, pasted
 into the input box from the clipboard), deal a whole deck in one-deck and split-deck mode (52
 flips each, the players taking turns, each flip as soon as the last one shows on both tables)
-and roll 100 times each.
+and roll 100 times each. Then the client leaves and a raw partner (raw_partner.py) joins the
+host: a 600-byte line and a chat written 100 ms after it must be two lines, and five 600-byte
+lines are timed from the write to the host's history, as a screen reader hears of them.
 
 What is read back: the chat histories as a screen reader reads them (AT-SPI), the cards, dice
 and status lines as pixels, every window of both programs, and the bytes each program sent
