@@ -20,7 +20,7 @@ for tool in stress-ng; do
 done
 
 ninja -C "$build" pellory empty_window flip_bench dispatch_bench idle_bench startup_bench chat_bench \
-    stock_peer >/dev/null
+    receive_bench stock_peer >/dev/null
 
 # Qt's notes on stderr (missing runtime folder, audio service) are not figures.
 quiet() { "$@" 2>/dev/null; }
@@ -34,6 +34,14 @@ quiet "$build/startup_bench" "$build/pellory" --port 5123 -- "$build/empty_windo
 QT_QPA_PLATFORM=offscreen quiet "$build/idle_bench"
 QT_QPA_PLATFORM=offscreen quiet "$build/dispatch_bench"
 QT_QPA_PLATFORM=offscreen quiet "$build/chat_bench"
+
+# A partner's line from its write to the history, on loopback and across a 40 ms link (with and
+# without loss; the link needs root and the network lab's tools), and the answers' spacing.
+if ! timeout 600 /usr/bin/python3 bench/receive_latency.py "$build/receive_bench" \
+    2>"$build/receive_latency.log"; then
+    printf '| %-58s | %14s | %-10s | %-6s |\n' \
+        "line latency: the benchmark failed (see $build/receive_latency.log)" - "" MISSED
+fi
 
 # The flip as players feel it: two real programs on a real X server, clicked through XTest and
 # read back by pixels, beside a stock-Qt peer with the same table and bytes, at rest and with

@@ -32,36 +32,38 @@ int MessageReader::waitMilliseconds(const TransportFigures& transport) {
     // A lost segment comes again after the partner's retransmission time-out, and then takes
     // half a round trip or more to get here. The path is the same both ways, so this end's own
     // time-out stands for the partner's (Linux: srtt plus the larger of 4 * rttvar and 200 ms;
-    // srtt alone is far too little with little variation). A smoothed round trip on top covers
-    // the way here and the jitter of the two trips.
+    // srtt alone is far too little with little variation). Two smoothed round trips on top
+    // cover the way here, the jitter of the trips, and a partner whose time-out runs longer than
+    // ours (its samples hold this end's delayed acknowledgements): over a 40 ms link with 2 %
+    // loss, a lost last segment was seen to come again 400 ms later.
     const int smoothed = static_cast<int>(transport.smoothedUs / 1000);
     const int variation = static_cast<int>(transport.variationUs / 1000);
     const int retransmission = transport.retransmissionUs > 0
                                    ? static_cast<int>(transport.retransmissionUs / 1000)
                                    : smoothed + std::max(kShortestWaitMs, 4 * variation);
-    return std::clamp(retransmission + smoothed, kShortestWaitMs, kLongestWaitMs);
+    return std::clamp(retransmission + 2 * smoothed, kShortestWaitMs, kLongestWaitMs);
 }
 
 int MessageReader::settleMilliseconds(const TransportFigures& transport, bool lossSeen,
                                       bool endedOnFullSegment) {
     const int retransmission = waitMilliseconds(transport);
-    if (lossSeen || transport.smoothedUs == 0)
+    if (lossSeen || endedOnFullSegment || transport.smoothedUs == 0)
         return retransmission;
     const int roundTrip = static_cast<int>((transport.smoothedUs + 999) / 1000);
-    const int wait = (endedOnFullSegment ? 2 * roundTrip : roundTrip) + kSettleMarginMs;
-    return std::min(wait, retransmission);
+    return std::min(roundTrip + kSettleMarginMs, retransmission);
 }
 
 bool MessageReader::endsOnFullSegment(std::size_t size, const TransportFigures& transport) {
-    // The partner's segment is the largest it has sent, or the largest this end allows it
-    // (less the timestamp option most transports carry).
+    // The partner's segment is the largest this end allows it (less the timestamp option most
+    // transports carry), or the largest it has sent where a read holds two or more of those:
+    // a write that fits one segment sets the largest seen to its own length.
     const std::uint32_t advertised = transport.advertisedSegmentSize;
-    for (std::uint32_t segment :
-         {transport.receivedSegmentSize, advertised, advertised > 12 ? advertised - 12 : 0u}) {
+    for (std::uint32_t segment : {advertised, advertised > 12 ? advertised - 12 : 0u}) {
         if (segment > 0 && size >= segment && size % segment == 0)
             return true;
     }
-    return false;
+    const std::uint32_t largest = transport.receivedSegmentSize;
+    return largest > 0 && size >= 2 * std::size_t{largest} && size % largest == 0;
 }
 
 std::chrono::microseconds MessageReader::apart(const TransportFigures& transport) {
@@ -76,12 +78,16 @@ void MessageReader::arrived(const Arrival& arrival) {
     if (!framer_.holding())
         outOfOrderBeforeHold_ = outOfOrder_;
     outOfOrder_ = transport.outOfOrder;
+    const bool lossSeen = outOfOrder_ != outOfOrderBeforeHold_;
     wire::Read read;
     read.ended = arrival.endedAtWrite;
     read.at = arrival.at;
+    read.taken = arrival.taken;
     // After a cut read the rest was already waiting: the time between the two reads is this
-    // end's, not the sender's.
-    read.apart = previousCut_ ? std::chrono::microseconds(0) : apart(transport);
+    // end's, not the sender's. Where a segment of the held text was lost, the rest comes with its
+    // retransmission, a time-out later, and that gap is no later write either.
+    read.apart = previousCut_ || (framer_.holding() && lossSeen) ? std::chrono::microseconds(0)
+                                                                 : apart(transport);
     previousCut_ = arrival.cut;
     take(framer_.feed(arrival.bytes, read));
     if (framer_.holding())

@@ -47,10 +47,11 @@ public:
     static int waitMilliseconds(const TransportFigures& transport);
 
     // How long a held message waits for its rest after a read. The segments of one write come
-    // back to back, so with no sign of loss a round trip and a margin are enough (two round
-    // trips where the read ended on a full segment: a lost last segment shows no sign until the
-    // partner probes for it). A segment that came out of order, or a transport with no measure
-    // of the round trip, waits for the retransmission.
+    // back to back, so with no sign of loss a round trip and a margin are enough. A read that
+    // ended on a full segment waits for the retransmission: a lost last segment shows no sign
+    // until the partner sends it again, a time-out later, and a text handed on before then
+    // would leave its end to run as messages. So do a segment that came out of order and a
+    // transport with no measure of the round trip.
     static int settleMilliseconds(const TransportFigures& transport, bool lossSeen,
                                   bool endedOnFullSegment);
 

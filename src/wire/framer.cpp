@@ -45,6 +45,10 @@ bool onlyFixedLength(std::string_view bytes) {
     return true;
 }
 
+std::chrono::steady_clock::time_point takenAt(const Read& read) {
+    return read.taken == std::chrono::steady_clock::time_point{} ? read.at : read.taken;
+}
+
 } // namespace
 
 std::vector<Text> Framer::feed(std::string_view bytes, const Read& read) {
@@ -56,7 +60,7 @@ std::vector<Text> Framer::feed(std::string_view bytes, const Read& read) {
         // The rest of a text cut at the cap, until the stream is quiet or a message surely
         // begins.
         if (!later && !onlyFixedLength(bytes)) {
-            lastAt_ = read.at;
+            lastTaken_ = takenAt(read);
             return out;
         }
         dropping_ = false;
@@ -90,16 +94,17 @@ std::vector<Text> Framer::feed(std::string_view bytes, const Read& read) {
         }
         break;
     }
-    lastAt_ = read.at;
+    lastTaken_ = takenAt(read);
     return out;
 }
 
 bool Framer::writtenLater(std::string_view bytes, const Read& read) const {
-    // The rest of a text cut at the cap is dropped until the stream is quiet: a gap inside it
-    // may be this end's own time spent showing the text, not a later write.
+    // The rest of a text cut at the cap is dropped until the stream is quiet, gaps or not: a
+    // write that long crosses a long link in flights a round trip apart, and one lost segment
+    // holds its rest back for a time-out, so a gap inside it is no sign of a later write.
     if (read.apart.count() <= 0 || kind_ != Held::Open || dropping_)
         return false;
-    return read.at - lastAt_ >= read.apart && beginsWithMessage(bytes);
+    return read.at - lastTaken_ >= read.apart && beginsWithMessage(bytes);
 }
 
 void Framer::feedAtBoundary(std::string_view bytes, bool ended, std::vector<Text>& out) {

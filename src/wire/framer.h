@@ -16,8 +16,8 @@
 //     come meanwhile are its continuation. Only bytes that hold nothing but whole
 //     fixed-length messages (answers, flips, rolls that came by themselves) end it at once: no
 //     message text is that likely to be cut just before such a run and nothing else. Nor do
-//     bytes that begin a message and come well after the text's last byte (Read::apart): the
-//     segments of one write come back to back, so those were written later.
+//     bytes that begin a message and arrive well after the text's last read was taken
+//     (Read::apart): the segments of one write come back to back, so those were written later.
 // A held text never grows past kTextCap; what follows a text cut at the cap is the rest of that
 // message and is dropped until the stream is quiet again (or fixed-length messages come by
 // themselves), so no piece of it runs as a message.
@@ -39,8 +39,11 @@ struct Read {
     // The read ended where one of the sender's writes ended (it was shorter than one full
     // segment of the transport), so a text that runs to the end is whole.
     bool ended = false;
-    // When the read was taken.
+    // When the read's first bytes arrived, and when this end took them (default: at). Gaps are
+    // judged from the previous read's taking to this one's arrival: a sender held back by a full
+    // window sends again only once this end has read.
     std::chrono::steady_clock::time_point at{};
+    std::chrono::steady_clock::time_point taken{};
     // Bytes that begin a message and come at least this long after the last byte of a held text
     // were written after it, and start a message of their own. Zero: no judging by time.
     std::chrono::microseconds apart{0};
@@ -74,8 +77,8 @@ private:
     Held kind_ = Held::Nothing;
     Text held_;
     bool dropping_ = false; // inside the rest of a text cut at the cap
-    std::chrono::steady_clock::time_point
-        lastAt_{}; // the held text's (or dropped rest's) last read
+    // When the held text's (or dropped rest's) last read was taken.
+    std::chrono::steady_clock::time_point lastTaken_{};
 };
 
 } // namespace pellory::wire

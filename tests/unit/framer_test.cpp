@@ -22,7 +22,9 @@ struct Step {
     bool quiet = false;
     bool end = false;
     bool ended = false; // the read ended where a write of the sender ended
-    int atMs = 0;       // when the read came; reads kApartMs or more apart were written apart
+    int atMs = 0;       // when the read's bytes arrived; kApartMs or more after the previous
+                        // read was taken, they were written apart
+    int takenMs = -1;   // when this end took them (-1: as they arrived)
 };
 
 constexpr int kApartMs = 50;
@@ -55,6 +57,8 @@ TEST_P(FramerStream, HandsOnWhatIsCertainInArrivalOrder) {
         Read read;
         read.ended = step.ended;
         read.at = start + std::chrono::milliseconds(step.atMs);
+        if (step.takenMs >= 0)
+            read.taken = start + std::chrono::milliseconds(step.takenMs);
         read.apart = std::chrono::milliseconds(kApartMs);
         if (step.quiet)
             got = framer.quiet();
@@ -142,7 +146,22 @@ INSTANTIATE_TEST_SUITE_P(
                {{kChatStart, {}},
                 {"aa", {}, false, false, false, 40},
                 {"F10x", {}, false, false, false, 80},
-                {"", {kChatStart + "aaF10x"}, true}}}),
+                {"", {kChatStart + "aaF10x"}, true}}},
+        // This end may take its reads late (a busy window); the gap that tells a later write
+        // runs from when the previous read was taken to when the next bytes arrived.
+        Stream{"bytes that arrived back to back are the held text's rest however late taken",
+               {{kChatStart, {}},
+                {"F10x", {}, false, false, false, 1, 300},
+                {"F10y", {}, false, false, false, 310, 320},
+                {"", {kChatStart + "F10xF10y"}, true}}},
+        Stream{"a sender held back until the text was taken is not a later write",
+               {{kChatStart, {}, false, false, false, 0, 80},
+                {"F10x", {}, false, false, false, 100},
+                {"", {kChatStart + "F10x"}, true}}},
+        Stream{"a chat that arrived long after the text was taken is its own however late taken",
+               {{kChatStart, {}, false, false, false, 0, 5},
+                {"F10second", {kChatStart}, false, false, false, 100, 400},
+                {"", {"F10second"}, true}}}),
     [](const ::testing::TestParamInfo<Stream>& info) {
         std::string name;
         for (const char* c = info.param.name; *c; ++c)
@@ -174,9 +193,9 @@ TEST(Framer, FlipsEndTheDroppedRestOfACutText) {
     EXPECT_EQ(framer.quiet(), (std::vector<Text>{"C5"}));
 }
 
-// The rest of a text cut at the cap is dropped until the stream is quiet, even after a gap: the
-// time stamps are taken when this end reads, so a gap may be this end's own time spent showing
-// the cut text (a 64 KiB line), and a piece of the rest must never run as a message.
+// The rest of a text cut at the cap is dropped until the stream is quiet, even after a gap: a
+// write of a mebibyte crosses a long link in flights a round trip apart, or waits a time-out for
+// a lost segment, and a piece of the rest must never run as a message.
 TEST(Framer, TheDroppedRestOfACutTextStaysDroppedAcrossAGap) {
     Framer framer;
     const auto start = std::chrono::steady_clock::now();

@@ -5,6 +5,7 @@
 // loop still runs a timer promptly.
 
 #include "platform/net/tcp_listener.h"
+#include "platform/net/tcp_socket.h"
 #include "platform/widgets/modal_result.h"
 #include "session/internet_address.h"
 #include "session/message_reader.h"
@@ -439,7 +440,11 @@ INSTANTIATE_TEST_SUITE_P(HostilePartner, HostileMessage, ::testing::ValuesIn(kHo
 
 // ---- floods ----
 
-TEST_F(HostilePartner, AChatTextPastTheCapIsShownCutAndNoPieceOfItRuns) {
+// The partner writes from the window's own event loop (its writes then wait while the window
+// shows the cut line), or from a thread of its own, as a partner program would.
+class CappedText : public HostilePartner, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CappedText, IsShownCutAndNoPieceOfItRuns) {
     auto peer = partner();
     ASSERT_TRUE(peer);
     t.sound.log.clear();
@@ -449,7 +454,12 @@ TEST_F(HostilePartner, AChatTextPastTheCapIsShownCutAndNoPieceOfItRuns) {
     std::string text;
     while (text.size() < wire::Framer::kTextCap + 100000)
         text += pattern;
-    peer->send("F10" + text);
+    if (GetParam()) {
+        peer->sendApart("F10" + text);
+        ASSERT_TRUE(peer->sentApart());
+    } else {
+        peer->send("F10" + text);
+    }
     ASSERT_TRUE(settle(*peer));
     ASSERT_TRUE(
         waitFor([&] { return t->controls().chatHistory->document()->characterCount() > 1; }));
@@ -464,6 +474,11 @@ TEST_F(HostilePartner, AChatTextPastTheCapIsShownCutAndNoPieceOfItRuns) {
     EXPECT_EQ(peer->received(), "") << "a piece of the text was answered";
     expectHealthy(*peer);
 }
+
+INSTANTIATE_TEST_SUITE_P(HostilePartner, CappedText, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "FromAThreadOfItsOwn" : "FromTheWindowsLoop";
+                         });
 
 // ---- a partner who passes itself off as the player or as the program ----
 
@@ -814,6 +829,41 @@ INSTANTIATE_TEST_SUITE_P(
             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
+
+// The window is busy (laying out a long line, say) between two reads of one line whose pieces
+// came back to back: the time the window took is its own, and the line stays whole.
+TEST_F(HostilePartner, AWindowBusyBetweenTwoPiecesOfALineShowsItWhole) {
+    auto peer = partner();
+    ASSERT_TRUE(peer);
+    TcpSocket* window = t->session().partnerSocket();
+    ASSERT_NE(window, nullptr);
+    const std::string first = "F10" + std::string(3000, 'a');
+    const std::string rest = "F10tail"; // begins like a message of its own
+    const TcpSocket::ReadHandler reader = window->onRead;
+    bool armed = true;
+    window->onRead = [&](TcpSocket* sender, const Arrival& arrival) {
+        reader(sender, arrival);
+        if (!armed || arrival.bytes != first)
+            return;
+        armed = false;
+        // The rest follows at once, while the window is still busy with the first piece.
+        const int fd = static_cast<int>(peer->socket()->socketDescriptor());
+        ASSERT_EQ(::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(rest.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    peer->send(first);
+    ASSERT_TRUE(waitFor([&] { return !armed; }));
+    ASSERT_TRUE(settle(*peer));
+    QTest::qWait(MessageReader::kLongestWaitMs + 100);
+    // One line (the history breaks a long one for showing), ending in the rest.
+    const std::vector<std::string> lines = partnerLines(t);
+    ASSERT_EQ(lines.size(), 1u) << lines.back();
+    EXPECT_TRUE(lines.front().ends_with(rest)) << lines.front();
+    EXPECT_EQ(std::count(lines.front().begin(), lines.front().end(), 'a'), 3000 + 1);
+    window->onRead = reader;
+    expectHealthy(*peer);
+}
 
 TEST_F(HostilePartner, AnswersKeepTheirOrderWhileABoxIsOpen) {
     auto peer = partner();

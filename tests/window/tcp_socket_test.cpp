@@ -219,6 +219,25 @@ TEST_F(TcpSocketTest, AShortMessageArrivesInOneRead) {
     EXPECT_GT(arrival.transport.retransmissionUs, 0u);
 }
 
+// A read taken late (the window was busy) says when its bytes arrived, not when it was taken:
+// the gaps between reads must tell the partner's timing, not this end's.
+TEST_F(TcpSocketTest, AReadTakenLateSaysWhenItsBytesArrived) {
+    connectPair();
+    client->send("ready");
+    ASSERT_TRUE(waitFor([&] { return hostEvents.received == "ready"; }));
+    hostEvents.arrivals.clear();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point sent = Clock::now();
+    client->send("late");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(waitFor([&] { return hostEvents.received == "readylate"; }));
+    ASSERT_EQ(hostEvents.arrivals.size(), 1u);
+    const Arrival& arrival = hostEvents.arrivals.front();
+    EXPECT_GE(arrival.at, sent);
+    EXPECT_LT(arrival.at, sent + std::chrono::milliseconds(100)) << "the read's time, not theirs";
+    EXPECT_GE(arrival.taken, sent + std::chrono::milliseconds(300));
+}
+
 TEST_F(TcpSocketTest, DataLeftAfterAReadRaisesAFurtherRead) {
     connectPair();
     TcpSocket* partner = accepted.front();

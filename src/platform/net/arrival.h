@@ -18,8 +18,13 @@ struct Arrival {
     // the rest of a cut read). The transport sends full segments while more of a write waits
     // behind them, so such a read ends where one of the partner's writes ended.
     bool endedAtWrite = false;
-    // When the read was taken; the gaps between reads tell one write from a later one.
+    // When the read's first bytes reached this machine (the transport's own stamp where it gives
+    // one, else when the read was taken), and when this end took them. A read leaves the sender
+    // room again, so bytes that reach here long after the previous read was taken were written
+    // later; a gap before this end gets round to reading says nothing of the sender. (Segments
+    // that wait unread may be merged by the transport and then carry the newest one's stamp.)
     std::chrono::steady_clock::time_point at;
+    std::chrono::steady_clock::time_point taken;
     // The transport's figures just after the read.
     TransportFigures transport;
 };

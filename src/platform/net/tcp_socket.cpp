@@ -17,6 +17,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -41,6 +43,48 @@ void prepare(int descriptor) {
     // the next one.
     const int on = 1;
     setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // The transport stamps each segment as it arrives: the gaps between reads then tell the
+    // partner's timing, not how busy this end was.
+    setsockopt(descriptor, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+}
+
+// One receive into bytes; where the transport stamped what it hands over, stamp is set to when
+// the last of it arrived.
+ssize_t receive(int descriptor, char* bytes, std::size_t room,
+                std::optional<std::chrono::system_clock::time_point>& stamp) {
+    iovec part{bytes, room};
+    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(timespec))> control{};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control.data();
+    message.msg_controllen = control.size();
+    const ssize_t count = ::recvmsg(descriptor, &message, 0);
+    if (count <= 0)
+        return count;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+         header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_TIMESTAMPNS)
+            continue;
+        timespec when{};
+        std::memcpy(&when, CMSG_DATA(header), sizeof when);
+        if (when.tv_sec == 0 && when.tv_nsec == 0)
+            continue;
+        stamp = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::seconds(when.tv_sec) + std::chrono::nanoseconds(when.tv_nsec)));
+    }
+    return count;
+}
+
+// A stamp of the wall clock as a time on the steady clock, taking the two clocks together now:
+// the wall clock may be set while the program runs, the steady one never.
+std::chrono::steady_clock::time_point steadyTime(std::chrono::system_clock::time_point stamp,
+                                                 std::chrono::steady_clock::time_point now) {
+    const auto age = std::chrono::system_clock::now() - stamp;
+    if (age < std::chrono::system_clock::duration::zero() || age > std::chrono::seconds(10))
+        return now; // the wall clock was set since: the stamp says nothing
+    return now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(age);
 }
 
 // Ends a connection whose outgoing bytes have all gone: the partner sees an orderly close. Bytes
@@ -418,11 +462,18 @@ void TcpSocket::readable() {
     const std::size_t before = incoming_.size();
     bool closed = false;
     int broken = 0;
+    std::optional<std::chrono::system_clock::time_point> firstArrived;
+    std::optional<std::chrono::system_clock::time_point> stamp;
     while (incoming_.size() < kLimit) {
         const std::size_t at = incoming_.size();
-        const std::size_t room = std::min(kChunk, kLimit - at);
+        // The first byte is taken by itself: its stamp is that of the first segment held, where
+        // a larger receive would give that of the last. (Segments that arrive while the queue is
+        // unread may be merged, and then carry the stamp of the newest.)
+        const std::size_t room = at == before ? 1 : std::min(kChunk, kLimit - at);
         incoming_.resize(at + room);
-        const ssize_t count = ::recv(descriptor_, incoming_.data() + at, room, 0);
+        const ssize_t count = receive(descriptor_, incoming_.data() + at, room, stamp);
+        if (count > 0 && at == before)
+            firstArrived = stamp;
         incoming_.resize(at + static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
         if (count > 0)
             continue;
@@ -438,7 +489,8 @@ void TcpSocket::readable() {
         Arrival arrival;
         arrival.bytes = std::exchange(incoming_, Text());
         arrival.cut = arrival.bytes.size() >= kLimit;
-        arrival.at = std::chrono::steady_clock::now();
+        arrival.taken = std::chrono::steady_clock::now();
+        arrival.at = firstArrived ? steadyTime(*firstArrived, arrival.taken) : arrival.taken;
         arrival.transport = transportFigures(descriptor_);
         const std::uint32_t segment = arrival.transport.receivedSegmentSize;
         const bool shortRead = segment > 0 && arrival.bytes.size() < segment;

@@ -10,7 +10,9 @@ loss on each tap's ingress and MTU 576. In each run the host hosts, the client c
 host's namespace address, both say chat lines of 1 to 3,000 bytes (paced a second apart, pasted
 into the input box from the clipboard), deal a whole deck in one-deck and split-deck mode (52
 flips each, the players taking turns, each flip as soon as the last one shows on both tables)
-and roll 100 times each.
+and roll 100 times each. Then the client leaves and a raw partner (raw_partner.py) joins the
+host: a 600-byte line and a chat written 100 ms after it must be two lines, and five 600-byte
+lines are timed from the write to the host's history, as a screen reader hears of them.
 
 What is read back: the chat histories as a screen reader reads them (AT-SPI), the cards, dice
 and status lines as pixels, every window of both programs, and the bytes each program sent
@@ -22,6 +24,7 @@ seen), 77 (skipped) when not run as root, which namespaces need.
 
 import json
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -40,6 +43,9 @@ from player import (CARD_UP, DECK, DICE, FLIP_BUTTON, OWN_CARD, OWN_PILE, PARTNE
 from reaper import Reaper  # noqa: E402
 
 PORT = 4123
+HERE = os.path.dirname(os.path.abspath(__file__))
+LATENCY_LINES = 5
+LATENCY_SLACK_MS = 30
 DELAY_MS, JITTER_MS = 40, 20
 RUNS = [
     {"name": "no loss", "mtu": 1500, "loss": 0},
@@ -109,6 +115,8 @@ class Session:
         self.figures = {"run": run["name"], "mtu": run["mtu"], "loss_percent": run["loss"]}
         self.prefix = os.path.join(lab.out, f"run{number}")
         self.host = self.client = None
+        self.client_gone = False
+        self.captures = []
         self.said = []
         self.chat_status = {}  # sender: how the partner's history shows each of its lines
         self.rolls = []  # (roller, roller's dice picture, partner's dice picture) per roll
@@ -140,7 +148,8 @@ class Session:
                         f"{self.prefix}-{name}.png"], env=self.lab.desktop.env(), capture_output=True, timeout=20)
 
     def players(self):
-        return (self.host, self.client)
+        # Once the client has left for the raw partner, only the host plays on.
+        return (self.host,) if self.client_gone else (self.host, self.client)
 
     def other(self, p):
         return self.client if p is self.host else self.host
@@ -196,6 +205,7 @@ class Session:
         if not lab.wait(10, lambda: self.host.picture(STATUS_LINE) != offline):
             raise RuntimeError("the host's status line did not leave the offline text after Host a Game")
         hosting = self.host.picture(STATUS_LINE)
+        self.hosting_status = hosting
 
         self.log(f"client: File > Connect to Host (Ctrl+C), types {ADDRESS['a']}, Connect")
         self.client.press("ctrl+c")
@@ -313,6 +323,120 @@ class Session:
                           f"{line[:60]!r}{'...' if len(line) > 60 else ''}")
             self.chat_status[partner] = status
         self.figures["chat"] = chat_figures
+
+    def stop_captures(self):
+        for capture in self.captures:
+            self.lab.reaper.forget_process(capture)
+        self.captures = []
+
+    # ------------------------------------------------------------------ a raw partner
+
+    def raw_partner(self):
+        """The client program leaves; a partner that writes bytes itself takes its place.
+
+        Two rows: a 600-byte line and a chat written 100 ms after it are two lines in the host's
+        history; and the time from the partner's write of a 600-byte line until the host's
+        history shows it (a screen reader hears of the insert over AT-SPI), against one round trip + 20 ms after its last
+        byte."""
+        lab = self.lab
+        self.log("the client leaves; a raw partner connects to the host")
+        self.client.stop()
+        self.client_gone = True
+        # The captures hold the two programs' session only: the wire checks read them as such.
+        time.sleep(0.5)
+        self.stop_captures()
+        # The session ends when the partner leaves; the host hosts again as a person would.
+        lab.wait(10, lambda: self.host.picture(STATUS_LINE) != self.host_status, step=0.1)
+        time.sleep(0.5)
+        self.sweep_boxes("when the client left")
+        if self.host.picture(STATUS_LINE) != self.hosting_status:
+            self.host.press("ctrl+h")
+            dialog = self.host.wait_window("^Host a Game$", 10)
+            self.host.press("Return", window=dialog)
+        if not lab.wait(10, lambda: self.host.picture(STATUS_LINE) == self.hosting_status, step=0.1):
+            self.shot("raw-partner-hosting")
+            self.fail("the host could not host again after the client left")
+            return
+        partner = lab.reaper.process(subprocess.Popen(
+            lab.link.exec_args("b") + ["/usr/bin/python3", os.path.join(HERE, "raw_partner.py"),
+                                       ADDRESS["a"], str(PORT), ADDRESS["b"]],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True))
+        try:
+            if partner.stdout.readline().strip() != "ready":
+                self.fail(f"the raw partner could not join: {partner.stderr.read()[-300:]}")
+                return
+            time.sleep(1.0)
+
+            def write(after_ms, data):
+                partner.stdin.write(f"{after_ms} {data.encode().hex()}\n")
+                partner.stdin.flush()
+                return int(partner.stdout.readline().split()[1])
+
+            tag = f"run{self.number}"
+            # Words: the history breaks a long run without a space for showing.
+            long_text = "long line " * 59 + "the end"
+            write(0, "F10" + long_text)
+            write(100, f"F10second {tag}")
+            wanted = [long_text, f"second {tag}"]
+
+            def last_two():
+                lines = [line[len(chat_lines.SHOWN):]
+                         for line in chat_lines.history_lines(self.host.history())
+                         if line.startswith(chat_lines.SHOWN)]
+                return lines[-2:]
+            lab.wait(5, lambda: last_two() == wanted, step=0.5)
+            shown = last_two()
+            self.figures["long_line_then_chat"] = "two lines" if shown == wanted else repr(
+                [line[:30] for line in shown])
+            if shown != wanted:
+                self.fail("a 600-byte line and a chat written 100 ms after it are not two lines in "
+                          f"the host's history: its last partner lines are {shown!r:.200}")
+
+            rtt = self.figures["ping"]["rtt_avg_ms"]
+            # The host's text boxes as a screen reader hears of them: each insert, with its time.
+            listener = lab.reaper.process(subprocess.Popen(
+                ["/usr/bin/python3", os.path.join(HERE, "text_events.py"), str(self.host.popen.pid),
+                 str(LATENCY_LINES * 5 + 10)],
+                env=lab.desktop.env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True))
+            latencies = []
+            try:
+                ready, _, _ = select.select([listener.stdout], [], [], 10)
+                if not ready or listener.stdout.readline().strip() != "listening":
+                    self.fail("the screen reader's view of the host could not be listened to")
+                    return
+                for n in range(LATENCY_LINES):
+                    time.sleep(1.0)
+                    line = (f"F10{tag} latency {n} " + "zz " * 200)[:600]
+                    wrote = write(0, line)
+                    heard = None
+                    deadline = time.monotonic() + 3
+                    while heard is None and time.monotonic() < deadline:
+                        ready, _, _ = select.select([listener.stdout], [], [], 0.2)
+                        if ready:
+                            event = listener.stdout.readline()
+                            if not event:
+                                break
+                            at, _, text = event.partition(" ")
+                            if f"{tag} latency {n} " in text:
+                                heard = int(at)
+                    latencies.append(round((heard - wrote) / 1e6, 1) if heard else None)
+            finally:
+                lab.reaper.forget_process(listener)
+            self.figures["line_latency_ms"] = latencies
+            goal = 1.5 * rtt + 20
+            self.figures["line_latency_goal_ms"] = round(goal, 1)
+            self.log(f"600-byte line, write to shown: {latencies} ms (goal {goal:.0f} ms: one way, "
+                     "a round trip and 20 ms)")
+            if None in latencies:
+                self.fail(f"a 600-byte line from the raw partner was not shown within 3 s: {latencies}")
+            elif self.run["loss"] == 0 and sorted(latencies)[len(latencies) // 2] > goal + LATENCY_SLACK_MS:
+                self.fail(f"600-byte lines took {latencies} ms from the write to the host's history; "
+                          f"the goal is {goal:.0f} ms (+ {LATENCY_SLACK_MS} ms for drawing and polling)")
+            self.sweep_boxes("while the raw partner wrote")
+        finally:
+            if partner.stdin:
+                partner.stdin.close()
+            lab.reaper.forget_process(partner)
 
     # ------------------------------------------------------------------ cards
 
@@ -574,13 +698,14 @@ class Session:
                       f"{2 * DELAY_MS} ms +- {2 * JITTER_MS} ms: the delay is not what the lab set")
         link.set_loss(self.run["loss"])  # counters from zero for the session itself
         pcaps = {side: os.path.join(lab.work, f"run{self.number}-{side}.pcap") for side in "ab"}
-        captures = [link.capture(side, PORT, pcaps[side]) for side in "ab"]
+        self.captures = [link.capture(side, PORT, pcaps[side]) for side in "ab"]
         started = time.monotonic()
         try:
             self.connect()
             self.chat()
             self.cards()
             self.dice()
+            self.raw_partner()
             for p in self.players():
                 if not p.alive():
                     self.fail(f"the {p.name} ended during the session (status {p.popen.returncode})")
@@ -596,8 +721,7 @@ class Session:
                 if p:
                     p.stop()
             time.sleep(0.5)
-            for capture in captures:
-                lab.reaper.forget_process(capture)
+            self.stop_captures()
         self.wire(pcaps)
         for side, name in (("a", "host"), ("b", "client")):
             shutil.copy(pcaps[side], f"{self.prefix}-at-{name}.pcap")
@@ -645,6 +769,11 @@ def summary(figures, congestion):
         sent = f.get("sent", {})
         for who, counts in sent.items():
             lines.append(f"   {who} sent: " + ", ".join(f"{n} {kind}" for kind, n in counts.items() if n))
+        if "long_line_then_chat" in f:
+            lines.append(f"   raw partner: 600-byte line, chat 100 ms later: {f['long_line_then_chat']}")
+        if "line_latency_ms" in f:
+            lines.append(f"   raw partner: 600-byte line, write to shown: {f['line_latency_ms']} ms "
+                         f"(goal {f['line_latency_goal_ms']} ms)")
         lines.append(f"   spurious actions: {len(f.get('spurious_actions', []))}")
         for s in f.get("spurious_actions", []):
             lines.append(f"     - {s}")

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One connection's receive path fed with reads as the socket hands them over, with the times and
+// the transport's figures a real link would give: where a held text ends, and how long it waits.
+
+#include "platform/net/tcp_socket.h"
+#include "session/message_reader.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace pellory {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The figures of a link with an 80 ms round trip; outOfOrder counts segments that came out of
+// order, so its growth is a lost segment on the way.
+TransportFigures link(std::uint32_t outOfOrder) {
+    TransportFigures figures;
+    figures.smoothedUs = 80000;
+    figures.variationUs = 5000;
+    figures.retransmissionUs = 280000;
+    figures.receivedSegmentSize = 1448;
+    figures.advertisedSegmentSize = 1460;
+    figures.outOfOrder = outOfOrder;
+    return figures;
+}
+
+Arrival read(const std::string& bytes, Clock::time_point at, std::uint32_t outOfOrder) {
+    Arrival arrival;
+    arrival.bytes = bytes;
+    arrival.at = at;
+    arrival.taken = at;
+    arrival.transport = link(outOfOrder);
+    return arrival;
+}
+
+// A long text is held; its next piece begins like a message and comes 300 ms later.
+struct LatePiece {
+    const char* name;
+    std::uint32_t outOfOrderThen; // the count with the late piece (it was 3 before)
+    std::vector<std::string> messages;
+};
+
+void PrintTo(const LatePiece& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const std::string kText = "F10" + std::string(2893, 'a'); // two full segments
+
+class LatePieces : public ::testing::TestWithParam<LatePiece> {};
+
+TEST_P(LatePieces, AreALaterWriteOnlyWhereNothingWasLost) {
+    TcpSocket socket;
+    std::vector<std::string> delivered;
+    MessageReader reader(socket, [&](std::string_view m) { delivered.emplace_back(m); });
+    const Clock::time_point start = Clock::now();
+    // Three segments came out of order earlier on this connection.
+    reader.arrived(read("GOOD", start - milliseconds(500), 3));
+    reader.arrived(read(kText, start, 3));
+    reader.arrived(read("F10rest", start + milliseconds(300), GetParam().outOfOrderThen));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() >= GetParam().messages.size(); },
+                                MessageReader::kLongestWaitMs + 500));
+    QTest::qWait(100);
+    EXPECT_EQ(delivered, GetParam().messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MessageReader, LatePieces,
+    ::testing::Values(LatePiece{"a later write", 3, {"GOOD", kText, "F10rest"}},
+                      // The piece after a hole comes with the retransmission, a time-out later.
+                      LatePiece{"the rest after a lost segment", 5, {"GOOD", kText + "F10rest"}}),
+    [](const ::testing::TestParamInfo<LatePiece>& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+} // namespace
+} // namespace pellory
