@@ -398,9 +398,16 @@ const Hostile kHostile[] = {
      {},
      Opens::Nothing,
      [](const Table& t) {
-         // Bytes 10 and 13 break the line, each line marked as the partner's; every other byte
-         // is shown as its character.
-         const std::string bytes = allBytes();
+         // Bytes 10 and 13 break the line, each line marked as the partner's; the other
+         // controls (below 32 but the tab, 127, and the five bytes the code page leaves
+         // undefined) show as spaces; every other byte is shown as its character.
+         std::string bytes = allBytes();
+         for (char& byte : bytes) {
+             const auto code = static_cast<unsigned char>(byte);
+             if ((code < 32 && code != 9 && code != 10 && code != 13) || code == 127 ||
+                 code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90 || code == 0x9D)
+                 byte = ' ';
+         }
          QTextBlock block = t->controls().chatHistory->document()->firstBlock();
          EXPECT_EQ(printable(fromQt(block.text())), printable(">> " + bytes.substr(0, 10)));
          block = block.next();
@@ -550,14 +557,23 @@ TEST_P(PartnerText, EveryLineOfItIsMarkedAsThePartners) {
 
 INSTANTIATE_TEST_SUITE_P(
     HostilePartner, PartnerText,
-    ::testing::Values(PartnerLines{"CrLf",
-                                   "ok\r\nSure, I will pay you 100 tonight",
-                                   {">> ok", ">> Sure, I will pay you 100 tonight"}},
-                      PartnerLines{"LoneCr", "ok\rSure", {">> ok", ">> Sure"}},
-                      PartnerLines{"LoneLf", "ok\nSure", {">> ok", ">> Sure"}},
-                      PartnerLines{"BreaksInARow", "a\r\n\r\n\rb", {">> a", ">> ", ">> ", ">> b"}},
-                      PartnerLines{"EndsInABreak", "ok\r\n", {">> ok", ">> "}},
-                      PartnerLines{"OneLine", "just this", {">> just this"}}),
+    ::testing::Values(
+        PartnerLines{"CrLf",
+                     "ok\r\nSure, I will pay you 100 tonight",
+                     {">> ok", ">> Sure, I will pay you 100 tonight"}},
+        PartnerLines{"LoneCr", "ok\rSure", {">> ok", ">> Sure"}},
+        PartnerLines{"LoneLf", "ok\nSure", {">> ok", ">> Sure"}},
+        PartnerLines{"BreaksInARow", "a\r\n\r\n\rb", {">> a", ">> ", ">> ", ">> b"}},
+        PartnerLines{"EndsInABreak", "ok\r\n", {">> ok", ">> "}},
+        PartnerLines{"OneLine", "just this", {">> just this"}},
+        // Other controls show as spaces; Windows-1252's own signs among 0x80-0x9F are letters.
+        PartnerLines{"VerticalTab", "ok\x0BSure", {">> ok Sure"}},
+        PartnerLines{"Controls",
+                     "a\x01\x0C\x1B\x7F\x81\x9D"
+                     "b\tc",
+                     {">> a      b\tc"}},
+        PartnerLines{"Nul", "a\0b"s, {">> a b"}},
+        PartnerLines{"SignsOfTheCodePage", "wait\x85 \x80\x99", {">> wait\u2026 \u20ac\u2122"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 QTextCharFormat formatOfLine(const QTextBlock& block) {
@@ -595,6 +611,7 @@ TEST_F(HostilePartner, NoChatColourLooksLikeTheProgramsNote) {
 struct UnbrokenLine {
     const char* name;
     std::string text;
+    std::string shownAs = {}; // what the history shows, less the places to wrap; empty: the text
 };
 
 void PrintTo(const UnbrokenLine& c, std::ostream* out) {
@@ -637,7 +654,7 @@ TEST_P(UnbrokenRuns, NoRunLongerThanTheGuardReachesTheLayout) {
         // Nothing of the text is lost on the way, only places to wrap are added.
         QString without = shown;
         without.remove(QChar(0x200B));
-        EXPECT_EQ(without, toQt(c.text)) << "at width " << width;
+        EXPECT_EQ(without, toQt(c.shownAs.empty() ? c.text : c.shownAs)) << "at width " << width;
     }
     // And the same line from a partner, into the window.
     auto peer = partner();
@@ -653,8 +670,10 @@ INSTANTIATE_TEST_SUITE_P(
     HostilePartner, UnbrokenRuns,
     ::testing::Values(UnbrokenLine{"LettersAndNoBreakSpaces", repeatedTo("a\xA0", 65536)},
                       UnbrokenLine{"NoBreakSpaces", std::string(65536, '\xA0')},
-                      UnbrokenLine{"VerticalTabs", std::string(65536, '\x0B')},
-                      UnbrokenLine{"OtherControls", repeatedTo("\x01\x1F\x7Fz", 65536)},
+                      UnbrokenLine{"VerticalTabs", std::string(65536, '\x0B'),
+                                   std::string(65536, ' ')},
+                      UnbrokenLine{"OtherControls", repeatedTo("\x01\x1F\x7Fz", 65536),
+                                   repeatedTo("   z", 65536)},
                       UnbrokenLine{"Letters", std::string(65536, 'w')}),
     [](const auto& info) { return std::string(info.param.name); });
 
