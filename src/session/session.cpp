@@ -165,6 +165,10 @@ void Session::dispatch(std::string_view message, const TcpSocket* from) {
                        send(wire::encodeAddress(localAddress()));
                    },
                    [&](const wire::Address& address) {
+                       // Only a client sends its address, and only to the host that accepted
+                       // it: any other would let the far end rewrite this side's status line.
+                       if (role_ != Role::Host || from == nullptr || from != partner_)
+                           return;
                        // The partner's text reaches the status line only as an address.
                        enterConnectedAsHost(
                            shownAddress(address.text, from ? from->peerAddress() : Text()));

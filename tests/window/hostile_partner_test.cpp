@@ -1356,7 +1356,7 @@ void PrintTo(const AddressText& c, std::ostream* out) {
 
 class AddressMessage : public HostilePartner, public ::testing::WithParamInterface<AddressText> {};
 
-TEST_P(AddressMessage, ShowsOnlyAnAddressOnEitherSide) {
+TEST_P(AddressMessage, ShowsOnlyAnAddressAndOnlyOnTheHost) {
     const AddressText& c = GetParam();
     // The host, told by its client.
     auto peer = partner(std::nullopt);
@@ -1373,7 +1373,8 @@ TEST_P(AddressMessage, ShowsOnlyAnAddressOnEitherSide) {
               printable("Hosting client from IP " + c.shown));
     expectHealthy(*peer);
 
-    // A client, told by a host that sends what only a client sends.
+    // A client, told by a host that sends what only a client sends: it goes unheeded, and the
+    // client stays connected as it was.
     const std::uint16_t other = freePort();
     Table client{other};
     RawPeer host;
@@ -1383,9 +1384,18 @@ TEST_P(AddressMessage, ShowsOnlyAnAddressOnEitherSide) {
     host.send("ACCEPTED");
     ASSERT_TRUE(host.waitForReceived("I192.168.1.20"));
     host.take();
+    ASSERT_TRUE(waitFor([&] { return connectedAsClient(client); }));
+    const Text connected = client->statusText();
+    const std::size_t sounds = client.sound.log.size();
     host.send("I" + c.text);
-    ASSERT_TRUE(waitFor([&] { return connectedAsHost(client); }, 10000));
-    EXPECT_EQ(printable(client->statusText()), printable("Hosting client from IP " + c.shown));
+    ASSERT_TRUE(settle(host));
+    host.send("C5");
+    ASSERT_TRUE(host.waitForReceived("GOOD")) << "the client stopped answering";
+    EXPECT_EQ(printable(client->statusText()), printable(connected));
+    EXPECT_EQ(printable(fromQt(client->controls().statusLine->simpleText())), printable(connected));
+    EXPECT_EQ(client->session().roleText(), "CLIENT");
+    EXPECT_EQ(client.sound.log.size(), sounds + 1) << "only the card's sound";
+    EXPECT_TRUE(client.errors.shown.empty());
 }
 
 const AddressText kAddressTexts[] = {
