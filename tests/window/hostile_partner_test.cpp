@@ -499,7 +499,7 @@ TEST_F(HostilePartner, AnAddressArrivingWhileThePlayerTypesTakesNoKeyAndOpensNot
     EXPECT_EQ(t.urls.opened, std::vector<std::string>{}) << "the player's Enter opened it";
     ASSERT_TRUE(shown && shown->isVisible()) << "the dialog went with the player's Enter";
     // The offscreen platform activates every window it shows, whatever the window asks: where
-    // the keyboard goes is seen only under a window system.
+    // the keyboard goes is seen only under a window system, in the incoming_url lab.
     if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
         shown->closeButton->click();
         GTEST_SKIP() << "the offscreen platform hands every new window the keyboard";
@@ -1269,17 +1269,19 @@ void PrintTo(const Knock& c, std::ostream* out) {
     *out << c.name;
 }
 
+bool hostingAndWaiting(const Table& t, std::uint16_t port) {
+    return t->session().ownListener()->listening() &&
+           t->session().internetAddress().state().port == port &&
+           t->controls().statusLine->simpleText() ==
+               QStringLiteral("HOSTING:  Waiting for players to join... (port %1)").arg(port) &&
+           t->controls().cancelAction->isEnabled() && !t->controls().hostAction->isEnabled() &&
+           !t->controls().disconnectAction->isEnabled() &&
+           t->session().roleText() == "NOT CONNECTED";
+}
+
 class StrangerAtTheDoor : public HostilePartner, public ::testing::WithParamInterface<Knock> {
 protected:
-    bool stillHosting() const {
-        return t->session().ownListener()->listening() &&
-               t->session().internetAddress().state().port == port &&
-               t->controls().statusLine->simpleText() ==
-                   QStringLiteral("HOSTING:  Waiting for players to join... (port %1)").arg(port) &&
-               t->controls().cancelAction->isEnabled() && !t->controls().hostAction->isEnabled() &&
-               !t->controls().disconnectAction->isEnabled() &&
-               t->session().roleText() == "NOT CONNECTED";
-    }
+    bool stillHosting() const { return hostingAndWaiting(t, port); }
 };
 
 TEST_P(StrangerAtTheDoor, IsDroppedAloneAndARealClientStillJoins) {
@@ -1330,6 +1332,52 @@ const Knock kKnocks[] = {
 
 INSTANTIATE_TEST_SUITE_P(HostilePartner, StrangerAtTheDoor, ::testing::ValuesIn(kKnocks),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A stranger that leaves just as the next one knocks: the window reads both in one go, takes the
+// newcomer in the leaver's place and only then hears the leaver's end, which is its own and not
+// the hosting's. Over a real link this is how a storm of strangers came to end hosting.
+TEST_F(HostilePartner, AStrangerWhoLeavesAsTheNextKnocksIsDroppedAlone) {
+    startHosting(t);
+    for (const bool reset : {false, true}) {
+        for (const bool leavesFirst : {false, true}) {
+            SCOPED_TRACE(std::string(reset ? "reset" : "closed") +
+                         (leavesFirst ? ", then the next knocks" : " as the next knocks"));
+            auto leaver = RawPeer::connectTo(port);
+            ASSERT_TRUE(leaver && leaver->waitForReceived("ACCEPTED"));
+            const auto leave = [&] {
+                if (reset)
+                    leaver->reset();
+                else
+                    ::shutdown(static_cast<int>(leaver->socket()->socketDescriptor()), SHUT_WR);
+            };
+            if (leavesFirst)
+                leave();
+            const int next = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ASSERT_GE(next, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ASSERT_EQ(::connect(next, reinterpret_cast<const sockaddr*>(&address), sizeof address),
+                      0);
+            if (!leavesFirst)
+                leave();
+            // Both arrive while the window is busy, and it finds them together.
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            QTest::qWait(300);
+            EXPECT_TRUE(t->session().ownListener()->listening()) << t->statusText();
+            EXPECT_EQ(t->session().roleText(), "HOST") << "the newcomer was not taken";
+            ::close(next);
+            EXPECT_TRUE(waitFor([&] { return hostingAndWaiting(t, port); })) << t->statusText();
+            if (!t->session().ownListener()->listening())
+                startHosting(t);
+        }
+    }
+    Table client{port};
+    startConnecting(client);
+    ASSERT_TRUE(waitFor([&] { return connectedAsHost(t) && connectedAsClient(client); }));
+    EXPECT_TRUE(t.errors.shown.empty());
+}
 
 TEST_F(HostilePartner, AStrangerWhoLeavesAfterCancelStillEndsTheSession) {
     // Nothing is hosted any more after Cancel: the old end, offline, stays.

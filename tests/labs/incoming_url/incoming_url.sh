@@ -5,6 +5,7 @@
 # The window runs as an ordinary user: as 'player' when this runs as root, else as the caller.
 #
 #   incoming_url.sh WINDOW-PROGRAM OUT
+# shellcheck disable=SC2317 # track and cleanup are called by the desktop script and the trap
 set -uo pipefail
 
 program="$1"
@@ -29,7 +30,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM
 
-# shellcheck source=../common/private_desktop.sh
+# shellcheck source-path=SCRIPTDIR source=../common/private_desktop.sh
 . "$here/../common/private_desktop.sh"
 start_private_desktop 1600x1000x24 || { echo "FAIL: no desktop: $desktop_trouble"; exit 1; }
 # openbox names itself before it has read its settings; its focus rules hold once it has told
@@ -52,7 +53,8 @@ if [ "$(id -u)" -eq 0 ]; then
     run=(runuser -u player --)
     home=/home/player
 else
-    mkdir -p -m 700 "$work/runtime"
+    mkdir -p "$work/runtime"
+    chmod 700 "$work/runtime"
     home="$HOME"
 fi
 echo "the window runs as ${run[*]:+player}${run[*]:-$(id -un)}"
