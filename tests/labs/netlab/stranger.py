@@ -7,9 +7,9 @@
 COUNT connections, 32 at a time, each in one of three ways in turn: closed (FIN) as soon as it
 is open, reset (RST, by a zero linger) as soon as it is open, or closed once the host's
 "ACCEPTED" has come. None of them ever sends a byte. Stops at SECONDS whatever is left. The
-connections come from the address SOURCE.
-Prints one line: how many connections of each kind were made, how many failed to connect, and
-how long the storm took.
+connections come from the address SOURCE. Prints one line: how many connections of each kind
+were made (and how many of the last kind had "ACCEPTED" before closing), how many failed to
+connect, and how long the storm took.
 """
 
 import socket
@@ -25,11 +25,12 @@ deadline = time.monotonic() + SECONDS
 lock = threading.Lock()
 made = {kind: 0 for kind in KINDS}
 failed = 0
+heard = 0  # of those closed after ACCEPTED, how many had it before they closed
 next_number = 0
 
 
 def one(kind):
-    global failed
+    global failed, heard
     left = deadline - time.monotonic()
     if left <= 0:
         return
@@ -51,6 +52,9 @@ def one(kind):
                 if not chunk:
                     break
                 got += chunk
+            if b"ACCEPTED" in got:
+                with lock:
+                    heard += 1
     except OSError:
         pass
     finally:
@@ -76,5 +80,5 @@ for t in threads:
     t.start()
 for t in threads:
     t.join(max(0.0, deadline - time.monotonic()) + 6)
-print(", ".join(f"{made[k]} {k}" for k in KINDS) + f"; {failed} did not connect; "
+print(", ".join(f"{made[k]} {k}" for k in KINDS) + f" ({heard} had it); {failed} did not connect; "
       f"{time.monotonic() - started:.1f} s", flush=True)
