@@ -57,7 +57,8 @@ else
     chmod 700 "$work/runtime"
     home="$HOME"
 fi
-echo "the window runs as ${run[*]:+player}${run[*]:-$(id -un)}"
+if [ ${#run[@]} -gt 0 ]; then who=player; else who=$(id -un); fi
+echo "the window runs as $who"
 # Bounded: a window that hangs fails the lab instead of holding it.
 "${run[@]}" timeout 120 env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" \
     XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/runtime/config" LANG=C.UTF-8 \

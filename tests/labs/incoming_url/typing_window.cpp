@@ -53,17 +53,24 @@ bool finishTyping(QProcess* typist) {
     return clean;
 }
 
-// Brings the main window to the front with the keyboard, as the player's click would, and puts
-// the caret into the chat input.
+// Brings a window to the front with the keyboard, as the player's click would: asked of the
+// window manager again until it has done so (a window it has only just framed may miss the first).
+bool bringToFront(QWidget* window) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowactivate"), QString::number(window->winId())});
+        if (waitFor([window] { return QApplication::activeWindow() == window; }, 500))
+            return true;
+    }
+    return false;
+}
+
+// The main window in front and the caret in the chat input, where the player types.
 bool turnToChat(Table& t) {
-    QProcess::execute(
-        QStringLiteral("xdotool"),
-        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(t->winId())});
+    if (!QTest::qWaitForWindowExposed(t.window.get(), 10000) || !bringToFront(t.window.get()))
+        return false;
     t->controls().chatInput->setFocus();
-    return waitFor([&] {
-        return QApplication::activeWindow() == t.window.get() &&
-               QApplication::focusWidget() == t->controls().chatInput;
-    });
+    return waitFor([&] { return QApplication::focusWidget() == t->controls().chatInput; });
 }
 
 IncomingUrlDialog* openIncomingUrl() {
@@ -164,10 +171,7 @@ TEST(IncomingUrlWhileTyping, TakesNoKeyAndOpensNothing) {
     peer->send("Uhttp://partner.example/last");
     ASSERT_TRUE(waitFor([] { return openIncomingUrl() != nullptr; }));
     IncomingUrlDialog* last = openIncomingUrl();
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                       QString::number(last->winId())});
-    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == last; }));
+    ASSERT_TRUE(bringToFront(last));
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     QTest::qWait(300);
     EXPECT_TRUE(t.urls.opened.empty());
