@@ -803,14 +803,16 @@ TEST_F(InternetAddressFixture, SwitchingOffRemovesTheMappingAndIsRemembered) {
                            "forward TCP port 4567 to this computer's address 192.168.77.2"));
                    });
     }
-    // The next run starts with it off, and hosting asks nothing of the router.
+    // The next run starts with it off, and hosting asks nothing of the router. (The first run
+    // may have renewed its mapping before it was switched off: renewals come every 30 ms here.)
+    const auto addsBefore = finder->log->adds();
     QMenu view2;
     InternetAddress again(&window, finder, settings.get(), fast());
     again.addMenuItems(&view2);
     EXPECT_FALSE(again.ForwardPortAutomatically->isChecked());
     again.hostingStarted(4567);
     QTest::qWait(150);
-    EXPECT_EQ(finder->log->adds(), 1);
+    EXPECT_EQ(finder->log->adds(), addsBefore);
     EXPECT_EQ(again.state().status, ForwardingStatus::SwitchedOff);
 }
 
