@@ -180,8 +180,7 @@ void Session::dispatch(std::string_view message, const TcpSocket* from) {
                        if (role_ != Role::Host || from == nullptr || from != partner_)
                            return;
                        // The partner's text reaches the status line only as an address.
-                       enterConnectedAsHost(
-                           shownAddress(address.text, from ? from->peerAddress() : Text()));
+                       enterConnectedAsHost(shownAddress(address.text, from->peerAddress()));
                    },
                    [&](const wire::Card& card) {
                        // A card's number has one or two characters; anything longer was
