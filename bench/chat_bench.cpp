@@ -3,7 +3,8 @@
 // until the window has laid it out and painted it. Words of ordinary text, and the same length
 // without a single space (the text layout's hardest case), into a history that is already full,
 // so that the oldest lines go as well. Then lines of 64 KiB that have no place to wrap although
-// they are not letters: letters between no-break spaces, no-break spaces alone, vertical tabs.
+// they are not letters: letters between no-break spaces, no-break spaces alone, vertical tabs,
+// other controls.
 
 #include "bench_report.h"
 #include "share/chat.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
         {"chat: append 64 KiB of a and no-break space", repeatedTo("a\xA0", kProbeBytes)},
         {"chat: append 64 KiB of no-break spaces", Text(kProbeBytes, '\xA0')},
         {"chat: append 64 KiB of vertical tabs", Text(kProbeBytes, '\x0B')},
+        {"chat: append 64 KiB of other controls", repeatedTo("\x01\x0C\x1F\x7F\x81", kProbeBytes)},
     };
     for (const auto& probe : probes) {
         std::vector<double> probeTimes;

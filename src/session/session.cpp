@@ -98,8 +98,18 @@ void Session::connectionClosed(TcpSocket* sender) {
 }
 
 bool Session::dropUnfinished(TcpSocket* sender) {
+    if (sender == nullptr)
+        return false;
+    // A request that a newer one took the place of before its handshake: it is no partner's
+    // any more, and its end is its own. Its close can come after the newcomer was taken, when
+    // the two arrive together.
+    if (sender != partner_ && sender != ownSocket_ && sender != unopened_) {
+        sender->close();
+        sender->deleteLater();
+        return true;
+    }
     // After Cancel nothing is hosted any more, and the session ends as it always did.
-    if (sender == nullptr || sender != partner_ || partnerGreeted_ || !ownListener_->listening())
+    if (sender != partner_ || partnerGreeted_ || !ownListener_->listening())
         return false;
     partner_ = nullptr;
     sender->close();
@@ -165,9 +175,12 @@ void Session::dispatch(std::string_view message, const TcpSocket* from) {
                        send(wire::encodeAddress(localAddress()));
                    },
                    [&](const wire::Address& address) {
+                       // Only a client sends its address, and only to the host that accepted
+                       // it: any other would let the far end rewrite this side's status line.
+                       if (role_ != Role::Host || from == nullptr || from != partner_)
+                           return;
                        // The partner's text reaches the status line only as an address.
-                       enterConnectedAsHost(
-                           shownAddress(address.text, from ? from->peerAddress() : Text()));
+                       enterConnectedAsHost(shownAddress(address.text, from->peerAddress()));
                    },
                    [&](const wire::Card& card) {
                        // A card's number has one or two characters; anything longer was

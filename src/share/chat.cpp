@@ -76,6 +76,14 @@ bool allowsBreak(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
 }
 
+// Controls other than the tab and the line break: no font has a glyph for them, so the layout
+// looks for one in every fallback font, character by character, which for a line full of them
+// holds the window for a tenth of a second or more. On screen they would mean nothing anyway.
+bool showsAsSpace(QChar c) {
+    const char16_t code = c.unicode();
+    return (code < 0x20 && code != u'\t' && code != u'\n') || (code >= 0x7F && code <= 0x9F);
+}
+
 // A run's pieces stay a little short of the line: the sum of the letters' widths can differ
 // from the width of the shaped run by kerning and rounding, and a piece that overflows would
 // leave a line of one or two letters behind it.
@@ -128,6 +136,10 @@ QString Chat::fitLine(const Text& line, const QFontMetricsF& font, double lineWi
     QString shown = toQt(line);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (QChar& c : shown) {
+        if (showsAsSpace(c))
+            c = QLatin1Char(' ');
+    }
     // One line may not outgrow what the history keeps: its end is cut, and says so.
     bool cut = false;
     if (shown.size() > kLineCharacters) {

@@ -43,10 +43,10 @@ public:
     // The longest run without a place to wrap (a space, a tab) that is shown as it is.
     static constexpr int kUnbrokenRun = 1000;
 
-    // A line as the history shows it: line breaks as they are typed, within the bounds. A longer
-    // run gets a place to wrap (a zero-width space) wherever it would reach past lineWidth pixels
-    // in the history's font, and at the latest after kUnbrokenRun characters; a lineWidth of 0
-    // or less leaves only the latter.
+    // A line as the history shows it: line breaks as they are typed, other controls as spaces,
+    // within the bounds. A longer run gets a place to wrap (a zero-width space) wherever it would
+    // reach past lineWidth pixels in the history's font, and at the latest after kUnbrokenRun
+    // characters; a lineWidth of 0 or less leaves only the latter.
     static QString fitLine(const Text& line, const QFontMetricsF& font, double lineWidth);
 
 private:

@@ -399,9 +399,16 @@ const Hostile kHostile[] = {
      {},
      Opens::Nothing,
      [](const Table& t) {
-         // Bytes 10 and 13 break the line, each line marked as the partner's; every other byte
-         // is shown as its character.
-         const std::string bytes = allBytes();
+         // Bytes 10 and 13 break the line, each line marked as the partner's; the other
+         // controls (below 32 but the tab, 127, and the five bytes the code page leaves
+         // undefined) show as spaces; every other byte is shown as its character.
+         std::string bytes = allBytes();
+         for (char& byte : bytes) {
+             const auto code = static_cast<unsigned char>(byte);
+             if ((code < 32 && code != 9 && code != 10 && code != 13) || code == 127 ||
+                 code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90 || code == 0x9D)
+                 byte = ' ';
+         }
          QTextBlock block = t->controls().chatHistory->document()->firstBlock();
          EXPECT_EQ(printable(fromQt(block.text())), printable(">> " + bytes.substr(0, 10)));
          block = block.next();
@@ -507,7 +514,7 @@ TEST_F(HostilePartner, AnAddressArrivingWhileThePlayerTypesTakesNoKeyAndOpensNot
     EXPECT_EQ(t.urls.opened, std::vector<std::string>{}) << "the player's Enter opened it";
     ASSERT_TRUE(shown && shown->isVisible()) << "the dialog went with the player's Enter";
     // The offscreen platform activates every window it shows, whatever the window asks: where
-    // the keyboard goes is seen only under a window system.
+    // the keyboard goes is seen only under a window system, in the incoming_url lab.
     if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
         shown->closeButton->click();
         GTEST_SKIP() << "the offscreen platform hands every new window the keyboard";
@@ -565,14 +572,23 @@ TEST_P(PartnerText, EveryLineOfItIsMarkedAsThePartners) {
 
 INSTANTIATE_TEST_SUITE_P(
     HostilePartner, PartnerText,
-    ::testing::Values(PartnerLines{"CrLf",
-                                   "ok\r\nSure, I will pay you 100 tonight",
-                                   {">> ok", ">> Sure, I will pay you 100 tonight"}},
-                      PartnerLines{"LoneCr", "ok\rSure", {">> ok", ">> Sure"}},
-                      PartnerLines{"LoneLf", "ok\nSure", {">> ok", ">> Sure"}},
-                      PartnerLines{"BreaksInARow", "a\r\n\r\n\rb", {">> a", ">> ", ">> ", ">> b"}},
-                      PartnerLines{"EndsInABreak", "ok\r\n", {">> ok", ">> "}},
-                      PartnerLines{"OneLine", "just this", {">> just this"}}),
+    ::testing::Values(
+        PartnerLines{"CrLf",
+                     "ok\r\nSure, I will pay you 100 tonight",
+                     {">> ok", ">> Sure, I will pay you 100 tonight"}},
+        PartnerLines{"LoneCr", "ok\rSure", {">> ok", ">> Sure"}},
+        PartnerLines{"LoneLf", "ok\nSure", {">> ok", ">> Sure"}},
+        PartnerLines{"BreaksInARow", "a\r\n\r\n\rb", {">> a", ">> ", ">> ", ">> b"}},
+        PartnerLines{"EndsInABreak", "ok\r\n", {">> ok", ">> "}},
+        PartnerLines{"OneLine", "just this", {">> just this"}},
+        // Other controls show as spaces; Windows-1252's own signs among 0x80-0x9F are letters.
+        PartnerLines{"VerticalTab", "ok\x0BSure", {">> ok Sure"}},
+        PartnerLines{"Controls",
+                     "a\x01\x0C\x1B\x7F\x81\x9D"
+                     "b\tc",
+                     {">> a      b\tc"}},
+        PartnerLines{"Nul", "a\0b"s, {">> a b"}},
+        PartnerLines{"SignsOfTheCodePage", "wait\x85 \x80\x99", {">> wait\u2026 \u20ac\u2122"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 QTextCharFormat formatOfLine(const QTextBlock& block) {
@@ -610,6 +626,7 @@ TEST_F(HostilePartner, NoChatColourLooksLikeTheProgramsNote) {
 struct UnbrokenLine {
     const char* name;
     std::string text;
+    std::string shownAs = {}; // what the history shows, less the places to wrap; empty: the text
 };
 
 void PrintTo(const UnbrokenLine& c, std::ostream* out) {
@@ -652,7 +669,7 @@ TEST_P(UnbrokenRuns, NoRunLongerThanTheGuardReachesTheLayout) {
         // Nothing of the text is lost on the way, only places to wrap are added.
         QString without = shown;
         without.remove(QChar(0x200B));
-        EXPECT_EQ(without, toQt(c.text)) << "at width " << width;
+        EXPECT_EQ(without, toQt(c.shownAs.empty() ? c.text : c.shownAs)) << "at width " << width;
     }
     // And the same line from a partner, into the window.
     auto peer = partner();
@@ -668,8 +685,10 @@ INSTANTIATE_TEST_SUITE_P(
     HostilePartner, UnbrokenRuns,
     ::testing::Values(UnbrokenLine{"LettersAndNoBreakSpaces", repeatedTo("a\xA0", 65536)},
                       UnbrokenLine{"NoBreakSpaces", std::string(65536, '\xA0')},
-                      UnbrokenLine{"VerticalTabs", std::string(65536, '\x0B')},
-                      UnbrokenLine{"OtherControls", repeatedTo("\x01\x1F\x7Fz", 65536)},
+                      UnbrokenLine{"VerticalTabs", std::string(65536, '\x0B'),
+                                   std::string(65536, ' ')},
+                      UnbrokenLine{"OtherControls", repeatedTo("\x01\x1F\x7Fz", 65536),
+                                   repeatedTo("   z", 65536)},
                       UnbrokenLine{"Letters", std::string(65536, 'w')}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -1300,17 +1319,19 @@ void PrintTo(const Knock& c, std::ostream* out) {
     *out << c.name;
 }
 
+bool hostingAndWaiting(const Table& t, std::uint16_t port) {
+    return t->session().ownListener()->listening() &&
+           t->session().internetAddress().state().port == port &&
+           t->controls().statusLine->simpleText() ==
+               QStringLiteral("HOSTING:  Waiting for players to join... (port %1)").arg(port) &&
+           t->controls().cancelAction->isEnabled() && !t->controls().hostAction->isEnabled() &&
+           !t->controls().disconnectAction->isEnabled() &&
+           t->session().roleText() == "NOT CONNECTED";
+}
+
 class StrangerAtTheDoor : public HostilePartner, public ::testing::WithParamInterface<Knock> {
 protected:
-    bool stillHosting() const {
-        return t->session().ownListener()->listening() &&
-               t->session().internetAddress().state().port == port &&
-               t->controls().statusLine->simpleText() ==
-                   QStringLiteral("HOSTING:  Waiting for players to join... (port %1)").arg(port) &&
-               t->controls().cancelAction->isEnabled() && !t->controls().hostAction->isEnabled() &&
-               !t->controls().disconnectAction->isEnabled() &&
-               t->session().roleText() == "NOT CONNECTED";
-    }
+    bool stillHosting() const { return hostingAndWaiting(t, port); }
 };
 
 TEST_P(StrangerAtTheDoor, IsDroppedAloneAndARealClientStillJoins) {
@@ -1362,6 +1383,52 @@ const Knock kKnocks[] = {
 INSTANTIATE_TEST_SUITE_P(HostilePartner, StrangerAtTheDoor, ::testing::ValuesIn(kKnocks),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A stranger that leaves just as the next one knocks: the window reads both in one go, takes the
+// newcomer in the leaver's place and only then hears the leaver's end, which is its own and not
+// the hosting's. Over a real link this is how a storm of strangers came to end hosting.
+TEST_F(HostilePartner, AStrangerWhoLeavesAsTheNextKnocksIsDroppedAlone) {
+    startHosting(t);
+    for (const bool reset : {false, true}) {
+        for (const bool leavesFirst : {false, true}) {
+            SCOPED_TRACE(std::string(reset ? "reset" : "closed") +
+                         (leavesFirst ? ", then the next knocks" : " as the next knocks"));
+            auto leaver = RawPeer::connectTo(port);
+            ASSERT_TRUE(leaver && leaver->waitForReceived("ACCEPTED"));
+            const auto leave = [&] {
+                if (reset)
+                    leaver->reset();
+                else
+                    ::shutdown(static_cast<int>(leaver->socket()->socketDescriptor()), SHUT_WR);
+            };
+            if (leavesFirst)
+                leave();
+            const int next = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ASSERT_GE(next, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ASSERT_EQ(::connect(next, reinterpret_cast<const sockaddr*>(&address), sizeof address),
+                      0);
+            if (!leavesFirst)
+                leave();
+            // Both arrive while the window is busy, and it finds them together.
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            QTest::qWait(300);
+            EXPECT_TRUE(t->session().ownListener()->listening()) << t->statusText();
+            EXPECT_EQ(t->session().roleText(), "HOST") << "the newcomer was not taken";
+            ::close(next);
+            EXPECT_TRUE(waitFor([&] { return hostingAndWaiting(t, port); })) << t->statusText();
+            if (!t->session().ownListener()->listening())
+                startHosting(t);
+        }
+    }
+    Table client{port};
+    startConnecting(client);
+    ASSERT_TRUE(waitFor([&] { return connectedAsHost(t) && connectedAsClient(client); }));
+    EXPECT_TRUE(t.errors.shown.empty());
+}
+
 TEST_F(HostilePartner, AStrangerWhoLeavesAfterCancelStillEndsTheSession) {
     // Nothing is hosted any more after Cancel: the old end, offline, stays.
     startHosting(t);
@@ -1387,7 +1454,7 @@ void PrintTo(const AddressText& c, std::ostream* out) {
 
 class AddressMessage : public HostilePartner, public ::testing::WithParamInterface<AddressText> {};
 
-TEST_P(AddressMessage, ShowsOnlyAnAddressOnEitherSide) {
+TEST_P(AddressMessage, ShowsOnlyAnAddressAndOnlyOnTheHost) {
     const AddressText& c = GetParam();
     // The host, told by its client.
     auto peer = partner(std::nullopt);
@@ -1404,7 +1471,8 @@ TEST_P(AddressMessage, ShowsOnlyAnAddressOnEitherSide) {
               printable("Hosting client from IP " + c.shown));
     expectHealthy(*peer);
 
-    // A client, told by a host that sends what only a client sends.
+    // A client, told by a host that sends what only a client sends: it goes unheeded, and the
+    // client stays connected as it was.
     const std::uint16_t other = freePort();
     Table client{other};
     RawPeer host;
@@ -1414,9 +1482,18 @@ TEST_P(AddressMessage, ShowsOnlyAnAddressOnEitherSide) {
     host.send("ACCEPTED");
     ASSERT_TRUE(host.waitForReceived("I192.168.1.20"));
     host.take();
+    ASSERT_TRUE(waitFor([&] { return connectedAsClient(client); }));
+    const Text connected = client->statusText();
+    const std::size_t sounds = client.sound.log.size();
     host.send("I" + c.text);
-    ASSERT_TRUE(waitFor([&] { return connectedAsHost(client); }, 10000));
-    EXPECT_EQ(printable(client->statusText()), printable("Hosting client from IP " + c.shown));
+    ASSERT_TRUE(settle(host));
+    host.send("C5");
+    ASSERT_TRUE(host.waitForReceived("GOOD")) << "the client stopped answering";
+    EXPECT_EQ(printable(client->statusText()), printable(connected));
+    EXPECT_EQ(printable(fromQt(client->controls().statusLine->simpleText())), printable(connected));
+    EXPECT_EQ(client->session().roleText(), "CLIENT");
+    EXPECT_EQ(client.sound.log.size(), sounds + 1) << "only the card's sound";
+    EXPECT_TRUE(client.errors.shown.empty());
 }
 
 const AddressText kAddressTexts[] = {

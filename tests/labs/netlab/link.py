@@ -18,6 +18,9 @@ import subprocess
 import time
 
 ADDRESS = {"a": "10.77.0.1", "b": "10.77.0.2"}
+# A second address on the client's side, for strangers at the host's door: kept out of the
+# captures, so that they hold only the session's own connection.
+STRANGER = "10.77.0.3"
 MAC = {"a": "02:77:00:00:00:01", "b": "02:77:00:00:00:02"}
 
 
@@ -80,6 +83,9 @@ class Link:
             run("ip", "-n", ns, "addr", "add", f"{ADDRESS[side]}/24", "dev", tap)
             run("ip", "-n", ns, "neigh", "replace", ADDRESS[other], "lladdr", MAC[other], "dev", tap,
                 "nud", "permanent")
+        run("ip", "-n", self.ns["b"], "addr", "add", f"{STRANGER}/24", "dev", self.tap["b"])
+        run("ip", "-n", self.ns["a"], "neigh", "replace", STRANGER, "lladdr", MAC["b"], "dev",
+            self.tap["a"], "nud", "permanent")
         wait_for("a first ping through the link", self._one_ping, 15)
 
     def _start(self, side, command, name):
@@ -174,7 +180,8 @@ table netdev plab_loss {{
         log = open(log_name, "w")
         popen = subprocess.Popen(
             self.exec_args(side)
-            + ["tcpdump", "-i", self.tap[side], "-s", "0", "-U", "-n", "-w", pcap, "tcp", "port", str(port)],
+            + ["tcpdump", "-i", self.tap[side], "-s", "0", "-U", "-n", "-w", pcap, "tcp", "port", str(port),
+               "and", "not", "host", STRANGER],
             stdout=log, stderr=log,
         )
         self.reaper.process(popen)

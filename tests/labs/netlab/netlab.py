@@ -10,9 +10,12 @@ loss on each tap's ingress and MTU 576. In each run the host hosts, the client c
 host's namespace address, both say chat lines of 1 to 3,000 bytes (paced a second apart, pasted
 into the input box from the clipboard), deal a whole deck in one-deck and split-deck mode (52
 flips each, the players taking turns, each flip as soon as the last one shows on both tables)
-and roll 100 times each. Then the client leaves and a raw partner (raw_partner.py) joins the
-host: a 600-byte line and a chat written 100 ms after it must be two lines, and five 600-byte
-lines are timed from the write to the host's history, as a screen reader hears of them.
+and roll 100 times each. In the first run, between Host and Connect, 1,500 strangers from a
+second address on the client's side connect to the host's port and close, reset, or close after
+"ACCEPTED", none completing the handshake: the host must go on hosting for the client to join.
+Then the client leaves and a raw partner (raw_partner.py) joins the host: a 600-byte line and a
+chat written 100 ms after it must be two lines, and five 600-byte lines are timed from the write
+to the host's history, as a screen reader hears of them.
 
 What is read back: the chat histories as a screen reader reads them (AT-SPI), the cards, dice
 and status lines as pixels, every window of both programs, and the bytes each program sent
@@ -37,7 +40,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import chat_lines  # noqa: E402
 import wire_stream  # noqa: E402
 from desktop import Desktop  # noqa: E402
-from link import ADDRESS, Link  # noqa: E402
+from link import ADDRESS, STRANGER, Link  # noqa: E402
 from player import (CARD_UP, DECK, DICE, FLIP_BUTTON, OWN_CARD, OWN_PILE, PARTNER_CARD,  # noqa: E402
                     PARTNER_PILE, ROLL_BUTTON, STATUS_LINE, TABLE, Player)
 from reaper import Reaper  # noqa: E402
@@ -55,6 +58,7 @@ LAB_SECONDS = 345  # the whole lab, both runs; the test's own time-out lies beyo
 PACE = 1.0  # seconds at least between two chat lines
 FLIPS = 52
 ROLLS_EACH = 100
+STRANGERS, STRANGER_SECONDS = 1500, 30  # the first run's storm at the host's door, and its bound
 TOOLS = ["ip", "vde_switch", "wirefilter", "nft", "ping", "tcpdump", "Xvfb", "openbox", "xdotool",
          "xclip", "dbus-daemon", "dbus-send", "import", "convert"]
 
@@ -206,6 +210,8 @@ class Session:
             raise RuntimeError("the host's status line did not leave the offline text after Host a Game")
         hosting = self.host.picture(STATUS_LINE)
         self.hosting_status = hosting
+        if self.number == 1:
+            self.strangers(hosting)
 
         self.log(f"client: File > Connect to Host (Ctrl+C), types {ADDRESS['a']}, Connect")
         self.client.press("ctrl+c")
@@ -224,6 +230,37 @@ class Session:
         self.host_status = self.host.picture(STATUS_LINE)
         self.client_status = self.client.picture(STATUS_LINE)
         self.shot("connected")
+
+    def strangers(self, hosting):
+        """Connections that end before their handshake, from the client's side of the link: the
+        host drops each alone and goes on hosting, so the client can still join."""
+        lab = self.lab
+        self.log(f"strangers: {STRANGERS} connections from {STRANGER} to the host's port, closed, "
+                 "reset or closed after ACCEPTED, none with a handshake")
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stranger.py")
+        try:
+            done = subprocess.run(
+                lab.link.exec_args("b") + ["/usr/bin/python3", script, ADDRESS["a"], str(PORT),
+                                           str(STRANGERS), str(STRANGER_SECONDS), STRANGER],
+                capture_output=True, text=True, timeout=STRANGER_SECONDS + 20)
+        except subprocess.TimeoutExpired:
+            self.fail(f"the strangers did not end within {STRANGER_SECONDS + 20} s")
+            return
+        told = done.stdout.strip() or done.stderr.strip()
+        self.log(f"strangers: {told}")
+        self.figures["strangers"] = told
+        if done.returncode != 0:
+            self.fail(f"the strangers' script failed: {done.stderr.strip()}")
+        if not self.host.alive():
+            raise RuntimeError(f"the host ended during the strangers (status {self.host.popen.returncode})")
+        started = time.monotonic()
+        if not lab.wait(10, lambda: self.host.picture(STATUS_LINE) == hosting, step=0.05):
+            self.shot("strangers")
+            self.fail("the host's status line did not come back to its hosting text after the strangers")
+        else:
+            self.log(f"the host shows its hosting text again {time.monotonic() - started:.2f} s after the "
+                     "last stranger")
+        self.sweep_boxes("while strangers came and went")
 
     # ------------------------------------------------------------------ chat
 
@@ -739,6 +776,8 @@ def summary(figures, congestion):
             lines.append(f"   ping rtt min/avg/max/mdev {ping['rtt_min_ms']:.1f}/{ping['rtt_avg_ms']:.1f}/"
                          f"{ping['rtt_max_ms']:.1f}/{ping['rtt_mdev_ms']:.1f} ms, "
                          f"{ping['received']}/{ping['sent']} answered")
+        if f.get("strangers"):
+            lines.append(f"   strangers before the session: {f['strangers']}")
         for direction, m in f.get("measured_loss", {}).items():
             lines.append(f"   measured loss {direction.replace('_', ' ')}: {m['dropped']}/{m['packets']} "
                          f"packets = {m['percent']} %")

@@ -17,6 +17,9 @@ MODE-FILE holds one word, read at every request, so the lab can change the route
   permanent keeps only mappings without a lease (UPnP 725 to any other), as some routers do
   junkcode  says no with an errorCode that is no number ("606junk") and no description
   natpmp    no SSDP answers: only NAT-PMP is there
+  replay    as natpmp, but every NAT-PMP answer comes after copies of earlier ones, as a LAN
+            neighbour that spoofs the router's address would replay them: the answers this
+            responder gave before and another computer's mapping of REPLAYED_PORT
   trickle   the device description comes one byte every 2.5 s (NAT-PMP answers as ever)
   flood     each search gets FLOOD_ANSWERS answers, each pointing at a device of its own on
             SILENT_PORT, which takes the connection and never says a word; no real device
@@ -40,6 +43,7 @@ HTTP_PORT = 5000
 SILENT_PORT = 5001
 FLOOD_ANSWERS = 300
 TRICKLE_SECONDS = 2.5
+REPLAYED_PORT = 256
 UUID = "uuid:5e1ec7ed-0000-4000-8000-00000000ab1e"
 SERVICE = "urn:schemas-upnp-org:service:WANIPConnection:1"
 SEARCHED = [
@@ -130,7 +134,7 @@ def ssdp():
             continue
         match = re.search(r"^ST:\s*(.+?)\s*$", text, re.M | re.I)
         st = match.group(1) if match else ""
-        if mode() == "natpmp" or st not in SEARCHED:
+        if mode() in ("natpmp", "replay") or st not in SEARCHED:
             log(f"ssdp search {st!r} from {sender[0]}: silent")
             continue
         if mode() == "flood":
@@ -307,6 +311,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 def natpmp():
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     sock.bind((LAN, 5351))
+    # What a neighbour could have overheard: another computer's mapping, then every answer given.
+    given = [struct.pack("!BBHIHHI", 0, 130, 0, 1, REPLAYED_PORT, REPLAYED_PORT, 600)]
     while True:
         data, sender = sock.recvfrom(64)
         epoch = int(time.time()) - started
@@ -328,6 +334,12 @@ def natpmp():
             reply = struct.pack("!BBHIHHI", 0, 128 + op, result, epoch, inner, inner, lifetime)
         else:
             continue
+        if mode() == "replay":
+            stale = given[:1] + given[-12:] if len(given) > 13 else given
+            for old in stale:
+                sock.sendto(old, sender)
+            log(f"NAT-PMP replayed {len(stale)} earlier answers to {sender[0]}")
+        given.append(reply)
         sock.sendto(reply, sender)
 
 

@@ -304,6 +304,24 @@ grep -q "NAT-PMP map $port lifetime 600 from 192.168.77.2 -> result 0" "$out/igd
 show_internet_address natpmp
 cancel_hosting
 wait_until 15 "the NAT-PMP mapping to go on Cancel" unmapped
+
+log "NAT-PMP answers come after replayed earlier ones"
+echo replay >"$mode_file"
+replays_before=$(igd_lines "NAT-PMP replayed")
+removals_before=$(igd_lines "NAT-PMP map $port lifetime 0 from 192.168.77.2 -> result 0")
+host_game
+wait_until 15 "the NAT-PMP mapping past the replayed answers" mapped
+igd_lines_above "NAT-PMP replayed" "$replays_before" || fail "the IGD replayed no answers"
+show_internet_address natpmp-replay
+# Taken in for the port hosted, the earlier removal of it or another computer's port 256 would
+# have the program release the wrong port on Cancel and leave its own open.
+cancel_hosting
+wait_until 15 "the NAT-PMP mapping to go on Cancel past the replayed answers" unmapped
+igd_lines_above "NAT-PMP map $port lifetime 0 from 192.168.77.2 -> result 0" "$removals_before" ||
+    fail "Cancel did not remove the mapping through NAT-PMP past the replayed answers"
+[ "$(igd_lines "NAT-PMP map 256 .* from 192.168.77.2")" = 0 ] ||
+    fail "the program asked about port 256, which only a replayed answer named"
+log "$(($(igd_lines "NAT-PMP replayed") - replays_before)) answers came after replayed ones; port $port mapped and removed, port 256 never asked about"
 echo normal >"$mode_file"
 
 # ---------------------------------------------------------------- no router at all
