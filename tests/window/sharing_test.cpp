@@ -44,6 +44,11 @@ const QColor kBlack(0, 0, 0);
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 
+// The notes that open each history: the session began, with the partner's address.
+const QString kRawJoined = QStringLiteral("Your partner joined from 10.1.2.3.");
+const QString kHostJoined = QStringLiteral("Your partner joined from 192.168.1.20.");
+const QString kClientJoined = QStringLiteral("Connected to your partner at 127.0.0.1.");
+
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
@@ -389,8 +394,9 @@ TEST_P(ChatSend, ShowsTheLineInItsColourAndSendsItExactly) {
         chooseColour(host, c.colour);
     c.type(host);
     ASSERT_TRUE(raw->waitForReceived(c.wire)) << raw->received();
-    EXPECT_EQ(lastLines(host->controls().chatHistory, static_cast<int>(c.shown.size())), c.shown);
-    EXPECT_EQ(host->controls().chatHistory->document()->blockCount(), c.shown.size());
+    EXPECT_EQ(lastLines(host->controls().chatHistory, static_cast<int>(c.shown.size()) + 1),
+              QStringList{kRawJoined} + c.shown);
+    EXPECT_EQ(host->controls().chatHistory->document()->blockCount(), c.shown.size() + 1);
     for (const QColor& colour :
          lastColours(host->controls().chatHistory, static_cast<int>(c.shown.size())))
         EXPECT_EQ(colour, c.colour);
@@ -453,12 +459,12 @@ TEST_F(RawPartner, EnterOnNothingToSaySendsAndShowsNothing) {
         type();
         QTest::keyClick(host->controls().chatInput, Qt::Key_Return);
         EXPECT_TRUE(host->controls().chatInput->toPlainText().isEmpty());
-        EXPECT_TRUE(host->controls().chatHistory->document()->isEmpty());
+        EXPECT_EQ(host->controls().chatHistory->toPlainText(), kRawJoined);
     }
-    // A line said afterwards is the first thing on the wire and in the history.
+    // A line said afterwards is the first thing on the wire and the first line after the note.
     say(host, QStringLiteral("x"));
     EXPECT_TRUE(raw->waitForReceived("F10x")) << raw->received();
-    EXPECT_EQ(host->controls().chatHistory->toPlainText(), QStringLiteral("x"));
+    EXPECT_EQ(host->controls().chatHistory->toPlainText(), kRawJoined + QStringLiteral("\nx"));
 }
 
 TEST_F(RawPartner, PartnersLinesShowWithThePrefixInTheirColour) {
@@ -482,7 +488,7 @@ TEST_F(RawPartner, PartnersLinesShowWithThePrefixInTheirColour) {
     const QColor green(0, 128, 0);
     chooseColour(host, green);
     typeInto(host->controls().chatInput, QStringLiteral("dra"));
-    int lines = 0;
+    int lines = 1; // the note that the partner joined
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         raw->send(c.message);
@@ -520,7 +526,7 @@ TEST_F(RawPartner, ABadChatMessageIsReportedAndShowsNoLine) {
         raw->send(message);
         ASSERT_TRUE(waitFor([&] { return !host.errors.shown.empty(); }));
         EXPECT_EQ(host.errors.shown, std::vector<std::string>{error});
-        EXPECT_TRUE(host->controls().chatHistory->document()->isEmpty());
+        EXPECT_EQ(host->controls().chatHistory->toPlainText(), kRawJoined);
         host.errors.shown.clear();
     }
 }
@@ -545,18 +551,28 @@ TEST_F(TwoWindows, ChatHistoryOutlivesTheConnection) {
     client->controls().disconnectButton->click();
     ASSERT_TRUE(waitFor([&] { return !host->controls().chatHistory->isEnabled(); }));
     EXPECT_FALSE(client->controls().chatHistory->isEnabled());
-    EXPECT_EQ(host->controls().chatHistory->toPlainText(), QStringLiteral("before"));
-    EXPECT_EQ(client->controls().chatHistory->toPlainText(), QStringLiteral(">> before"));
+    // The host hears that the partner left; the client, who left, is told nothing.
+    EXPECT_EQ(host->controls().chatHistory->toPlainText(),
+              kHostJoined + QStringLiteral("\nbefore\nYour partner left."));
+    EXPECT_EQ(client->controls().chatHistory->toPlainText(),
+              kClientJoined + QStringLiteral("\n>> before"));
 
     ASSERT_TRUE(playTogether(host, client));
     EXPECT_TRUE(host->controls().chatHistory->isEnabled());
     EXPECT_EQ(host->chat().chatColour(), 255) << "the colour lasts across connections";
     say(client, QStringLiteral("after"));
     ASSERT_TRUE(waitFor([&] { return endsWithLines(host->controls().chatHistory, {">> after"}); }));
-    EXPECT_EQ(host->controls().chatHistory->toPlainText(), QStringLiteral("before\n>> after"));
-    EXPECT_EQ(client->controls().chatHistory->toPlainText(), QStringLiteral(">> before\nafter"));
-    EXPECT_EQ(lastColours(host->controls().chatHistory, 2), (std::vector<QColor>{kRed, kBlack}));
-    EXPECT_EQ(lastColours(client->controls().chatHistory, 2), (std::vector<QColor>{kRed, kBlack}));
+    EXPECT_EQ(host->controls().chatHistory->toPlainText(),
+              kHostJoined + QStringLiteral("\nbefore\nYour partner left.\n") + kHostJoined +
+                  QStringLiteral("\n>> after"));
+    EXPECT_EQ(client->controls().chatHistory->toPlainText(),
+              kClientJoined + QStringLiteral("\n>> before\n") + kClientJoined +
+                  QStringLiteral("\nafter"));
+    const QColor grey(0x80, 0x80, 0x80);
+    EXPECT_EQ(lastColours(host->controls().chatHistory, 5),
+              (std::vector<QColor>{grey, kRed, grey, grey, kBlack}));
+    EXPECT_EQ(lastColours(client->controls().chatHistory, 4),
+              (std::vector<QColor>{grey, kRed, grey, kBlack}));
 }
 
 // A long line is shown as it is read: the newest line in view, and a run without a space
@@ -575,7 +591,7 @@ TEST_F(RawPartner, ALongRunWrapsAtTheEdgeAndTheNewestLineIsInView) {
         {"between words", "hello " + std::string(5000, 'W') + " world"},
     };
     QPlainTextEdit* history = host->controls().chatHistory;
-    int lines = 0;
+    int lines = 1; // the note that the partner joined
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
         raw->send("F10" + text);
@@ -1090,9 +1106,9 @@ TEST_F(TwoWindows, APlayingSession) {
         return endsWithLines(host->controls().chatHistory, {">> two", ">> lines"});
     }));
     EXPECT_EQ(host->controls().chatHistory->toPlainText(),
-              QStringLiteral("hello there\n>> hi, red player\n>> two\n>> lines"));
+              kHostJoined + QStringLiteral("\nhello there\n>> hi, red player\n>> two\n>> lines"));
     EXPECT_EQ(client->controls().chatHistory->toPlainText(),
-              QStringLiteral(">> hello there\nhi, red player\ntwo\nlines"));
+              kClientJoined + QStringLiteral("\n>> hello there\nhi, red player\ntwo\nlines"));
     const std::vector<QColor> voices = {kRed, kBlack, kBlack, kBlack};
     EXPECT_EQ(lastColours(host->controls().chatHistory, 4), voices);
     EXPECT_EQ(lastColours(client->controls().chatHistory, 4), voices);
