@@ -137,6 +137,8 @@ MainWindow::MainWindow(Services services, QWidget* parent)
                                          [this](const Text& line) { chat_->showNote(line); });
     session_->internetAddress().addMenuItems(
         controls_.viewMenu, [this](const std::function<void()>& act) { guard(act); });
+    controls_.viewMenu->addAction(QStringLiteral("Open Sounds &Folder"), this,
+                                  [this] { guard([&] { sharing_->openOwnSoundFolder(); }); });
     if (services_.mute) {
         controls_.muteAction =
             addMuteItem(controls_.viewMenu, *services_.mute,

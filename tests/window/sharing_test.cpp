@@ -651,6 +651,143 @@ TEST_F(SharedSound, AReceivedPathPlaysItsNameFromTheSoundsFolder) {
     EXPECT_TRUE(raw->take().empty()) << "the receiver answers nothing";
 }
 
+// The three places a sound is looked for, each a temporary folder: the working folder, the home
+// (its ~/.local/share/Pellory/sounds) and the installed folder. HOME is the test's own for its
+// run, so nothing of the real home is looked in or made.
+class SoundPlaces : public RawPartner {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root_.isValid());
+        for (const char* name : {"work", "home", "installed"})
+            ASSERT_TRUE(QDir(root_.path()).mkdir(QString::fromLatin1(name)));
+        previousHome_ = qgetenv("HOME");
+        previousDataHome_ = qgetenv("XDG_DATA_HOME");
+        hadDataHome_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        qputenv("HOME", home().toLocal8Bit());
+        qunsetenv("XDG_DATA_HOME");
+        previousFolder_ = QDir::currentPath();
+        QDir::setCurrent(work());
+        RawPartner::SetUp();
+        host->sharing().setInstalledSoundFolder(installed());
+    }
+    void TearDown() override {
+        QDir::setCurrent(previousFolder_);
+        qputenv("HOME", previousHome_);
+        if (hadDataHome_)
+            qputenv("XDG_DATA_HOME", previousDataHome_);
+    }
+
+    QString work() const { return root_.filePath(QStringLiteral("work")); }
+    QString home() const { return root_.filePath(QStringLiteral("home")); }
+    QString installed() const { return root_.filePath(QStringLiteral("installed")); }
+    // The sounds folder of each place, in the order they are looked in.
+    QStringList places() const {
+        return {work() + QStringLiteral("/sounds"),
+                home() + QStringLiteral("/.local/share/Pellory/sounds"), installed()};
+    }
+    void putBell(int place) {
+        ASSERT_TRUE(QDir().mkpath(places()[place]));
+        QFile bell(places()[place] + QStringLiteral("/bell.wav"));
+        ASSERT_TRUE(bell.open(QIODevice::WriteOnly));
+        bell.write("RIFF");
+    }
+
+private:
+    QTemporaryDir root_;
+    QByteArray previousHome_, previousDataHome_;
+    bool hadDataHome_ = false;
+    QString previousFolder_;
+};
+
+TEST_F(SoundPlaces, AReceivedSoundIsTheFirstFoundOfTheWorkingTheOwnAndTheInstalledFolder) {
+    struct Case {
+        const char* name;
+        std::vector<int> holding; // the places with a bell.wav (0 work, 1 own, 2 installed)
+        int played;               // the place whose bell plays; -1 none
+    };
+    const std::vector<Case> cases = {
+        {"OnlyInstalled", {2}, 2},
+        {"OwnBeforeInstalled", {1, 2}, 1},
+        {"WorkBeforeAll", {0, 1, 2}, 0},
+        {"WorkBeforeOwn", {0, 1}, 0},
+        {"Nowhere", {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& place : places())
+            QDir(place).removeRecursively();
+        for (int place : c.holding)
+            putBell(place);
+        const int before = host->controls().chatHistory->document()->blockCount();
+        raw->send("ZC:\\Sounds\\bell.wav");
+        ASSERT_TRUE(waitFor([&] { return !host.sound.log.empty(); }));
+        // Found nowhere, the working folder's name plays all the same (the player's default
+        // sound), and the history says what is missing.
+        const QString played = places()[c.played < 0 ? 0 : c.played] + QStringLiteral("/bell.wav");
+        EXPECT_EQ(host.sound.log, std::vector<std::string>{"file " + text(played)});
+        const QString last = host->controls().chatHistory->document()->lastBlock().text();
+        if (c.played < 0) {
+            EXPECT_EQ(last,
+                      QStringLiteral("Your partner played bell.wav; you have no sounds/bell.wav"));
+        } else {
+            EXPECT_EQ(host->controls().chatHistory->document()->blockCount(), before)
+                << "a sound that was found needs no note";
+        }
+        host.sound.log.clear();
+    }
+}
+
+TEST_F(SoundPlaces, TheChooserStartsInTheFirstFolderThereIs) {
+    // The folders there (0 work, 1 own), and the one the chooser opens in; the installed folder
+    // is there in each case, the last resort.
+    const std::vector<std::pair<std::vector<int>, int>> cases = {
+        {{}, 2}, {{1}, 1}, {{0, 1}, 0}, {{0}, 0}};
+    for (const auto& [present, expected] : cases) {
+        for (int place : {0, 1})
+            QDir(places()[place]).removeRecursively();
+        for (int place : present)
+            ASSERT_TRUE(QDir().mkpath(places()[place]));
+        // The chooser is made at its first use: a new window for each case.
+        Table fresh{freePort()};
+        fresh->sharing().setInstalledSoundFolder(installed());
+        QString openedIn;
+        whenOpen<QFileDialog>([&](QFileDialog* chooser) {
+            openedIn = chooser->directory().absolutePath();
+            chooser->reject();
+        });
+        fresh->sharing().shareSound();
+        EXPECT_EQ(openedIn, places()[expected]) << "with " << present.size() << " folders";
+    }
+}
+
+TEST_F(SoundPlaces, OpenSoundsFolderMakesThePlayersOwnFolderAndOpensIt) {
+    QAction* open = nullptr;
+    for (QAction* action : host->controls().viewMenu->actions()) {
+        if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Open Sounds Folder"))
+            open = action;
+    }
+    ASSERT_TRUE(open) << "no View > Open Sounds Folder";
+    const QString own = places()[1];
+    ASSERT_FALSE(QFileInfo::exists(own));
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time == 0 ? "made" : "there already");
+        open->trigger();
+        EXPECT_TRUE(QFileInfo(own).isDir());
+        ASSERT_EQ(host.urls.opened.size(), static_cast<std::size_t>(time + 1));
+        EXPECT_EQ(host.urls.opened.back(), text(QUrl::fromLocalFile(own).toString()));
+    }
+    EXPECT_TRUE(host.errors.shown.empty());
+    // Where the program cannot make it, the player is told, and nothing opens.
+    QFile blocker(home() + QStringLiteral("/.local/share/Pellory"));
+    QDir(blocker.fileName()).removeRecursively();
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    open->trigger();
+    EXPECT_EQ(host.urls.opened.size(), 2u);
+    ASSERT_EQ(host.errors.shown.size(), 1u);
+    EXPECT_NE(host.errors.shown.front().find("sounds folder"), std::string::npos);
+}
+
 TEST_F(SharedSound, ChoosingAFileSendsItsPathAndPlaysItHere) {
     QString openedIn;
     QStringList filters;
