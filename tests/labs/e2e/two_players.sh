@@ -102,7 +102,6 @@ wait_until 10 "the client's note that it connected" region_changed "$client" "$e
 host_joined=$(region "$host" host_joined "${history[@]}") || exit 1
 client_joined=$(region "$client" client_joined "${history[@]}") || exit 1
 shot connected
-below_note=(8 $((35 + note_line)) 297 $((182 - note_line)))
 regions_match "$host" "${below_note[@]}" "$client" "${below_note[@]}" ||
     fail "a history shows more than its one note before anything was said"
 
