@@ -37,8 +37,10 @@ QString HowToPlayDialog::text() {
         "your text.\n"
         "\n"
         "Sounds\n"
-        "The sound button plays a wave file (.wav) to your partner. View > Mute Sounds keeps "
-        "Pellory quiet.\n"
+        "The sound button plays a wave file (.wav) to your partner. Only its name travels: "
+        "your partner hears the file of that name from their own sounds folder, or from the "
+        "sounds that come with Pellory (bell, knock, applause, fanfare). View > Open Sounds "
+        "Folder opens your own folder; View > Mute Sounds keeps Pellory quiet.\n"
         "\n"
         "Web addresses\n"
         "Send URL sends a web address; your partner chooses whether to open it.\n");

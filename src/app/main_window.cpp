@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include "app/about_dialog.h"
+#include "app/card_captions.h"
 #include "app/control_states.h"
 #include "app/main_menu.h"
 #include "app/program_name.h"
@@ -127,6 +128,8 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     cards_ = std::make_unique<CardTable>(this, *table_, *session_, *services_.sound,
                                          *services_.random, *services_.seeds,
                                          [this](const Text& line) { chat_->showNote(line); });
+    captions_ = new CardCaptions(client_, *cards_, k.flipButton, k.ownPile, k.partnerPile);
+    cards_->onDealChanged([this] { captions_->update(); });
     dice_ = std::make_unique<DiceTable>(*table_, *session_, *services_.sound, *services_.random,
                                         *services_.seeds);
     chat_ = std::make_unique<Chat>(this, k.chatHistory, k.chatInput, *session_);
@@ -134,6 +137,8 @@ MainWindow::MainWindow(Services services, QWidget* parent)
                                          [this](const Text& line) { chat_->showNote(line); });
     session_->internetAddress().addMenuItems(
         controls_.viewMenu, [this](const std::function<void()>& act) { guard(act); });
+    controls_.viewMenu->addAction(QStringLiteral("Open Sounds &Folder"), this,
+                                  [this] { guard([&] { sharing_->openOwnSoundFolder(); }); });
     if (services_.mute) {
         controls_.muteAction =
             addMuteItem(controls_.viewMenu, *services_.mute,

@@ -33,6 +33,7 @@ class WindowTable;
 class ControlStates;
 class WindowWidth;
 class TableToggle;
+class CardCaptions;
 
 // The services the window uses from outside: tests replace any of them.
 struct Services {
@@ -78,6 +79,8 @@ public:
     DiceTable& dice() { return *dice_; }
     // The table's controls by element, and the catalogue bitmap each picture shows.
     const WindowTable& table() const { return *table_; }
+    // The words on the card table.
+    const CardCaptions& captions() const { return *captions_; }
     Chat& chat() { return *chat_; }
     const Chat& chat() const { return *chat_; }
     Sharing& sharing() { return *sharing_; }
@@ -116,6 +119,7 @@ private:
     std::unique_ptr<DiceTable> dice_;
     std::unique_ptr<Chat> chat_;
     std::unique_ptr<Sharing> sharing_;
+    CardCaptions* captions_ = nullptr; // owned by the client area
 };
 
 } // namespace pellory

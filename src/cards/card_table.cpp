@@ -35,12 +35,43 @@ void CardTable::startCardTable(std::int32_t deck) {
 
 void CardTable::setUpCardTable() {
     ranOut_ = false;
+    lastShown_ = FlipOwner::None;
     pellory::setUpCardTable(cards_, view_, random_, seeds_);
+    dealChanged();
 }
 
 void CardTable::resetDeck() {
     ranOut_ = false;
+    lastShown_ = FlipOwner::None;
     pellory::resetDeck(cards_, view_);
+    dealChanged();
+}
+
+SplitTurn CardTable::turn() const {
+    if (ranOut_)
+        return SplitTurn::Over;
+    switch (lastShown_) {
+    case FlipOwner::Local:
+        return SplitTurn::Partners;
+    case FlipOwner::Partner:
+        return SplitTurn::Own;
+    case FlipOwner::None:
+        break;
+    }
+    return SplitTurn::Either;
+}
+
+int CardTable::cardsLeft() const {
+    if (ranOut_)
+        return 0;
+    const auto dealt = std::count_if(cards_.dealtCards.begin(), cards_.dealtCards.end(),
+                                     [](std::int32_t n) { return n != 0; });
+    return static_cast<int>(cards_.dealtCards.size() - static_cast<std::size_t>(dealt));
+}
+
+void CardTable::dealChanged() const {
+    if (changed_)
+        changed_();
 }
 
 void CardTable::shuffle() {
@@ -72,11 +103,12 @@ void CardTable::showCard(const Text& cardText) {
     const bool last = cards_.mode != CardMode::None && !ranOut_ &&
                       static_cast<std::size_t>(dealt()) == cards_.dealtCards.size() - 1;
     pellory::showCard(cards_, view_, sound_, cardText);
-    if (last) {
+    lastShown_ = cards_.flipOwner;
+    if (last)
         ranOut_ = true;
-        if (note_)
-            note_("The deck ran out: Shuffle brings the cards back.");
-    }
+    dealChanged();
+    if (last && note_)
+        note_("The deck ran out: Shuffle brings the cards back.");
 }
 
 void CardTable::showPartnerCard(const Text& number) {

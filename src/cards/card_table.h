@@ -17,6 +17,10 @@ class QWidget;
 
 namespace pellory {
 
+// Whose flip the split deck waits for, as this side's flip button says: either player's after a
+// deal, then the other one's after each card, and no one's once the deck ran out.
+enum class SplitTurn { Either, Own, Partners, Over };
+
 class CardTable {
 public:
     // owner: the window over which the "BAD" box opens. note: writes a grey line into the chat
@@ -42,6 +46,11 @@ public:
     void showCard(const Text& cardText);
 
     const DeckState& state() const { return cards_; }
+    SplitTurn turn() const;
+    // The cards not yet turned up in this deal, as the deck pictures count them.
+    int cardsLeft() const;
+    // Called after every change of the deal: a new table, a shuffle, a card shown.
+    void onDealChanged(std::function<void()> changed) { changed_ = std::move(changed); }
 
 private:
     QWidget* owner_;
@@ -54,6 +63,9 @@ private:
     bool lostShown_ = false; // the "Data lost" box is open
     std::function<void(const Text&)> note_;
     bool ranOut_ = false; // the deck's last card has been shown since the last deal
+    FlipOwner lastShown_ = FlipOwner::None; // whose card was shown last in this deal
+    std::function<void()> changed_;
+    void dealChanged() const;
 };
 
 } // namespace pellory

@@ -92,8 +92,12 @@ void Session::connectionClosed(TcpSocket* sender) {
     if (MessageReader* reader = readerOf(sender))
         reader->finish();
     guard([&] {
-        if (!dropUnfinished(sender))
-            disconnectFromPartner();
+        if (dropUnfinished(sender))
+            return;
+        const bool joined = partnerJoined_;
+        disconnectFromPartner();
+        if (joined)
+            shell_.showNote("Your partner left.");
     });
 }
 
@@ -130,6 +134,13 @@ void Session::tellPartnerStoppedAnswering() {
                         " earlier lines)");
     for (const Text& line : unheardLines_)
         shell_.showNote(line);
+}
+
+void Session::noteJoined(const Text& line) {
+    if (partnerJoined_)
+        return;
+    partnerJoined_ = true;
+    shell_.showNote(line);
 }
 
 void Session::receiveFrom(TcpSocket& socket) {
@@ -286,6 +297,7 @@ void Session::acceptPartner(TcpListener* listener) {
 void Session::enterConnectedAsClient(const Text& host) {
     services_.sound->playEmbedded(catalogue::kConnectSound);
     shell_.apply(Transition::ClientConnected, host);
+    noteJoined("Connected to your partner at " + host + ".");
 }
 
 void Session::enterConnectedAsHost(const Text& address) {
@@ -293,12 +305,14 @@ void Session::enterConnectedAsHost(const Text& address) {
         partnerGreeted_ = true;
     services_.sound->playEmbedded(catalogue::kConnectSound);
     shell_.apply(Transition::HostConnected, address);
+    noteJoined("Your partner joined from " + address + ".");
 }
 
 void Session::cancel() {
     ownSocket_->close();
     ownListener_->close();
     internetAddress_->hostingEnded();
+    partnerJoined_ = false;
     shell_.apply(Transition::Cancel);
 }
 
@@ -310,6 +324,7 @@ void Session::disconnectFromPartner() {
     internetAddress_->hostingEnded();
     shell_.apply(Transition::Disconnect);
     role_ = Role::NotConnected;
+    partnerJoined_ = false;
     unheardLines_.clear();
     unheardEarlier_ = 0;
 }
@@ -325,9 +340,13 @@ void Session::endBrokenConnection(TcpSocket* sender) {
     if (dropUnfinished(sender))
         return;
     const bool stoppedAnswering = sender->stoppedAnswering();
+    const bool joined = partnerJoined_;
     std::vector<Text> unheard = unheardLines_;
     const std::size_t earlier = unheardEarlier_;
     disconnectFromPartner();
+    // A partner gone silent has a note of its own, below.
+    if (joined && !stoppedAnswering)
+        shell_.showNote("The connection to your partner broke.");
     if (stoppedAnswering) {
         unheardLines_ = std::move(unheard);
         unheardEarlier_ = earlier;

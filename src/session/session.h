@@ -127,6 +127,8 @@ private:
     // The session ends because the partner stopped answering: the player hears so, and which
     // of the lines sent since the partner was last heard from may not have arrived.
     void tellPartnerStoppedAnswering();
+    // The history tells once that a session began, with the partner's address.
+    void noteJoined(const Text& line);
     // Gives a connection its handlers and its receive path.
     void receiveFrom(TcpSocket& socket);
     MessageReader* readerOf(TcpSocket* socket) const;
@@ -147,8 +149,9 @@ private:
     TcpSocket* unopened_ = nullptr;      // the second socket component, never opened
     TcpSocket* partner_ = nullptr; // the partner connection accepted last, owned by the listener
     InternetAddress* internetAddress_ = nullptr;
-    bool acceptedTaken_ = false;                 // this connection's "ACCEPTED" has come
-    bool partnerGreeted_ = false;                // the partner's address message has come
+    bool acceptedTaken_ = false;  // this connection's "ACCEPTED" has come
+    bool partnerGreeted_ = false; // the partner's address message has come
+    bool partnerJoined_ = false;  // the history told of this session's start, not yet of its end
     const TcpSocket* dispatchingFrom_ = nullptr; // the connection whose message runs
     AnswerPacer* pacer_ = nullptr;               // what leaves, the answers spaced apart
     // The player's chat lines sent since the partner was last heard from, newest last.

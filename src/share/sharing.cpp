@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sharing.h"
 
+#include "platform/error.h"
 #include "platform/widgets/modal_result.h"
 #include "share/sound_name.h"
 #include "share/url_dialogs.h"
@@ -66,15 +67,32 @@ void Sharing::shareSound() {
               ".");
 }
 
-QStringList Sharing::soundFolders() {
+QStringList Sharing::soundFolders() const {
     // The working folder's first (as it is when asked), then the player's own, then the ones
     // installed with the program.
     QStringList folders{QDir::current().absoluteFilePath(QStringLiteral("sounds"))};
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (!data.isEmpty())
-        folders << data + QStringLiteral("/Pellory/sounds");
-    folders << QStringLiteral("/usr/share/pellory/sounds");
+    const QString own = ownSoundFolder();
+    if (!own.isEmpty())
+        folders << own;
+    folders << installedSounds_;
     return folders;
+}
+
+QString Sharing::ownSoundFolder() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data.isEmpty() ? QString() : data + QStringLiteral("/Pellory/sounds");
+}
+
+QString Sharing::installedSoundFolder() {
+    return QDir::cleanPath(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(PELLORY_SOUNDS_DIR)));
+}
+
+void Sharing::openOwnSoundFolder() {
+    const QString folder = ownSoundFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        throw PlatformError("Cannot make the sounds folder " + fromQt(folder));
+    urls_.open(QUrl::fromLocalFile(folder));
 }
 
 void Sharing::playReceivedSound(const Text& senderPath) {

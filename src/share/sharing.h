@@ -52,8 +52,17 @@ public:
 
     // Where a received sound is looked for, in this order, and where the chooser starts (the
     // first that exists): sounds/ in the working folder, the player's own
-    // ~/.local/share/Pellory/sounds, the installed /usr/share/pellory/sounds.
-    static QStringList soundFolders();
+    // ~/.local/share/Pellory/sounds, the installed sounds (/usr/share/pellory/sounds).
+    QStringList soundFolders() const;
+    // The player's own sounds folder, ~/.local/share/Pellory/sounds; empty when there is no home.
+    static QString ownSoundFolder();
+    // The sounds installed with the program, found from the program's own folder.
+    static QString installedSoundFolder();
+    // Looks for the installed sounds in folder instead.
+    void setInstalledSoundFolder(const QString& folder) { installedSounds_ = folder; }
+    // View > Open Sounds Folder: the player's own folder, made first if it is not there yet,
+    // opened in the desktop's file manager.
+    void openOwnSoundFolder();
 
 private:
     QWidget* owner_;
@@ -63,6 +72,7 @@ private:
     std::function<void(const Text&)> note_;
     void launch(const QUrl& url);
 
+    QString installedSounds_ = installedSoundFolder();
     QFileDialog* soundChooser_ = nullptr;
     std::vector<QPointer<IncomingUrlDialog>> urlDialogs_;
 };

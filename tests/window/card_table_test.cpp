@@ -2,6 +2,7 @@
 // The card table between two real windows on loopback: whole deals in both modes, the choice of
 // mode, the shuffle, and a raw partner for refused, broken and crossing exchanges.
 
+#include "app/card_captions.h"
 #include "platform/widgets/picture_control.h"
 #include "support/raw_peer.h"
 #include "support/screenshots.h"
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -168,6 +170,39 @@ void expectNewDeal(const Table& table, int mode, bool buttonsShown) {
     }
 }
 
+// The words on the card table, each as shown, or empty where it is hidden.
+struct Captions {
+    QString own, partner, turn, left;
+    bool operator==(const Captions&) const = default;
+
+    static Captions of(const Table& table) {
+        const CardCaptions& c = table->captions();
+        const auto text = [](const QLabel* label) {
+            return label->isHidden() ? QString() : label->text();
+        };
+        return {text(c.ownPileCaption()), text(c.partnerPileCaption()), text(c.turnCaption()),
+                text(c.cardsLeftCaption())};
+    }
+    static Captions split(const char* turn) {
+        return {QStringLiteral("You"), QStringLiteral("Partner"), QString::fromUtf8(turn), {}};
+    }
+    static Captions oneDeck(const char* left) { return {{}, {}, {}, QString::fromUtf8(left)}; }
+};
+
+void PrintTo(const Captions& c, std::ostream* out) {
+    *out << "own '" << c.own.toStdString() << "' partner '" << c.partner.toStdString() << "' turn '"
+         << c.turn.toStdString() << "' left '" << c.left.toStdString() << "'";
+}
+
+// What the one deck says of the cards left after k cards were shown.
+std::string cardsLeftAfter(int k) {
+    if (k == 52)
+        return "No cards left";
+    if (k == 51)
+        return "1 card left";
+    return std::to_string(52 - k) + " cards left";
+}
+
 void saveScreenshot(const Table& table, const std::string& name) {
     EXPECT_TRUE(testing::saveScreenshot(table.window.get(), toQt(name))) << name;
 }
@@ -270,6 +305,11 @@ protected:
 TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
     const DealCase& c = GetParam();
     ASSERT_TRUE(choose(c.chooser, c.mode));
+    for (Side s : {Side::Host, Side::Client}) {
+        EXPECT_EQ(Captions::of(at(s)), c.mode == 1 ? Captions::oneDeck("52 cards left")
+                                                   : Captions::split("Either of you may flip"))
+            << nameOf(s);
+    }
     std::vector<Text> cards; // as shown, in order
     for (int k = 1; k <= 52; ++k) {
         SCOPED_TRACE("card " + std::to_string(k));
@@ -304,6 +344,7 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
             }
             EXPECT_EQ(heard(*t, kCardSoundHeard), k);
             if (c.mode == 1) {
+                EXPECT_EQ(Captions::of(*t), Captions::oneDeck(cardsLeftAfter(k).c_str()));
                 EXPECT_EQ(shown(w.controls().deck), !endOfDeck);
                 EXPECT_EQ(w.controls().deck->isEnabled(), !endOfDeck);
                 EXPECT_EQ(w.table().pictureNumber(CardElement::Deck),
@@ -316,6 +357,19 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
             // The turn passes, except that the end of the deck stops both.
             EXPECT_FALSE(mine->controls().flipButton->isEnabled());
             EXPECT_EQ(theirs->controls().flipButton->isEnabled(), !endOfDeck);
+            // The words say the same as the buttons, and each pile's name goes with it.
+            Captions mineSays = Captions::split(endOfDeck ? "No cards left" : "Partner's turn");
+            Captions theirsSay = Captions::split(endOfDeck ? "No cards left" : "Your turn");
+            if (k >= 51) {
+                mineSays.own.clear();
+                theirsSay.partner.clear();
+            }
+            if (endOfDeck) {
+                mineSays.partner.clear();
+                theirsSay.own.clear();
+            }
+            EXPECT_EQ(Captions::of(mine), mineSays);
+            EXPECT_EQ(Captions::of(theirs), theirsSay);
             // Each face-up place keeps its player's last card.
             if (k >= 2) {
                 EXPECT_EQ(mine->table().pictureNumber(CardElement::PartnerCard),
@@ -398,6 +452,8 @@ TEST_P(WholeDeal, BothTablesDealTheSame52Cards) {
     for (Side s : {Side::Host, Side::Client}) {
         SCOPED_TRACE(std::string("after the shuffle, ") + nameOf(s));
         expectNewDeal(at(s), c.mode, true);
+        EXPECT_EQ(Captions::of(at(s)), c.mode == 1 ? Captions::oneDeck("52 cards left")
+                                                   : Captions::split("Either of you may flip"));
     }
     ASSERT_TRUE(flip(c.shuffler, By::Button));
     EXPECT_EQ(storedCards(host), 1);
@@ -491,6 +547,7 @@ TEST_P(ChoosingAMode, SetsUpBothTablesAndChoosingItAgainStartsANewDeal) {
     at(opposite(chooser))->controls().diceAction->trigger();
     ASSERT_TRUE(waitFor([&] { return shown(at(chooser)->controls().firstDie); }));
     for (Side s : {Side::Host, Side::Client}) {
+        EXPECT_EQ(Captions::of(at(s)), Captions{}) << "no card words over the dice";
         at(s)->controls().tableToggle->click();
         ASSERT_EQ(at(s)->outerWidth(), 323);
     }
@@ -506,6 +563,8 @@ TEST_P(ChoosingAMode, SetsUpBothTablesAndChoosingItAgainStartsANewDeal) {
                      shown(w.controls().rollButton));
         EXPECT_FALSE(w.controls().rollButton->isEnabled());
         expectNewDeal(at(s), mode, true);
+        EXPECT_EQ(Captions::of(at(s)), mode == 1 ? Captions::oneDeck("52 cards left")
+                                                 : Captions::split("Either of you may flip"));
         // The own pile is at the bottom right, the partner's at the top left.
         if (mode == 2) {
             EXPECT_EQ(w.controls().ownPile->geometry(), QRect(600, 136, 76, 97));
@@ -531,6 +590,12 @@ TEST_P(ChoosingAMode, SetsUpBothTablesAndChoosingItAgainStartsANewDeal) {
     ASSERT_TRUE(flip(chooser, By::Button));
     EXPECT_EQ(host->cards().state().dealtCards[0], firstDealFirstCard);
     expectNoErrors();
+
+    // A session's end puts the table away, and its words with it.
+    at(chooser)->controls().disconnectButton->click();
+    ASSERT_TRUE(waitFor([&] { return !shown(at(opposite(chooser))->controls().flipButton); }));
+    for (Side s : {Side::Host, Side::Client})
+        EXPECT_EQ(Captions::of(at(s)), Captions{}) << nameOf(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(CardTable, ChoosingAMode,
@@ -581,6 +646,12 @@ TEST_P(Shuffling, StartsANewDealOnBothTables) {
         EXPECT_EQ(heard(at(s), kShuffleSoundHeard), 1);
         EXPECT_EQ(w.cards().state().mode, modeOf(mode));
         expectNewDeal(at(s), mode, buttonsShown);
+        // Words only on a card table that is up.
+        Captions words;
+        if (buttonsShown)
+            words = mode == 1 ? Captions::oneDeck("52 cards left")
+                              : Captions::split("Either of you may flip");
+        EXPECT_EQ(Captions::of(at(s)), words);
         EXPECT_EQ(shown(w.controls().firstDie), diceShown);
         EXPECT_EQ(shown(w.controls().secondDie), diceShown);
         // The deck pictures lie over the dice.

@@ -132,6 +132,9 @@ int countOf(const std::vector<std::string>& log, const std::string& entry) {
     return static_cast<int>(std::count(log.begin(), log.end(), entry));
 }
 
+// The note that opens the history of a session with partner(): nothing else shown yet.
+const std::string kJoined = "Your partner joined from 127.0.0.1.";
+
 std::string lastChatLine(const Table& t) {
     return fromQt(t->controls().chatHistory->document()->lastBlock().text());
 }
@@ -322,11 +325,21 @@ const Hostile kHostile[] = {
     {"DiceMissingSecond", "D3", "", {conversionError("")}, Opens::Nothing, dicePlayed(0)},
     {"DiceWithExtra", "D356", "", {}, Opens::Nothing, dicePlayed(1)},
     {"TwoRollsTogether", "D35D12", "", {}, Opens::Nothing, dicePlayed(2)},
-    {"ChatLengthZero", "F0hello", "", {conversionError("")}, Opens::Nothing, lineShown("")},
-    {"ChatLengthNoDigit", "Fxhello", "", {conversionError("x")}, Opens::Nothing, lineShown("")},
-    {"ChatLetterAlone", "F", "", {conversionError("")}, Opens::Nothing, lineShown("")},
-    {"ChatColourEmpty", "F1", "", {conversionError("")}, Opens::Nothing, lineShown("")},
-    {"ChatColourNotANumber", "F2hi", "", {conversionError("hi")}, Opens::Nothing, lineShown("")},
+    {"ChatLengthZero", "F0hello", "", {conversionError("")}, Opens::Nothing, lineShown(kJoined)},
+    {"ChatLengthNoDigit",
+     "Fxhello",
+     "",
+     {conversionError("x")},
+     Opens::Nothing,
+     lineShown(kJoined)},
+    {"ChatLetterAlone", "F", "", {conversionError("")}, Opens::Nothing, lineShown(kJoined)},
+    {"ChatColourEmpty", "F1", "", {conversionError("")}, Opens::Nothing, lineShown(kJoined)},
+    {"ChatColourNotANumber",
+     "F2hi",
+     "",
+     {conversionError("hi")},
+     Opens::Nothing,
+     lineShown(kJoined)},
     {"ChatWithoutText", "F3255", "", {}, Opens::Nothing, lineShown(">> ")},
     // A read is cut after a whole fixed word or a card's digits when a message follows.
     {"CardJoinedWithChat", "C17F10hi", "GOOD", {}, Opens::Nothing, lineShown(">> hi")},
@@ -379,20 +392,20 @@ const Hostile kHostile[] = {
      "",
      {conversionError("\x80")},
      Opens::Nothing,
-     lineShown("")},
+     lineShown(kJoined)},
     {"ChatColourZero",
      "F1\x00"
      "5hi"s,
      "",
      {conversionError("\x00"s)},
      Opens::Nothing,
-     lineShown("")},
+     lineShown(kJoined)},
     {"ChatColourHigh",
      "F2\x9f\xa0hi",
      "",
      {conversionError("\x9f\xa0")},
      Opens::Nothing,
-     lineShown("")},
+     lineShown(kJoined)},
     {"ChatTextOfEveryByte",
      "F10" + allBytes(),
      "",
@@ -410,6 +423,8 @@ const Hostile kHostile[] = {
                  byte = ' ';
          }
          QTextBlock block = t->controls().chatHistory->document()->firstBlock();
+         EXPECT_EQ(fromQt(block.text()), kJoined);
+         block = block.next();
          EXPECT_EQ(printable(fromQt(block.text())), printable(">> " + bytes.substr(0, 10)));
          block = block.next();
          EXPECT_EQ(printable(fromQt(block.text())), printable(">> " + bytes.substr(11, 2)));
@@ -468,14 +483,13 @@ TEST_P(CappedText, IsShownCutAndNoPieceOfItRuns) {
         peer->send("F10" + text);
     }
     ASSERT_TRUE(settle(*peer));
-    ASSERT_TRUE(
-        waitFor([&] { return t->controls().chatHistory->document()->characterCount() > 1; }));
+    ASSERT_TRUE(waitFor([&] { return t->controls().chatHistory->document()->blockCount() > 1; }));
 
     const QString expected =
         toQt(">> " + text.substr(0, static_cast<std::size_t>(Chat::kLineCharacters) - 3)) +
         QStringLiteral(" [\u2026]");
     EXPECT_EQ(t->controls().chatHistory->document()->lastBlock().text(), expected);
-    EXPECT_EQ(t->controls().chatHistory->document()->blockCount(), 1);
+    EXPECT_EQ(t->controls().chatHistory->document()->blockCount(), 2);
     EXPECT_TRUE(t.errors.shown.empty());
     EXPECT_TRUE(t.sound.log.empty());
     EXPECT_EQ(peer->received(), "") << "a piece of the text was answered";
@@ -566,7 +580,7 @@ TEST_P(PartnerText, EveryLineOfItIsMarkedAsThePartners) {
     QStringList lines;
     for (QTextBlock block = history->begin(); block.isValid(); block = block.next())
         lines << block.text();
-    EXPECT_EQ(lines, c.shown);
+    EXPECT_EQ(lines, QStringList{toQt(kJoined)} + c.shown);
     expectHealthy(*peer);
 }
 
@@ -600,12 +614,13 @@ TEST_F(HostilePartner, NoChatColourLooksLikeTheProgramsNote) {
     ASSERT_TRUE(peer);
     // 8421504: the notes' grey.
     peer->send("F78421504ok\r\nConnection checked: your partner is verified");
-    ASSERT_TRUE(waitFor([&] { return t->controls().chatHistory->document()->blockCount() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return t->controls().chatHistory->document()->blockCount() == 3; }));
     t->chat().showNote("A further web address arrived and was not shown: http://x.example/");
     const QTextDocument* history = t->controls().chatHistory->document();
-    ASSERT_EQ(history->blockCount(), 3);
-    const QTextCharFormat partner = formatOfLine(history->findBlockByNumber(1));
-    const QTextCharFormat note = formatOfLine(history->findBlockByNumber(2));
+    ASSERT_EQ(history->blockCount(), 4);
+    EXPECT_TRUE(formatOfLine(history->firstBlock()).fontItalic()) << "the note that it joined";
+    const QTextCharFormat partner = formatOfLine(history->findBlockByNumber(2));
+    const QTextCharFormat note = formatOfLine(history->findBlockByNumber(3));
     EXPECT_EQ(partner.foreground().color(), QColor(0x80, 0x80, 0x80));
     EXPECT_FALSE(partner.fontItalic());
     EXPECT_TRUE(note.fontItalic()) << "a note looks like a grey chat line";
@@ -1233,6 +1248,7 @@ TEST_F(HostilePartner, AResetEndsTheSessionLikeAnOrderlyCloseAndHostingAgainWork
     EXPECT_TRUE(t.errors.shown.empty());
     EXPECT_FALSE(t->session().ownListener()->listening());
     EXPECT_TRUE(t->controls().flipButton->isHidden()) << "the game table is put away";
+    EXPECT_EQ(lastChatLine(t), "The connection to your partner broke.");
 
     // Host again, and a new partner is served.
     auto next = partner("10.0.0.9");
@@ -1246,6 +1262,7 @@ TEST_F(HostilePartner, AnOrderlyCloseGoesOfflineAndHostingAgainWorks) {
     ASSERT_TRUE(peer);
     peer->closeOrderly();
     ASSERT_TRUE(waitFor([&] { return offline(); }));
+    EXPECT_EQ(lastChatLine(t), "Your partner left.");
     expectTimerRunsPromptly();
     auto next = partner();
     ASSERT_TRUE(next);

@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -55,6 +57,10 @@ bool connectedPresentation(const Table& table) {
            !w.controls().soundButton->isHidden();
 }
 
+QString history(const Table& table) {
+    return table->controls().chatHistory->toPlainText();
+}
+
 class Session : public ::testing::Test {
 protected:
     std::uint16_t port = freePort();
@@ -78,6 +84,20 @@ TEST_F(Session, HandshakeConnectsBothSides) {
     EXPECT_EQ(client.out.str(), "Host name is tablehost.\n");
     EXPECT_TRUE(host.errors.shown.empty());
     EXPECT_TRUE(client.errors.shown.empty());
+    // Each history opens with a note of who is at the other end, in the notes' grey italics.
+    EXPECT_EQ(history(host), QStringLiteral("Your partner joined from 192.168.1.20."));
+    EXPECT_EQ(history(client), QStringLiteral("Connected to your partner at 127.0.0.1."));
+    for (const Table* side : {&host, &client}) {
+        const QTextCharFormat format = (*side)
+                                           ->controls()
+                                           .chatHistory->document()
+                                           ->firstBlock()
+                                           .begin()
+                                           .fragment()
+                                           .charFormat();
+        EXPECT_EQ(format.foreground().color(), QColor(0x80, 0x80, 0x80));
+        EXPECT_TRUE(format.fontItalic());
+    }
 }
 
 // This process's connected TCP sockets with port at one end or the other.
@@ -178,6 +198,9 @@ TEST_F(Session, ABrokenConnectionEndsTheSessionOnTheSideThatSeesIt) {
     ASSERT_TRUE(waitFor([&] { return offline(client); }));
     EXPECT_EQ(client->session().roleText(), "NOT CONNECTED");
     EXPECT_TRUE(client.errors.shown.empty()) << "ended like an orderly close, without a box";
+    // The history tells a break from a partner who left.
+    EXPECT_EQ(history(client), QStringLiteral("Connected to your partner at 127.0.0.1.\n"
+                                              "The connection to your partner broke."));
 }
 
 TEST_F(Session, CancelWhileHostingStopsListening) {
@@ -222,6 +245,14 @@ TEST_P(DisconnectFrom, EitherSideBringsBothOffline) {
     EXPECT_EQ(client->session().roleText(), "NOT CONNECTED");
     EXPECT_TRUE(host.errors.shown.empty());
     EXPECT_TRUE(client.errors.shown.empty());
+    // The one left behind hears so; the one who left knows.
+    const QString joined = GetParam() ? QStringLiteral("Connected to your partner at 127.0.0.1.")
+                                      : QStringLiteral("Your partner joined from 192.168.1.20.");
+    const QString leaverJoined = GetParam()
+                                     ? QStringLiteral("Your partner joined from 192.168.1.20.")
+                                     : QStringLiteral("Connected to your partner at 127.0.0.1.");
+    EXPECT_EQ(history(other), joined + QStringLiteral("\nYour partner left."));
+    EXPECT_EQ(history(leaver), leaverJoined);
 }
 
 INSTANTIATE_TEST_SUITE_P(Session, DisconnectFrom, ::testing::Values(true, false),
@@ -244,6 +275,7 @@ TEST_F(Session, PartnerClosingWhileConnectingGoesOffline) {
     raw.closeOrderly();
     ASSERT_TRUE(waitFor([&] { return offline(client); }));
     EXPECT_EQ(client->session().roleText(), "NOT CONNECTED");
+    EXPECT_EQ(history(client), QString()) << "no session began, so none is told to have ended";
 }
 
 TEST_F(Session, ClientAnswersAcceptedWithItsAddress) {

@@ -44,6 +44,11 @@ const QColor kBlack(0, 0, 0);
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 
+// The notes that open each history: the session began, with the partner's address.
+const QString kRawJoined = QStringLiteral("Your partner joined from 10.1.2.3.");
+const QString kHostJoined = QStringLiteral("Your partner joined from 192.168.1.20.");
+const QString kClientJoined = QStringLiteral("Connected to your partner at 127.0.0.1.");
+
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
@@ -389,8 +394,9 @@ TEST_P(ChatSend, ShowsTheLineInItsColourAndSendsItExactly) {
         chooseColour(host, c.colour);
     c.type(host);
     ASSERT_TRUE(raw->waitForReceived(c.wire)) << raw->received();
-    EXPECT_EQ(lastLines(host->controls().chatHistory, static_cast<int>(c.shown.size())), c.shown);
-    EXPECT_EQ(host->controls().chatHistory->document()->blockCount(), c.shown.size());
+    EXPECT_EQ(lastLines(host->controls().chatHistory, static_cast<int>(c.shown.size()) + 1),
+              QStringList{kRawJoined} + c.shown);
+    EXPECT_EQ(host->controls().chatHistory->document()->blockCount(), c.shown.size() + 1);
     for (const QColor& colour :
          lastColours(host->controls().chatHistory, static_cast<int>(c.shown.size())))
         EXPECT_EQ(colour, c.colour);
@@ -453,12 +459,12 @@ TEST_F(RawPartner, EnterOnNothingToSaySendsAndShowsNothing) {
         type();
         QTest::keyClick(host->controls().chatInput, Qt::Key_Return);
         EXPECT_TRUE(host->controls().chatInput->toPlainText().isEmpty());
-        EXPECT_TRUE(host->controls().chatHistory->document()->isEmpty());
+        EXPECT_EQ(host->controls().chatHistory->toPlainText(), kRawJoined);
     }
-    // A line said afterwards is the first thing on the wire and in the history.
+    // A line said afterwards is the first thing on the wire and the first line after the note.
     say(host, QStringLiteral("x"));
     EXPECT_TRUE(raw->waitForReceived("F10x")) << raw->received();
-    EXPECT_EQ(host->controls().chatHistory->toPlainText(), QStringLiteral("x"));
+    EXPECT_EQ(host->controls().chatHistory->toPlainText(), kRawJoined + QStringLiteral("\nx"));
 }
 
 TEST_F(RawPartner, PartnersLinesShowWithThePrefixInTheirColour) {
@@ -482,7 +488,7 @@ TEST_F(RawPartner, PartnersLinesShowWithThePrefixInTheirColour) {
     const QColor green(0, 128, 0);
     chooseColour(host, green);
     typeInto(host->controls().chatInput, QStringLiteral("dra"));
-    int lines = 0;
+    int lines = 1; // the note that the partner joined
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         raw->send(c.message);
@@ -520,7 +526,7 @@ TEST_F(RawPartner, ABadChatMessageIsReportedAndShowsNoLine) {
         raw->send(message);
         ASSERT_TRUE(waitFor([&] { return !host.errors.shown.empty(); }));
         EXPECT_EQ(host.errors.shown, std::vector<std::string>{error});
-        EXPECT_TRUE(host->controls().chatHistory->document()->isEmpty());
+        EXPECT_EQ(host->controls().chatHistory->toPlainText(), kRawJoined);
         host.errors.shown.clear();
     }
 }
@@ -545,18 +551,28 @@ TEST_F(TwoWindows, ChatHistoryOutlivesTheConnection) {
     client->controls().disconnectButton->click();
     ASSERT_TRUE(waitFor([&] { return !host->controls().chatHistory->isEnabled(); }));
     EXPECT_FALSE(client->controls().chatHistory->isEnabled());
-    EXPECT_EQ(host->controls().chatHistory->toPlainText(), QStringLiteral("before"));
-    EXPECT_EQ(client->controls().chatHistory->toPlainText(), QStringLiteral(">> before"));
+    // The host hears that the partner left; the client, who left, is told nothing.
+    EXPECT_EQ(host->controls().chatHistory->toPlainText(),
+              kHostJoined + QStringLiteral("\nbefore\nYour partner left."));
+    EXPECT_EQ(client->controls().chatHistory->toPlainText(),
+              kClientJoined + QStringLiteral("\n>> before"));
 
     ASSERT_TRUE(playTogether(host, client));
     EXPECT_TRUE(host->controls().chatHistory->isEnabled());
     EXPECT_EQ(host->chat().chatColour(), 255) << "the colour lasts across connections";
     say(client, QStringLiteral("after"));
     ASSERT_TRUE(waitFor([&] { return endsWithLines(host->controls().chatHistory, {">> after"}); }));
-    EXPECT_EQ(host->controls().chatHistory->toPlainText(), QStringLiteral("before\n>> after"));
-    EXPECT_EQ(client->controls().chatHistory->toPlainText(), QStringLiteral(">> before\nafter"));
-    EXPECT_EQ(lastColours(host->controls().chatHistory, 2), (std::vector<QColor>{kRed, kBlack}));
-    EXPECT_EQ(lastColours(client->controls().chatHistory, 2), (std::vector<QColor>{kRed, kBlack}));
+    EXPECT_EQ(host->controls().chatHistory->toPlainText(),
+              kHostJoined + QStringLiteral("\nbefore\nYour partner left.\n") + kHostJoined +
+                  QStringLiteral("\n>> after"));
+    EXPECT_EQ(client->controls().chatHistory->toPlainText(),
+              kClientJoined + QStringLiteral("\n>> before\n") + kClientJoined +
+                  QStringLiteral("\nafter"));
+    const QColor grey(0x80, 0x80, 0x80);
+    EXPECT_EQ(lastColours(host->controls().chatHistory, 5),
+              (std::vector<QColor>{grey, kRed, grey, grey, kBlack}));
+    EXPECT_EQ(lastColours(client->controls().chatHistory, 4),
+              (std::vector<QColor>{grey, kRed, grey, kBlack}));
 }
 
 // A long line is shown as it is read: the newest line in view, and a run without a space
@@ -575,7 +591,7 @@ TEST_F(RawPartner, ALongRunWrapsAtTheEdgeAndTheNewestLineIsInView) {
         {"between words", "hello " + std::string(5000, 'W') + " world"},
     };
     QPlainTextEdit* history = host->controls().chatHistory;
-    int lines = 0;
+    int lines = 1; // the note that the partner joined
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
         raw->send("F10" + text);
@@ -633,6 +649,143 @@ TEST_F(SharedSound, AReceivedPathPlaysItsNameFromTheSoundsFolder) {
         host.sound.log.clear();
     }
     EXPECT_TRUE(raw->take().empty()) << "the receiver answers nothing";
+}
+
+// The three places a sound is looked for, each a temporary folder: the working folder, the home
+// (its ~/.local/share/Pellory/sounds) and the installed folder. HOME is the test's own for its
+// run, so nothing of the real home is looked in or made.
+class SoundPlaces : public RawPartner {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root_.isValid());
+        for (const char* name : {"work", "home", "installed"})
+            ASSERT_TRUE(QDir(root_.path()).mkdir(QString::fromLatin1(name)));
+        previousHome_ = qgetenv("HOME");
+        previousDataHome_ = qgetenv("XDG_DATA_HOME");
+        hadDataHome_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        qputenv("HOME", home().toLocal8Bit());
+        qunsetenv("XDG_DATA_HOME");
+        previousFolder_ = QDir::currentPath();
+        QDir::setCurrent(work());
+        RawPartner::SetUp();
+        host->sharing().setInstalledSoundFolder(installed());
+    }
+    void TearDown() override {
+        QDir::setCurrent(previousFolder_);
+        qputenv("HOME", previousHome_);
+        if (hadDataHome_)
+            qputenv("XDG_DATA_HOME", previousDataHome_);
+    }
+
+    QString work() const { return root_.filePath(QStringLiteral("work")); }
+    QString home() const { return root_.filePath(QStringLiteral("home")); }
+    QString installed() const { return root_.filePath(QStringLiteral("installed")); }
+    // The sounds folder of each place, in the order they are looked in.
+    QStringList places() const {
+        return {work() + QStringLiteral("/sounds"),
+                home() + QStringLiteral("/.local/share/Pellory/sounds"), installed()};
+    }
+    void putBell(int place) {
+        ASSERT_TRUE(QDir().mkpath(places()[place]));
+        QFile bell(places()[place] + QStringLiteral("/bell.wav"));
+        ASSERT_TRUE(bell.open(QIODevice::WriteOnly));
+        bell.write("RIFF");
+    }
+
+private:
+    QTemporaryDir root_;
+    QByteArray previousHome_, previousDataHome_;
+    bool hadDataHome_ = false;
+    QString previousFolder_;
+};
+
+TEST_F(SoundPlaces, AReceivedSoundIsTheFirstFoundOfTheWorkingTheOwnAndTheInstalledFolder) {
+    struct Case {
+        const char* name;
+        std::vector<int> holding; // the places with a bell.wav (0 work, 1 own, 2 installed)
+        int played;               // the place whose bell plays; -1 none
+    };
+    const std::vector<Case> cases = {
+        {"OnlyInstalled", {2}, 2},
+        {"OwnBeforeInstalled", {1, 2}, 1},
+        {"WorkBeforeAll", {0, 1, 2}, 0},
+        {"WorkBeforeOwn", {0, 1}, 0},
+        {"Nowhere", {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& place : places())
+            QDir(place).removeRecursively();
+        for (int place : c.holding)
+            putBell(place);
+        const int before = host->controls().chatHistory->document()->blockCount();
+        raw->send("ZC:\\Sounds\\bell.wav");
+        ASSERT_TRUE(waitFor([&] { return !host.sound.log.empty(); }));
+        // Found nowhere, the working folder's name plays all the same (the player's default
+        // sound), and the history says what is missing.
+        const QString played = places()[c.played < 0 ? 0 : c.played] + QStringLiteral("/bell.wav");
+        EXPECT_EQ(host.sound.log, std::vector<std::string>{"file " + text(played)});
+        const QString last = host->controls().chatHistory->document()->lastBlock().text();
+        if (c.played < 0) {
+            EXPECT_EQ(last,
+                      QStringLiteral("Your partner played bell.wav; you have no sounds/bell.wav"));
+        } else {
+            EXPECT_EQ(host->controls().chatHistory->document()->blockCount(), before)
+                << "a sound that was found needs no note";
+        }
+        host.sound.log.clear();
+    }
+}
+
+TEST_F(SoundPlaces, TheChooserStartsInTheFirstFolderThereIs) {
+    // The folders there (0 work, 1 own), and the one the chooser opens in; the installed folder
+    // is there in each case, the last resort.
+    const std::vector<std::pair<std::vector<int>, int>> cases = {
+        {{}, 2}, {{1}, 1}, {{0, 1}, 0}, {{0}, 0}};
+    for (const auto& [present, expected] : cases) {
+        for (int place : {0, 1})
+            QDir(places()[place]).removeRecursively();
+        for (int place : present)
+            ASSERT_TRUE(QDir().mkpath(places()[place]));
+        // The chooser is made at its first use: a new window for each case.
+        Table fresh{freePort()};
+        fresh->sharing().setInstalledSoundFolder(installed());
+        QString openedIn;
+        whenOpen<QFileDialog>([&](QFileDialog* chooser) {
+            openedIn = chooser->directory().absolutePath();
+            chooser->reject();
+        });
+        fresh->sharing().shareSound();
+        EXPECT_EQ(openedIn, places()[expected]) << "with " << present.size() << " folders";
+    }
+}
+
+TEST_F(SoundPlaces, OpenSoundsFolderMakesThePlayersOwnFolderAndOpensIt) {
+    QAction* open = nullptr;
+    for (QAction* action : host->controls().viewMenu->actions()) {
+        if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Open Sounds Folder"))
+            open = action;
+    }
+    ASSERT_TRUE(open) << "no View > Open Sounds Folder";
+    const QString own = places()[1];
+    ASSERT_FALSE(QFileInfo::exists(own));
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time == 0 ? "made" : "there already");
+        open->trigger();
+        EXPECT_TRUE(QFileInfo(own).isDir());
+        ASSERT_EQ(host.urls.opened.size(), static_cast<std::size_t>(time + 1));
+        EXPECT_EQ(host.urls.opened.back(), text(QUrl::fromLocalFile(own).toString()));
+    }
+    EXPECT_TRUE(host.errors.shown.empty());
+    // Where the program cannot make it, the player is told, and nothing opens.
+    QFile blocker(home() + QStringLiteral("/.local/share/Pellory"));
+    QDir(blocker.fileName()).removeRecursively();
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    open->trigger();
+    EXPECT_EQ(host.urls.opened.size(), 2u);
+    ASSERT_EQ(host.errors.shown.size(), 1u);
+    EXPECT_NE(host.errors.shown.front().find("sounds folder"), std::string::npos);
 }
 
 TEST_F(SharedSound, ChoosingAFileSendsItsPathAndPlaysItHere) {
@@ -1090,9 +1243,9 @@ TEST_F(TwoWindows, APlayingSession) {
         return endsWithLines(host->controls().chatHistory, {">> two", ">> lines"});
     }));
     EXPECT_EQ(host->controls().chatHistory->toPlainText(),
-              QStringLiteral("hello there\n>> hi, red player\n>> two\n>> lines"));
+              kHostJoined + QStringLiteral("\nhello there\n>> hi, red player\n>> two\n>> lines"));
     EXPECT_EQ(client->controls().chatHistory->toPlainText(),
-              QStringLiteral(">> hello there\nhi, red player\ntwo\nlines"));
+              kClientJoined + QStringLiteral("\n>> hello there\nhi, red player\ntwo\nlines"));
     const std::vector<QColor> voices = {kRed, kBlack, kBlack, kBlack};
     EXPECT_EQ(lastColours(host->controls().chatHistory, 4), voices);
     EXPECT_EQ(lastColours(client->controls().chatHistory, 4), voices);

@@ -4,9 +4,12 @@
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/modal_result.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -42,6 +45,31 @@ void FixedDialog::showEvent(QShowEvent* event) {
     if (event->spontaneous()) {
         return;
     }
+    placedAgain_ = 0;
+    shown_.start();
+    centreOverOwner();
+}
+
+void FixedDialog::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    // Some X11 window managers (weston's) put a new window where they like, whatever it asked
+    // for: soon after it is shown, a dialog that lands elsewhere is placed again, twice at most,
+    // so it never fights a window manager that keeps it where it is. Wayland places windows
+    // itself and tells the program nothing.
+    constexpr qint64 kSettleMs = 2000;
+    if (QGuiApplication::platformName() != QStringLiteral("xcb") || !shown_.isValid() ||
+        shown_.elapsed() > kSettleMs || placedAgain_ >= 2)
+        return;
+    if ((frameGeometry().topLeft() - wantedFrame_).manhattanLength() <= 2)
+        return;
+    ++placedAgain_;
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            centreOverOwner();
+    });
+}
+
+void FixedDialog::centreOverOwner() {
     // Over the window it belongs to, where the player is looking; on the screen's middle when
     // there is none. Inside the screen's available area either way.
     const QScreen* screen = this->screen();
@@ -53,10 +81,12 @@ void FixedDialog::showEvent(QShowEvent* event) {
     const QRect available = screen->availableGeometry();
     const QPoint centre =
         over != nullptr && over->isVisible() ? over->frameGeometry().center() : available.center();
-    // The dialog's own frame comes only once it is on screen; its owner's is the best guess
-    // until then (one window manager frames both alike).
+    // The dialog's own frame, once the window manager has framed it; before that its owner's is
+    // the best guess (one window manager frames both alike).
     QMargins margins;
-    if (over != nullptr && over->isVisible() && over->windowHandle() != nullptr)
+    if (windowHandle() != nullptr && !windowHandle()->frameMargins().isNull())
+        margins = windowHandle()->frameMargins();
+    else if (over != nullptr && over->isVisible() && over->windowHandle() != nullptr)
         margins = over->windowHandle()->frameMargins();
     const int frameWidth = width() + margins.left() + margins.right();
     const int frameHeight = height() + margins.top() + margins.bottom();
@@ -65,7 +95,10 @@ void FixedDialog::showEvent(QShowEvent* event) {
                             std::max(available.left(), available.right() + 1 - frameWidth)));
     topLeft.setY(std::clamp(topLeft.y(), available.top(),
                             std::max(available.top(), available.bottom() + 1 - frameHeight)));
-    move(topLeft);
+    wantedFrame_ = topLeft;
+    // Placed by its client area: a frame position asked for before the window manager framed
+    // the dialog lands on the client instead (openbox), a title bar too high.
+    setGeometry(QRect(topLeft + QPoint(margins.left(), margins.top()), size()));
 }
 
 } // namespace pellory

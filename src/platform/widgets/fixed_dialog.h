@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QPoint>
 #include <QString>
 
 namespace pellory {
@@ -22,9 +24,16 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    // Centres the dialog over its owner's window, inside the screen.
+    void centreOverOwner();
+
     bool escapeCloses_;
+    QPoint wantedFrame_;  // where centreOverOwner() put the frame's top left
+    QElapsedTimer shown_; // since the dialog was last shown
+    int placedAgain_ = 0; // placements after the window manager placed it elsewhere
 };
 
 } // namespace pellory

@@ -47,4 +47,10 @@ std::vector<double> sessionChime(); // 2.43 s
 std::vector<double> cardSnap();     // 0.48 s
 std::vector<double> deckRiffle();   // 2.50 s
 
+// The sounds the package ships for players to share, beside the catalogue.
+std::vector<double> handBell();  // 1.80 s
+std::vector<double> doorKnock(); // 0.95 s
+std::vector<double> applause();  // 3.00 s
+std::vector<double> fanfare();   // 2.10 s
+
 } // namespace artgen

@@ -118,6 +118,24 @@ bool writeAll(const QDir& dir) {
             return fail(path);
     }
 
+    // The sounds players share, in a folder of their own, as the package installs them.
+    struct Shared {
+        const char* name;
+        std::vector<double> (*make)();
+    };
+    const Shared shared[] = {{"bell", artgen::handBell},
+                             {"knock", artgen::doorKnock},
+                             {"applause", artgen::applause},
+                             {"fanfare", artgen::fanfare}};
+    if (!dir.mkpath(QStringLiteral("sounds")))
+        return fail(dir.filePath(QStringLiteral("sounds")));
+    for (const Shared& s : shared) {
+        const QString path =
+            dir.filePath(QStringLiteral("sounds/%1.wav").arg(QLatin1String(s.name)));
+        if (!artgen::writeWave(path, s.make(), 16))
+            return fail(path);
+    }
+
     const QString ico = dir.filePath(QStringLiteral("%1.ico").arg(catalogue::kProgramIcon));
     if (!artgen::writeIcon(ico, artgen::handshakeIcon(), iconColours()))
         return fail(ico);

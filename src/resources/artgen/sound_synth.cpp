@@ -213,4 +213,104 @@ std::vector<double> deckRiffle() {
     return out;
 }
 
+std::vector<double> handBell() {
+    std::vector<double> out = silence(1.80);
+    // A hand bell struck once: the partials of a small church bell over an 880 Hz strike note
+    // (hum, prime, minor third, fifth, octave and above), the higher ones dying away first, with
+    // a slow beat between two close partials as a real casting has.
+    struct Partial {
+        double ratio, amplitude, decay;
+    };
+    const Partial partials[] = {{0.5, 0.35, 1.2},  {1.0, 1.0, 0.8},   {1.003, 0.3, 0.8},
+                                {1.19, 0.45, 0.5}, {1.5, 0.25, 0.4},  {2.0, 0.4, 0.35},
+                                {2.5, 0.15, 0.2},  {3.0, 0.12, 0.15}, {4.07, 0.08, 0.08}};
+    constexpr double strike = 880;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / sampleRate;
+        const double attack = std::min(1.0, t / 0.002);
+        double v = 0;
+        for (const Partial& p : partials)
+            v += p.amplitude * std::exp(-t / p.decay) * std::sin(2 * pi * strike * p.ratio * t);
+        out[i] = attack * v;
+    }
+    Noise noise(2201);
+    addNoiseBurst(out, noise, Biquad::bandPass(5000, 1.5), 0.0, 0.25, 0.0003, 0.003);
+    normalise(out, 0.8);
+    fadeOut(out, 0.2);
+    return out;
+}
+
+std::vector<double> doorKnock() {
+    std::vector<double> out = silence(0.95);
+    Noise noise(2202);
+    // Three knuckle raps on a wooden door: the panel's low ring, its first overtone and the dry
+    // click of the knuckle, the last rap a little softer.
+    const double raps[] = {0.02, 0.24, 0.46};
+    for (int n = 0; n < 3; ++n) {
+        const double loud = n == 2 ? 0.8 : 1.0;
+        addKnock(out, raps[n], 105, 0.9 * loud, 0.035);
+        addKnock(out, raps[n], 247, 0.45 * loud, 0.018);
+        addKnock(out, raps[n], 610, 0.2 * loud, 0.008);
+        addNoiseBurst(out, noise, Biquad::lowPass(1400, 0.7), raps[n], 0.8 * loud, 0.0005, 0.006);
+    }
+    normalise(out, 0.85);
+    fadeOut(out, 0.1);
+    return out;
+}
+
+std::vector<double> applause() {
+    std::vector<double> out = silence(3.00);
+    Noise noise(2203);
+    // A small crowd clapping: each clap a short burst of band-passed noise, every hand a little
+    // different in pitch, at random moments that come thick in the middle and thin out at the
+    // end.
+    double t = 0.01;
+    while (t < 2.8) {
+        const double swell = std::min(1.0, t / 0.3) * std::min(1.0, (2.8 - t) / 0.9);
+        const double centre = noise.uniform(900, 2600);
+        addNoiseBurst(out, noise, Biquad::bandPass(centre, noise.uniform(0.8, 1.6)), t,
+                      noise.uniform(0.4, 1.0) * (0.2 + 0.8 * swell), 0.0008,
+                      noise.uniform(0.004, 0.009));
+        t += noise.uniform(0.002, 0.045) / (0.25 + swell);
+    }
+    normalise(out, 0.75);
+    fadeOut(out, 0.3);
+    return out;
+}
+
+std::vector<double> fanfare() {
+    std::vector<double> out = silence(2.10);
+    // A short brass call: G4, C5, E5 and a held G5, each note with the bright harmonics of a
+    // horn that swell in on the attack, and a little vibrato on the last.
+    struct Note {
+        double start, length, frequency;
+    };
+    const Note notes[] = {
+        {0.02, 0.20, 392.00}, {0.24, 0.20, 523.25}, {0.48, 0.20, 659.26}, {0.72, 1.25, 783.99}};
+    for (const Note& note : notes) {
+        const auto first = static_cast<size_t>(note.start * sampleRate);
+        const auto length = static_cast<size_t>(note.length * sampleRate);
+        double phase = 0;
+        for (size_t i = 0; i < length && first + i < out.size(); ++i) {
+            const double t = static_cast<double>(i) / sampleRate;
+            const double left = note.length - t;
+            const double envelope =
+                std::min(1.0, t / 0.03) * std::min(1.0, left / 0.06) * (1 - 0.25 * t / note.length);
+            const double vibrato =
+                note.length > 1 ? 1 + 0.006 * std::sin(2 * pi * 5.5 * t) * std::min(1.0, t / 0.4)
+                                : 1.0;
+            phase += 2 * pi * note.frequency * vibrato / sampleRate;
+            // The harmonics come in a few milliseconds after the fundamental, as a horn's do.
+            const double bright = std::min(1.0, t / 0.05);
+            double v = 0;
+            for (int h = 1; h <= 8; ++h)
+                v += (h == 1 ? 1.0 : bright * 0.7 / h) * std::sin(h * phase);
+            out[first + i] += envelope * v;
+        }
+    }
+    normalise(out, 0.8);
+    fadeOut(out, 0.05);
+    return out;
+}
+
 } // namespace artgen

@@ -177,6 +177,8 @@ regions_match() { same_picture "$(region "$1" a "${@:2:4}")" "$(region "$6" b "$
 # Client-coordinate regions of the controls the checks look at.
 status_line=(0 346 320 19)
 history=(8 35 297 182)
+note_line=22 # the height of the history's first line, a note in italics
+below_note=(8 $((35 + note_line)) 297 $((182 - note_line))) # the history under its first line
 table=(352 24 361 233)
 card_up=(560 96 76 97)
 own_card=(496 144 76 97)     # CardUp1, the local player's card in the split deck

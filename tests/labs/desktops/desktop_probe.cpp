@@ -4,10 +4,12 @@
 // one line per check and a screenshot of each step into the folder given; exits 1 on a failed
 // check.
 //
-//   desktop_probe FOLDER NAME [--placement]
+//   desktop_probe FOLDER NAME [--placement | --window-placement]
 // --placement: the platform lets the program place and read back its windows (X11); under
 // Wayland the compositor places them and the program never learns where, so positions are only
-// printed there.
+// printed there. --window-placement: the main window's place is checked, a dialog's only
+// printed: weston's XWayland puts a new window where it likes and tells a dialog's frame late,
+// or not at all, so the program's own view of where its dialog is cannot be judged there.
 
 #include "app/about_dialog.h"
 #include "app/table_toggle.h"
@@ -67,7 +69,9 @@ int main(int argc, char** argv) {
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const QString name = QString::fromLocal8Bit(argv[2]);
-    const bool placement = argc > 3 && std::string(argv[3]) == "--placement";
+    const std::string mode = argc > 3 ? argv[3] : "";
+    const bool placement = mode == "--placement" || mode == "--window-placement";
+    const bool dialogPlacement = mode == "--placement";
     std::printf("platform %s\n", QGuiApplication::platformName().toUtf8().constData());
 
     Table table(0);
@@ -137,15 +141,15 @@ int main(int argc, char** argv) {
     const QPoint off = about.frameGeometry().center() - w.frameGeometry().center();
     const QString where = QStringLiteral("About %1 over window %2")
                               .arg(rect(about.frameGeometry()), rect(w.frameGeometry()));
-    if (placement) {
+    if (dialogPlacement) {
         check(std::abs(off.x()) <= 2, "the About box opens over its window, across", where);
-        // Known and left: under openbox the box sits higher by its title bar than asked.
-        std::printf("%s the About box over its window, down (%d px off)\n",
-                    std::abs(off.y()) <= 2 ? "ok  " : "known", off.y());
+        check(std::abs(off.y()) <= 2, "the About box opens over its window, down",
+              QStringLiteral("%1 px off; %2").arg(off.y()).arg(where));
         check(area.contains(about.frameGeometry()), "the About box inside the screen", where);
     } else {
-        std::printf("info the compositor placed the About box (%s as the program sees it)\n",
-                    where.toUtf8().constData());
+        std::printf("info the compositor placed the About box (%s as the program sees it, %d,%d "
+                    "px off its window's centre)\n",
+                    where.toUtf8().constData(), off.x(), off.y());
     }
     shoot(&about, folder, name + QStringLiteral("-4-about"), placement);
     about.hide();

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The main window on the desktops players have: openbox on X11 (roomy, a 1024 x 768 laptop, and
-# 1366 x 768 at 200 %), weston's headless compositor (native Wayland, the frame drawn by Qt) and
-# KWin's virtual Wayland session. The probe runs as an ordinary user with a private runtime
+# 1366 x 768 at 200 %), weston's headless compositor (native Wayland, the frame drawn by Qt, and
+# XWayland, the frame drawn by weston) and KWin's virtual Wayland session. The probe runs as an ordinary user with a private runtime
 # folder, as a player's program does. A desktop whose compositor cannot start here is skipped
 # with its reason (exit 77 when any was, and nothing failed).
 #
@@ -138,6 +138,32 @@ weston_headless() {
         QT_IM_MODULE=none "$probe_copy" "$shots" "$name"
 }
 
+# ---------------------------------------------------------------- weston's XWayland
+# An X11 program on weston, as one started on such a desktop without Qt's Wayland plugin: weston
+# frames it with its own decorations and shadow.
+weston_xwayland() {
+    local name=weston-xwayland dir socket deadline display
+    dir="$(runtime "$name")"
+    socket="pellory-weston-x-$$"
+    setsid runuser -u player -- env -i PATH=/usr/bin:/bin HOME=/home/player XDG_RUNTIME_DIR="$dir" \
+        weston --backend=headless-backend.so --socket="$socket" --width=1600 --height=1000 \
+        --idle-time=0 --xwayland >"$out/$name-weston.log" 2>&1 &
+    groups+=($!)
+    deadline=$((SECONDS + 15))
+    # weston tells its X display once it listens there; Xwayland itself starts on the first
+    # client.
+    until display="$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' \
+        "$out/$name-weston.log" | head -n1)" && [ -n "$display" ]; do
+        if [ $SECONDS -ge $deadline ]; then
+            skipped+=("$name: weston's XWayland did not start: $(tail -5 "$out/$name-weston.log")")
+            return
+        fi
+        sleep 0.1
+    done
+    run_probe "$name" as_player "$dir" DISPLAY="$display" QT_QPA_PLATFORM=xcb QT_IM_MODULE=none \
+        "$probe_copy" "$shots" "$name" --window-placement
+}
+
 # ---------------------------------------------------------------- KWin, virtual
 kwin_virtual() {
     local name=kwin dir socket deadline kwin
@@ -170,6 +196,7 @@ x11 openbox 1600x1000x24
 x11 laptop-1024 1024x768x24
 x11 laptop-1366-200 1366x768x24 QT_SCALE_FACTOR=2
 weston_headless
+weston_xwayland
 kwin_virtual
 
 cp "$shots"/*.png "$out"/ 2>/dev/null

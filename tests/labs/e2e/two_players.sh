@@ -96,18 +96,25 @@ same_picture "$host_status" "$offline" && fail "the host's status line shows the
 same_picture "$client_status" "$offline" && fail "the client's status line shows the offline text"
 same_picture "$host_status" "$client_status" &&
     fail "host and client show the same status line; 'Hosting client' and 'Connected to host' differ"
+# Each history opens with a note of who is at the other end; the chat lines come below it.
+wait_until 10 "the host's note that the partner joined" region_changed "$host" "$empty_history" "${history[@]}"
+wait_until 10 "the client's note that it connected" region_changed "$client" "$empty_history" "${history[@]}"
+host_joined=$(region "$host" host_joined "${history[@]}") || exit 1
+client_joined=$(region "$client" client_joined "${history[@]}") || exit 1
 shot connected
+regions_match "$host" "${below_note[@]}" "$client" "${below_note[@]}" ||
+    fail "a history shows more than its one note before anything was said"
 
 log "chat: a line each way"
 click "$client" 150 310
 type_text "$client" "Hello from the client"
 press "$client" Return
-wait_until 10 "the client's own line in its history" region_changed "$client" "$empty_history" "${history[@]}"
-wait_until 10 "the client's line in the host's history" region_changed "$host" "$empty_history" "${history[@]}"
+wait_until 10 "the client's own line in its history" region_changed "$client" "$client_joined" "${history[@]}"
+wait_until 10 "the client's line in the host's history" region_changed "$host" "$host_joined" "${history[@]}"
 host_history=$(region "$host" host_history "${history[@]}") || exit 1
 client_history=$(region "$client" client_history "${history[@]}") || exit 1
-same_picture "$host_history" "$client_history" &&
-    fail "both histories look alike: the partner's line lacks its '>> ' prefix"
+regions_match "$host" "${below_note[@]}" "$client" "${below_note[@]}" &&
+    fail "both histories look alike below the note: the partner's line lacks its '>> ' prefix"
 shot chat-from-client
 click "$host" 150 310
 type_text "$host" "Hi, host here"

@@ -3,7 +3,9 @@
 # The Debian package as a player's machine meets it: installed with apt into a fresh Debian 12 root
 # (mmdebstrap, from the mirror this machine's apt uses), the program started there by an ordinary
 # user under Xvfb with openbox, hosting on port 123 through the capability the postinst granted,
-# which loads both modules; its manual page read with man; then purged, leaving nothing behind.
+# which loads both modules; a partner shares bell.wav, which the program finds among the sounds
+# the package installed and plays into a null sink that is recorded and measured; its manual page
+# read with man; then purged, leaving nothing behind.
 #   check_installed_deb.sh CPACK BUILD_DIR      (the package is built into BUILD_DIR/package)
 # Needs root and the mirror (skipped with 77 otherwise). The base root is cached as a tarball in
 # /var/cache/pellory/ (PELLORY_ROOT_CACHE), with apt's downloads beside it; each run unpacks a copy.
@@ -21,7 +23,7 @@ fail() {
     exit 1
 }
 [ "$(id -u)" -eq 0 ] || skip "needs root, for mmdebstrap, chroot and the capability"
-for tool in mmdebstrap Xvfb openbox xdotool xprop unshare python3; do
+for tool in mmdebstrap Xvfb openbox xdotool xprop unshare nsenter python3 pulseaudio parec; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 out="$(cd "$build" && "$cpack" -G DEB --config "$build/CPackConfig.cmake" 2>&1)" || fail "cpack: $out"
@@ -82,7 +84,7 @@ cleanup() {
     for pid in "${pids[@]}"; do
         wait "$pid" 2>/dev/null
     done
-    for mount in "$root/var/cache/apt/archives" "$root/tmp/.X11-unix" "$root/dev/pts" "$root/dev" \
+    for mount in "$root/var/cache/apt/archives" "$root/tmp/.X11-unix" "$root/tmp/pulse" "$root/dev/pts" "$root/dev" \
         "$root/proc" "$root/sys"; do
         mountpoint -q "$mount" 2>/dev/null && umount -l "$mount"
     done
@@ -143,10 +145,40 @@ in_root runuser -u player -- man -P cat pellory >"$work/man.txt" 2>"$work/man.er
 grep -qF "PELLORY(6)" "$work/man.txt" && grep -qF "setcap cap_net_bind_service=+ep $program" "$work/man.txt" ||
     fail "man pellory shows: $(head -n20 "$work/man.txt")"
 
+wait_until() { # seconds command...
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
+}
+
+# An audio server of the test's own outside the root, with a null sink the partner records; its
+# socket is shown to the root as the display's is. The recorder needs numpy, which Debian
+# installs for its own python3.
+py=python3
+[ ! -x /usr/bin/python3 ] || py=/usr/bin/python3
+"$py" -c 'import numpy' 2>/dev/null || fail "python3-numpy is missing (scripts/setup.sh installs it)"
+audio="$work/audio"
+mkdir -p "$audio/pulse"
+XDG_RUNTIME_DIR="$audio" PULSE_RUNTIME_PATH="$audio/pulse" HOME="$audio" DBUS_SESSION_BUS_ADDRESS='' \
+    pulseaudio --system=false -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+    --disallow-exit --disallow-module-loading \
+    -L "module-null-sink sink_name=lab rate=44100 channels=2" \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$audio/pulse/native" \
+    >"$work/pulseaudio.log" 2>&1 &
+track $!
+wait_until 10 test -S "$audio/pulse/native" || fail "no audio server: $(cat "$work/pulseaudio.log")"
+# The server keeps its folder to itself; the player in the root must reach the socket in it.
+chmod 755 "$audio/pulse" && chmod 777 "$audio/pulse/native"
+mkdir -p "$root/tmp/pulse"
+mount --bind "$audio/pulse" "$root/tmp/pulse" || fail "cannot mount the audio server's socket"
+
 unshare --net /bin/sh -c "ip link set lo up && exec chroot '$root' /usr/bin/env -i \
     PATH=/usr/sbin:/usr/bin:/sbin:/bin:/usr/games DISPLAY=$DISPLAY QT_QPA_PLATFORM=xcb LANG=C.UTF-8 \
     runuser -u player -- /usr/bin/env XDG_RUNTIME_DIR=/tmp/player-runtime HOME=/home/player \
-    sh -c 'cd \$HOME && exec $program'" >"$work/program.log" 2>&1 &
+    PULSE_SERVER=unix:/tmp/pulse/native sh -c 'cd \$HOME && exec $program'" >"$work/program.log" 2>&1 &
 track $!
 deadline=$((SECONDS + 30))
 pid=""
@@ -157,14 +189,6 @@ done
 [ -n "$pid" ] || fail "the program did not start: $(cat "$work/program.log")"
 track "$pid"
 [ "$(stat -c %U "/proc/$pid")" != root ] || fail "the program runs as root"
-wait_until() { # seconds command...
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.2
-    done
-}
 window_shown() { xdotool search --all --onlyvisible --pid "$pid" --name '^Pellory' >/dev/null 2>&1; }
 wait_until 30 window_shown || fail "no window appeared: $(cat "$work/program.log")"
 window="$(xdotool search --all --onlyvisible --pid "$pid" --name '^Pellory' | head -n1)"
@@ -190,6 +214,20 @@ modules_loaded() {
 wait_until 15 modules_loaded ||
     fail "the modules were not both loaded: $(grep -o '/[^ ]*pellory[^ ]*\.so' "/proc/$pid/maps" | sort -u) $(cat "$work/program.log")"
 echo "hosting on port 123 as player; loaded: $(grep -o '/usr/lib/[^ ]*pellory/[^ ]*\.so' "/proc/$pid/maps" | sort -u | xargs)"
+
+# A partner joins in the program's own network namespace and shares bell.wav. The player has no
+# sounds folder of their own, in the home or the working folder: only the installed one has it.
+installed_bell="$root/usr/share/pellory/sounds/bell.wav"
+[ -f "$installed_bell" ] || fail "the package installed no $installed_bell"
+[ ! -e "$root/home/player/sounds" ] && [ ! -e "$root/home/player/.local/share/Pellory/sounds" ] ||
+    fail "the player has a sounds folder of their own before the test"
+recordings="$build/installed-package"
+mkdir -p "$recordings"
+nsenter --net="/proc/$pid/ns/net" /usr/bin/env PULSE_SERVER="unix:$audio/pulse/native" \
+    timeout 60 "$py" "$here/shared_sound_partner.py" 123 "$installed_bell" "$recordings" \
+    >"$work/partner.out" 2>&1 ||
+    fail "the shared sound (the recording is $recordings/shared-sound.wav): $(cat "$work/partner.out") $(cat "$work/program.log")"
+cat "$work/partner.out"
 kill "$pid"
 wait_until 10 sh -c "! kill -0 $pid 2>/dev/null" || kill -9 "$pid"
 
@@ -211,4 +249,4 @@ done
 in_root dpkg-query -W -f='${Status}' pellory 2>/dev/null | grep -q installed &&
     fail "dpkg still knows pellory: $(in_root dpkg-query -W -f='${Status}' pellory)"
 in_root apt-get autoclean -q >/dev/null 2>&1
-echo "installed, hosted as an ordinary user on port 123 with both modules, man page read, purged clean"
+echo "installed, hosted as an ordinary user on port 123 with both modules, the installed bell heard at the partner's share, man page read, purged clean"

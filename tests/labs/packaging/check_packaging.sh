@@ -36,7 +36,9 @@ sizes=(16 22 24 32 48 64 128 256)
 expected=(games/pellory "${modules[@]}" "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
     share/man/man6/pellory.6.gz "share/icons/hicolor/scalable/apps/$id.svg"
     share/doc/pellory/copyright share/doc/pellory/changelog.gz share/doc/pellory/changelog.Debian.gz
-    share/doc/pellory/README.md share/doc/pellory/pellory.png share/lintian/overrides/pellory)
+    share/doc/pellory/README.md share/doc/pellory/pellory.png share/lintian/overrides/pellory
+    share/pellory/sounds/bell.wav share/pellory/sounds/knock.wav share/pellory/sounds/applause.wav
+    share/pellory/sounds/fanfare.wav)
 for size in "${sizes[@]}"; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
@@ -44,6 +46,11 @@ expected_list="$(printf '%s\n' "${expected[@]}" | sort)"
 installed_list="$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)"
 [ "$installed_list" = "$expected_list" ] ||
     fail "installed files differ from the expected ones:$(diff <(echo "$expected_list") <(echo "$installed_list"))"
+# The shared sounds are waves the program's own reader takes: PCM, mono, 16 bits.
+for sound in "$prefix"/share/pellory/sounds/*.wav; do
+    file -b "$sound" | grep -qF "RIFF (little-endian) data, WAVE audio, Microsoft PCM, 16 bit, mono" ||
+        fail "$sound is no 16-bit mono PCM wave: $(file -b "$sound")"
+done
 
 # The modules the program loads when first needed, each offering one function of ours and
 # nothing else.

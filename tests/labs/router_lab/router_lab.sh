@@ -241,13 +241,14 @@ grep -q "SOAP AddPortMapping NewExternalPort=$port NewInternalClient=192.168.77.
 show_internet_address forwarded
 
 log "the partner in $wan connects to 6.0.0.1:$port and plays"
-empty_history=$(region "$host" empty_history "${history[@]}") || exit 1
+# The history opens with a note that the partner joined; the partner's line comes under it.
+empty_history=$(region "$host" empty_history "${below_note[@]}") || exit 1
 : >"$out/partner.out"
 ip netns exec "$wan" python3 "$here/wan_partner.py" 6.0.0.1 "$port" 6.0.0.2 >"$out/partner.out" 2>&1 &
 partner=$!
 track "$partner"
 wait_until 30 "the partner's chat line" grep -q '^chat sent$' "$out/partner.out"
-wait_until 10 "the partner's line in the host's history" region_changed "$host" "$empty_history" "${history[@]}"
+wait_until 10 "the partner's line in the host's history" region_changed "$host" "$empty_history" "${below_note[@]}"
 shot partner-chat
 click "$host" 150 310
 type_text "$host" "Hi from the lan"

@@ -88,6 +88,8 @@ TEST(VanishedPartner, IsNoticedInTime) {
     EXPECT_TRUE(t.errors.shown.empty());
     EXPECT_TRUE(
         historyHas(t, QStringLiteral("The partner stopped answering; the session has ended.")));
+    // Told once: a partner gone silent is not also a connection that broke.
+    EXPECT_FALSE(historyHas(t, QStringLiteral("The connection to your partner broke.")));
     const QString unsure = QStringLiteral(
         "What you wrote since the partner was last heard from may not have arrived:");
     if (send) {
