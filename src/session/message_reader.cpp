@@ -35,13 +35,17 @@ int MessageReader::waitMilliseconds(const TransportFigures& transport) {
     // srtt alone is far too little with little variation). Two smoothed round trips on top
     // cover the way here, the jitter of the trips, and a partner whose time-out runs longer than
     // ours (its samples hold this end's delayed acknowledgements): over a 40 ms link with 2 %
-    // loss, a lost last segment was seen to come again 400 ms later.
+    // loss, a lost last segment was seen to come again 400 ms later. The partner's round trips
+    // also hold this end's delayed acknowledgements (up to 200 ms on Linux), which this end's
+    // own figures never see: a lost last segment once came again 391 ms after it was first sent,
+    // past this end's own time-out and two round trips.
     const int smoothed = static_cast<int>(transport.smoothedUs / 1000);
     const int variation = static_cast<int>(transport.variationUs / 1000);
     const int retransmission = transport.retransmissionUs > 0
                                    ? static_cast<int>(transport.retransmissionUs / 1000)
                                    : smoothed + std::max(kShortestWaitMs, 4 * variation);
-    return std::clamp(retransmission + 2 * smoothed, kShortestWaitMs, kLongestWaitMs);
+    return std::clamp(retransmission + 2 * smoothed + kDelayedAckMs, kShortestWaitMs,
+                      kLongestWaitMs);
 }
 
 int MessageReader::settleMilliseconds(const TransportFigures& transport, bool lossSeen,

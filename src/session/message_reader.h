@@ -65,6 +65,7 @@ public:
     static constexpr int kShortestWaitMs = 200;
     static constexpr int kLongestWaitMs = 1500;
     static constexpr int kSettleMarginMs = 20;
+    static constexpr int kDelayedAckMs = 200; // the longest a Linux receiver holds its ACK
     static constexpr int kShortestApartMs = 50;
 
 private:
