@@ -6,6 +6,7 @@
 
 #include "platform/net/tcp_listener.h"
 #include "platform/net/tcp_socket.h"
+#include "platform/net/transport_figures.h"
 #include "platform/widgets/modal_result.h"
 #include "session/internet_address.h"
 #include "session/message_reader.h"
@@ -871,7 +872,12 @@ TEST_F(HostilePartner, AWindowBusyBetweenTwoPiecesOfALineShowsItWhole) {
     ASSERT_TRUE(peer);
     TcpSocket* window = t->session().partnerSocket();
     ASSERT_NE(window, nullptr);
-    const std::string first = "F10" + std::string(3000, 'a');
+    // The first piece fills a whole segment, as a piece of a longer write does; a shorter read
+    // would be a write's end.
+    const int peerDescriptor = static_cast<int>(peer->socket()->socketDescriptor());
+    const std::size_t segment = transportFigures(peerDescriptor).sentSegmentSize;
+    ASSERT_GT(segment, 3u);
+    const std::string first = "F10" + std::string(segment - 3, 'a');
     const std::string rest = "F10tail"; // begins like a message of its own
     const TcpSocket::ReadHandler reader = window->onRead;
     bool armed = true;
@@ -894,7 +900,8 @@ TEST_F(HostilePartner, AWindowBusyBetweenTwoPiecesOfALineShowsItWhole) {
     const std::vector<std::string> lines = partnerLines(t);
     ASSERT_EQ(lines.size(), 1u) << lines.back();
     EXPECT_TRUE(lines.front().ends_with(rest)) << lines.front();
-    EXPECT_EQ(std::count(lines.front().begin(), lines.front().end(), 'a'), 3000 + 1);
+    EXPECT_EQ(std::count(lines.front().begin(), lines.front().end(), 'a'),
+              static_cast<std::ptrdiff_t>(segment - 3 + 1));
     window->onRead = reader;
     expectHealthy(*peer);
 }

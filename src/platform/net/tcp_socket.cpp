@@ -492,7 +492,11 @@ void TcpSocket::readable() {
         arrival.taken = std::chrono::steady_clock::now();
         arrival.at = firstArrived ? steadyTime(*firstArrived, arrival.taken) : arrival.taken;
         arrival.transport = transportFigures(descriptor_);
-        const std::uint32_t segment = arrival.transport.receivedSegmentSize;
+        // A full segment is the larger of the largest the partner has sent and the one this end
+        // sends: the first drops to the length of any lone write that came twice in a row (two
+        // 600-byte lines make 600 look full), the second does not.
+        const std::uint32_t segment =
+            std::max(arrival.transport.receivedSegmentSize, arrival.transport.sentSegmentSize);
         const bool shortRead = segment > 0 && arrival.bytes.size() < segment;
         // The read after a cut one is what was left behind the limit, and its length says
         // nothing of the segments. The one after that came on its own again (the rest drained

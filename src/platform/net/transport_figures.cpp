@@ -19,6 +19,7 @@ TransportFigures transportFigures(int descriptor) {
                              info.tcpi_advmss};
     // An older kernel fills less of the struct; what it leaves out stays 0 (no sign).
     const auto has = [&](std::size_t end) { return static_cast<std::size_t>(length) >= end; };
+    figures.sentSegmentSize = info.tcpi_snd_mss;
     if (has(offsetof(tcp_info, tcpi_rcv_ooopack) + sizeof info.tcpi_rcv_ooopack))
         figures.outOfOrder = info.tcpi_rcv_ooopack;
     return figures;

@@ -22,6 +22,9 @@ struct TransportFigures {
     // them, which a retransmission fills), counted since the connection began. Only its growth
     // means anything.
     std::uint32_t outOfOrder = 0;
+    // The segment this end sends the partner, in bytes; 0 where unknown. The path and the
+    // options are the same both ways, so it is also the partner's full segment here.
+    std::uint32_t sentSegmentSize = 0;
 };
 
 // The figures of a connected descriptor; all zero where the transport gives none.
