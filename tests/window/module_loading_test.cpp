@@ -5,6 +5,7 @@
 // tested by sound_test and the sound lab, the routers by the router lab; this test program links
 // neither.
 
+#include "platform/program_modules.h"
 #include "platform/program_style.h"
 #include "platform/sound/deferred_sound_player.h"
 #include "platform/sound/sound_settings.h"
@@ -104,7 +105,7 @@ TEST_F(SoundLoading, LoadsTheEngineWhenASessionStartsAndNotBefore) {
 TEST_F(SoundLoading, WithoutItsEngineIsSilentAndSaysSoOnce) {
     CapturedErrors errors;
     writeMuted(SettingsPlace::inFile(settingsFile()), true);
-    DeferredSoundPlayer player({dir.filePath(QStringLiteral("pellory-sound.so"))},
+    DeferredSoundPlayer player({dir.filePath(moduleFileName("pellory-sound"))},
                                testing::catalogueSoundSetup(settingsFile()));
     EXPECT_TRUE(player.muted()) << "the switch is read from the settings at start";
     player.setMuted(false);
@@ -157,7 +158,7 @@ TEST(ImagePlugins, TheFirstWindowLoadsNone) {
 TEST(RouterLoading, WithoutItsModuleNoRouterAnswersAndItSaysSoOnce) {
     CapturedErrors errors;
     QTemporaryDir dir;
-    router::ModuleRouterFinder finder({dir.filePath(QStringLiteral("pellory-router.so"))});
+    router::ModuleRouterFinder finder({dir.filePath(moduleFileName("pellory-router"))});
     // This computer's address needs no module.
     (void)finder.localAddress();
     EXPECT_FALSE(mapped("libminiupnpc"));
