@@ -15,6 +15,6 @@ add_custom_target(pellory_windows_icon DEPENDS ${PELLORY_WINDOWS_ICON})
 add_dependencies(pellory pellory_windows_icon)
 
 install(TARGETS pellory RUNTIME DESTINATION .)
-install(TARGETS pellory_sound pellory_router_module LIBRARY DESTINATION . RUNTIME DESTINATION .)
+# The modules install beside it by their own rules (PELLORY_MODULE_INSTALL_DIR).
 install(FILES ${PELLORY_WINDOWS_ICON} DESTINATION . RENAME pellory.ico)
 install(FILES LICENSE README.md CHANGELOG.md DESTINATION .)

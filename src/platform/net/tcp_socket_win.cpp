@@ -274,7 +274,35 @@ void TcpSocket::startConnect(std::uint32_t address, std::uint16_t port) {
         // The attempt completes (or fails) when the socket becomes writable.
         writeNotifier_->setEnabled(true);
         answerTimer_->start();
+        probeAttempt(descriptor);
     }
+}
+
+// Some Winsock stacks (wine's) post no FD_CONNECT for a refused attempt: the attempt is also looked
+// at now and then, and ends as the notification would end it.
+void TcpSocket::probeAttempt(int descriptor) {
+    auto* probe = new QTimer(this);
+    probe->setInterval(kProbeMilliseconds);
+    connect(probe, &QTimer::timeout, this, [this, probe, descriptor, generation = generation_] {
+        if (generation != generation_ || state_ != State::Connecting || broken_ ||
+            descriptor_ != descriptor) {
+            probe->deleteLater();
+            return;
+        }
+        pollfd entry = net::pollEntry(descriptor, POLLWRNORM);
+        if (net::waitFor(&entry, 1, 0) <= 0)
+            return;
+        probe->deleteLater();
+        if ((entry.revents & (POLLERR | POLLHUP)) != 0) {
+            int error = 0;
+            if (net::getOption(descriptor, SOL_SOCKET, SO_ERROR, error) != 0 || error == 0)
+                error = WSAECONNREFUSED;
+            connectionAttemptEnded(connectFailure(error, hostName, portName));
+            return;
+        }
+        writable();
+    });
+    probe->start();
 }
 
 void TcpSocket::watch(int descriptor) {
@@ -517,9 +545,15 @@ void TcpSocket::readable() {
         if (count > 0)
             continue;
         const int error = count < 0 ? net::lastError() : 0;
-        if (count == 0)
-            closed = true;
-        else if (error == net::kInterrupted)
+        if (count == 0) {
+            // A stack that reports a reset as the end of the stream (wine's) still shows it as
+            // an error of the socket.
+            pollfd entry = net::pollEntry(descriptor_, POLLRDNORM);
+            if (net::waitFor(&entry, 1, 0) > 0 && (entry.revents & POLLERR) != 0)
+                broken = WSAECONNRESET;
+            else
+                closed = true;
+        } else if (error == net::kInterrupted)
             continue;
         else if (error != net::kWouldBlock)
             broken = error;
