@@ -55,13 +55,13 @@ fi
 
 start=$SECONDS
 echo "--- cross-building the program and its tests into $build"
-PELLORY_WINDOWS_BUILD="$build" timeout 1800 "$windows/build.sh" --tests >"$out/build.log" 2>&1 ||
+PELLORY_WINDOWS_BUILD="$build" timeout 900 "$windows/build.sh" --tests >"$out/build.log" 2>&1 ||
     fail "the Windows build failed: $(tail -n 20 "$out/build.log")"
 echo "built in $((SECONDS - start)) s"
 
 start=$SECONDS
 echo "--- the package (scripts/windows/package.sh)"
-PELLORY_WINDOWS_BUILD="$build" timeout 600 "$windows/package.sh" >"$out/package.log" 2>&1 ||
+PELLORY_WINDOWS_BUILD="$build" timeout 300 "$windows/package.sh" >"$out/package.log" 2>&1 ||
     fail "the package failed: $(tail -n 20 "$out/package.log")"
 echo "packaged in $((SECONDS - start)) s"
 
@@ -69,7 +69,7 @@ echo "packaged in $((SECONDS - start)) s"
 
 start=$SECONDS
 echo "--- the unit and window tests under wine"
-timeout 1200 "$here/wine_session.sh" tests "$build" "$out/tests" >"$out/tests.log" 2>&1
+timeout 600 "$here/wine_session.sh" tests "$build" "$out/tests" >"$out/tests.log" 2>&1
 tests_status=$?
 grep -E 'tests passed|tests failed|\(Failed\)|\(Timeout\)|Not Run' "$out/tests.log"
 echo "tests under wine: $((SECONDS - start)) s"
@@ -102,7 +102,7 @@ for pair in windows-windows windows-linux installer; do
     echo "--- two players: $pair, as $player"
     mkdir -p "$out/$pair"
     chmod 777 "$out/$pair"
-    timeout 600 "${as_player[@]}" env HOME="$(getent passwd "$player" | cut -d: -f6)" \
+    timeout 300 "${as_player[@]}" env HOME="$(getent passwd "$player" | cut -d: -f6)" \
         "$here/wine_session.sh" "$pair" "$play" "$out/$pair" >"$out/$pair.log" 2>&1
     status=$?
     grep -E '^(---|PASS|FAIL|NOTE)' "$out/$pair.log"

@@ -83,7 +83,7 @@ trap 'cleanup_wine; cleanup; rm -rf "$launcher"' EXIT
 if [ "$mode" = tests ]; then
     # ctest runs each test program through wine (the build's emulator).
     # Judged by what ran: the tests listed as disabled are told, not counted.
-    timeout 1000 ctest --test-dir "$place" --output-on-failure --parallel 2 \
+    timeout 500 ctest --test-dir "$place" --output-on-failure --parallel 2 \
         --output-junit "$out/junit.xml" | tee "$out/ctest.log"
     grep -q ' 0 tests failed out of' "$out/ctest.log"
     exit $?
