@@ -38,6 +38,9 @@ test_packages=(
     # The Debian package: Debian's own judge and hardening check, a fresh Debian root to install
     # it into, and the capability tools its postinst and the test use.
     lintian devscripts mmdebstrap libcap2-bin binutils
+    # The Windows lab: the cross compiler, wine (with GStreamer's base plugins for its audio
+    # resampler) and NSIS for the installer; the Windows Qt itself is scripts/windows/build-qt.sh's.
+    g++-mingw-w64-x86-64-posix wine wine64 fonts-wine gstreamer1.0-plugins-base nsis unzip
 )
 
 packages=("${run_packages[@]}")

@@ -2,6 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck disable=SC2317 # the steps are functions called through step()
 # Sets up what is missing, then runs every check, in order:
+#   0. the Qt for Windows, built once per machine into its cache (scripts/windows/build-qt.sh;
+#      about 24 minutes on 2 cores when the cache is cold), which the Windows lab of the suite
+#      (tests/labs/windows, under wine) needs: without it that lab skips;
 #   1. the program and the whole test suite, built into build/;
 #   2. the same with AddressSanitizer and UndefinedBehaviorSanitizer, built into build-asan/;
 #   3. the receive fuzzer for PELLORY_FUZZ_SECONDS (60 unless told), built into build-fuzz/.
@@ -54,6 +57,8 @@ format_check() {
 
 mkdir -p "$logs"
 step setup "$here/scripts/setup.sh"
+# Bounded: a cold build takes about 24 minutes on 2 cores.
+step windows-qt timeout 3600 "$here/scripts/windows/build-qt.sh"
 step format format_check
 step tests run_ctest "$here/build"
 step sanitized-build sanitized_build

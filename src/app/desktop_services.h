@@ -29,7 +29,7 @@ struct DesktopServices {
     DeferredSoundPlayer sound{DeferredSoundPlayer::programModulePaths(), programSoundSetup()};
     StdRandomSource random;
     EntropySeedSource seeds;
-    PosixNameService names;
+    SystemNameService names;
     DesktopUrlOpener urls;
 
     Services services(std::uint16_t port) {

@@ -16,11 +16,39 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <iostream>
+
+#ifdef _WIN32
+#include <QPointer>
+
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace {
+
+#ifdef _WIN32
+// Ctrl+C and Ctrl+Break in the console the program was started from end it as File > Exit
+// does, so the router's mapping goes with it. The system calls the handler on a thread of its
+// own.
+QPointer<pellory::MainWindow> endingWindow;
+
+BOOL WINAPI onConsoleEnding(DWORD kind) {
+    if (kind != CTRL_C_EVENT && kind != CTRL_BREAK_EVENT)
+        return FALSE;
+    if (QPointer<pellory::MainWindow> window = endingWindow)
+        QMetaObject::invokeMethod(
+            window,
+            [window] {
+                if (window)
+                    window->quit();
+            },
+            Qt::QueuedConnection);
+    return TRUE;
+}
+#else
 
 // SIGTERM, SIGINT and SIGHUP reach the event loop through this pipe and end the program as
 // File > Exit does, so the router's mapping goes with it.
@@ -44,13 +72,16 @@ bool catchEndingSignals() {
         sigaction(number, &action, nullptr);
     return true;
 }
+#endif
 
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace pellory;
+#ifndef _WIN32
     // A reader that went away makes a write to standard output or error fail, not the program.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     std::vector<std::string> args(argv + 1, argv + argc);
     // A --port for this run wins over the port the players chose last time.
     const auto parsed = parseCommandLine(args, PortSetting().port());
@@ -76,6 +107,10 @@ int main(int argc, char** argv) {
 
         DesktopServices desktop;
         MainWindow window(desktop.services(port));
+#ifdef _WIN32
+        endingWindow = &window;
+        SetConsoleCtrlHandler(onConsoleEnding, TRUE);
+#else
         std::unique_ptr<QSocketNotifier> ending;
         if (catchEndingSignals()) {
             ending = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
@@ -86,6 +121,7 @@ int main(int argc, char** argv) {
                 window.quit();
             });
         }
+#endif
         window.show();
         QApplication::exec();
     } catch (const std::exception& error) {

@@ -23,6 +23,20 @@ public:
     virtual std::vector<std::string> interfaceAddresses() = 0;
 };
 
+#ifdef _WIN32
+// gethostname and getaddrinfo of Winsock, GetAdaptersAddresses.
+class WindowsNameService final : public NameService {
+public:
+    std::optional<std::string> hostName() override;
+    int lastError() override;
+    std::optional<std::vector<std::string>> lookUp(const std::string& name) override;
+    std::vector<std::string> interfaceAddresses() override;
+
+private:
+    int lastError_ = 0;
+};
+using SystemNameService = WindowsNameService;
+#else
 // gethostname, getaddrinfo and getifaddrs.
 class PosixNameService final : public NameService {
 public:
@@ -34,5 +48,7 @@ public:
 private:
     int lastError_ = 0;
 };
+using SystemNameService = PosixNameService;
+#endif
 
 } // namespace pellory

@@ -7,10 +7,22 @@
 
 namespace pellory {
 
+QString moduleFileName(const char* base) {
+#ifdef _WIN32
+    return QString::fromLatin1(base) + QStringLiteral(".dll");
+#else
+    return QString::fromLatin1(base) + QStringLiteral(".so");
+#endif
+}
+
 QStringList programModulePaths(const QString& fileName) {
     const QDir here(QCoreApplication::applicationDirPath());
+#ifdef _WIN32
+    return {here.filePath(fileName)};
+#else
     return {QDir::cleanPath(here.filePath(QStringLiteral(PELLORY_MODULE_DIR) + u'/' + fileName)),
             here.filePath(fileName)};
+#endif
 }
 
 void* moduleFunction(const QStringList& paths, const char* symbol, QString* why) {

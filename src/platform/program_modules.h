@@ -10,8 +10,13 @@
 
 namespace pellory {
 
-// Where the module `fileName` ("pellory-sound.so") of this program is: where the install rules
-// put it, relative to the program, then beside the program.
+// The file name of the module `base` ("pellory-sound"): pellory-sound.so, or pellory-sound.dll on
+// Windows.
+QString moduleFileName(const char* base);
+
+// Where the module `fileName` of this program is: where the install rules put it, relative to the
+// program, then beside the program. On Windows only beside the program, where the installer puts
+// it with the libraries it needs.
 QStringList programModulePaths(const QString& fileName);
 
 // The function `symbol` from the first of `paths` that loads and has it; nullptr, with `why`

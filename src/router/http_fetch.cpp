@@ -3,16 +3,10 @@
 
 #include "router/router_text.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "platform/net/socket_calls.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 
 namespace pellory::router {
@@ -43,11 +37,11 @@ bool await(int fd, short events, Clock::time_point deadline) {
         const int ms = msLeft(deadline);
         if (ms == 0)
             return false;
-        pollfd p{fd, events, 0};
-        const int ready = poll(&p, 1, ms);
+        pollfd p = net::pollEntry(fd, events);
+        const int ready = net::waitFor(&p, 1, ms);
         if (ready > 0)
             return true;
-        if (ready < 0 && errno != EINTR)
+        if (ready < 0 && net::lastError() != net::kInterrupted)
             return false;
     }
 }
@@ -159,7 +153,7 @@ public:
     explicit Fd(int fd) : fd_(fd) {}
     ~Fd() {
         if (fd_ >= 0)
-            close(fd_);
+            net::closeSocket(fd_);
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -203,7 +197,7 @@ std::optional<HttpUrl> parseHttpUrl(std::string_view url) {
 HttpResult httpFetch(const HttpUrl& url, const HttpRequest& request, std::size_t maxBodyBytes,
                      Clock::time_point deadline) {
     HttpResult result;
-    Fd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    Fd fd(net::openSocket(SOCK_STREAM, true));
     if (fd.get() < 0)
         return result;
     sockaddr_in to{};
@@ -212,15 +206,14 @@ HttpResult httpFetch(const HttpUrl& url, const HttpRequest& request, std::size_t
     if (inet_pton(AF_INET, url.host.c_str(), &to.sin_addr) != 1)
         return result;
     if (connect(fd.get(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        if (errno != EINPROGRESS)
+        if (net::lastError() != net::kInProgress)
             return result;
         if (!await(fd.get(), POLLOUT, deadline)) {
             result.outcome = HttpResult::Outcome::TimedOut;
             return result;
         }
         int error = 0;
-        socklen_t size = sizeof error;
-        if (getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+        if (net::getOption(fd.get(), SOL_SOCKET, SO_ERROR, error) != 0 || error != 0)
             return result;
     }
 
@@ -230,12 +223,12 @@ HttpResult httpFetch(const HttpUrl& url, const HttpRequest& request, std::size_t
         out += "Content-Length: " + std::to_string(request.body.size()) + "\r\n";
     out += "\r\n" + request.body;
     for (std::size_t sent = 0; sent < out.size();) {
-        const ssize_t n = send(fd.get(), out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+        const long n = net::sendBytes(fd.get(), out.data() + sent, out.size() - sent);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
+        if (n < 0 && !net::retryable(net::lastError()))
             return result;
         if (!await(fd.get(), POLLOUT, deadline)) {
             result.outcome = HttpResult::Outcome::TimedOut;
@@ -252,9 +245,9 @@ HttpResult httpFetch(const HttpUrl& url, const HttpRequest& request, std::size_t
             return result;
         }
         const std::size_t room = std::min(sizeof buffer, cap + 1 - data.size());
-        const ssize_t n = recv(fd.get(), buffer, room, 0);
+        const long n = net::receiveBytes(fd.get(), buffer, room);
         if (n < 0) {
-            if (errno == EAGAIN || errno == EINTR)
+            if (net::retryable(net::lastError()))
                 continue;
             return result;
         }

@@ -1,14 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "router/natpmp_client.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "platform/net/socket_calls.h"
 
 #include <array>
-#include <cerrno>
 #include <functional>
 #include <vector>
 
@@ -40,10 +35,10 @@ void put32(std::uint8_t* p, std::uint32_t v) {
 
 class Socket {
 public:
-    Socket() : fd_(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
+    Socket() : fd_(net::openSocket(SOCK_DGRAM, false)) {}
     ~Socket() {
         if (fd_ >= 0)
-            close(fd_);
+            net::closeSocket(fd_);
     }
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
@@ -73,7 +68,7 @@ bool exchange(const std::string& gateway, std::uint16_t port,
     auto wait = std::chrono::milliseconds(NatpmpClient::kFirstWait);
     while (Clock::now() < deadline) {
         // A refused earlier send shows as an error on this one; the next turn tries again.
-        send(s.fd(), request.data(), request.size(), MSG_NOSIGNAL);
+        net::sendBytes(s.fd(), request.data(), request.size());
         const auto resendAt = std::min(deadline, Clock::now() + wait);
         wait *= 2;
         for (;;) {
@@ -81,16 +76,17 @@ bool exchange(const std::string& gateway, std::uint16_t port,
                 std::chrono::duration_cast<std::chrono::milliseconds>(resendAt - Clock::now());
             if (left.count() <= 0)
                 break;
-            pollfd readable{s.fd(), POLLIN, 0};
-            const int ready = poll(&readable, 1, static_cast<int>(left.count()) + 1);
-            if (ready < 0 && errno != EINTR)
+            pollfd readable = net::pollEntry(s.fd(), POLLIN);
+            const int ready = net::waitFor(&readable, 1, static_cast<int>(left.count()) + 1);
+            if (ready < 0 && net::lastError() != net::kInterrupted)
                 return false;
             if (ready <= 0)
                 continue;
             std::array<std::uint8_t, 64> reply{};
-            const ssize_t n = recv(s.fd(), reply.data(), reply.size(), MSG_DONTWAIT);
+            const long n = net::receiveBytes(s.fd(), reply.data(), reply.size());
             if (n < 0) {
-                if (errno == ECONNREFUSED) // nobody listens there: wait for the next send
+                // Nobody listens there: wait for the next send.
+                if (net::lastError() == net::kPortUnreachable)
                     break;
                 continue;
             }

@@ -4,8 +4,12 @@
 #include "router/reserved_address.h"
 #include "router/router_text.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -67,7 +71,9 @@ void enroll(const std::shared_ptr<PortForwarder::Shared>& s) {
     static std::once_flag hooked;
     std::call_once(hooked, [] {
         std::atexit(finishAllAtExit);
+#ifndef _WIN32 // the Windows C runtime the program links has no quick_exit
         std::at_quick_exit(finishAllAtExit);
+#endif
     });
     std::lock_guard lock(registryMutex);
     registry.erase(std::remove_if(registry.begin(), registry.end(),
@@ -165,11 +171,33 @@ std::optional<std::unique_ptr<Router>> Worker::search() {
     return std::move(slot->router);
 }
 
+#ifdef _WIN32
+long long processId() {
+    return static_cast<long long>(GetCurrentProcessId());
+}
+
 bool processRunning(long long pid) {
-    if (pid <= 0 || pid == static_cast<long long>(getpid()))
+    if (pid <= 0 || pid == processId())
+        return pid > 0;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr)
+        return GetLastError() == ERROR_ACCESS_DENIED; // someone else's program
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+}
+#else
+long long processId() {
+    return static_cast<long long>(getpid());
+}
+
+bool processRunning(long long pid) {
+    if (pid <= 0 || pid == processId())
         return pid > 0;
     return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
+#endif
 
 void Worker::removeStale() {
     if (!s_->record)
@@ -195,8 +223,7 @@ void Worker::removeStale() {
 
 void Worker::remember() {
     if (s_->record)
-        s_->record->remember(
-            {state_.method, mapped_, state_.localAddress, static_cast<long long>(getpid())});
+        s_->record->remember({state_.method, mapped_, state_.localAddress, processId()});
 }
 
 void Worker::forget() {

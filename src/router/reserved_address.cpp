@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "router/reserved_address.h"
 
-#include <arpa/inet.h>
+#include "platform/net/socket_calls.h"
 
 #include <array>
 #include <cstdint>

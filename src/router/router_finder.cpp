@@ -12,7 +12,7 @@ ModuleRouterFinder::ModuleRouterFinder(QStringList modulePaths)
     : modulePaths_(std::move(modulePaths)) {}
 
 QStringList ModuleRouterFinder::programModulePaths() {
-    return pellory::programModulePaths(QStringLiteral("pellory-router.so"));
+    return pellory::programModulePaths(pellory::moduleFileName("pellory-router"));
 }
 
 std::unique_ptr<Router> ModuleRouterFinder::find() {

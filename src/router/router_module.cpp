@@ -3,8 +3,13 @@
 
 #include "router/system_routers.h"
 
-extern "C" __attribute__((visibility("default"))) pellory::router::Router*
-pellory_find_router(int budgetMs) {
+#ifdef _WIN32
+#define PELLORY_MODULE_EXPORT __declspec(dllexport)
+#else
+#define PELLORY_MODULE_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" PELLORY_MODULE_EXPORT pellory::router::Router* pellory_find_router(int budgetMs) {
     using namespace pellory::router;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(budgetMs);

@@ -3,15 +3,10 @@
 
 #include "router/http_fetch.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "platform/net/socket_calls.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 
 namespace pellory::router {
 
@@ -53,11 +48,15 @@ std::string location(std::string_view answer) {
 } // namespace
 
 std::vector<std::string> searchDevices(const SsdpSearch& search, Clock::time_point deadline) {
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int fd = net::openSocket(SOCK_DGRAM, false);
     if (fd < 0)
         return {};
+#ifdef _WIN32
+    const DWORD ttl = 2; // Winsock takes the time to live as a DWORD
+#else
     const unsigned char ttl = 2;
-    setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);
+#endif
+    net::setOption(fd, IPPROTO_IP, IP_MULTICAST_TTL, ttl);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(search.port);
@@ -66,8 +65,8 @@ std::vector<std::string> searchDevices(const SsdpSearch& search, Clock::time_poi
         const std::string request = std::string("M-SEARCH * HTTP/1.1\r\nHOST: ") + search.target +
                                     ":" + std::to_string(search.port) +
                                     "\r\nMAN: \"ssdp:discover\"\r\nMX: 2\r\nST: " + st + "\r\n\r\n";
-        sendto(fd, request.data(), request.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to),
-               sizeof to);
+        net::sendBytesTo(fd, request.data(), request.size(), reinterpret_cast<sockaddr*>(&to),
+                         sizeof to);
     }
 
     std::vector<std::string> preferred, others;
@@ -81,14 +80,14 @@ std::vector<std::string> searchDevices(const SsdpSearch& search, Clock::time_poi
             std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
         if (left <= 0)
             break;
-        pollfd readable{fd, POLLIN, 0};
-        const int ready = poll(&readable, 1, static_cast<int>(left));
-        if (ready < 0 && errno != EINTR)
+        pollfd readable = net::pollEntry(fd, POLLIN);
+        const int ready = net::waitFor(&readable, 1, static_cast<int>(left));
+        if (ready < 0 && net::lastError() != net::kInterrupted)
             break;
         if (ready <= 0)
             continue;
         char buffer[2048];
-        const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        const long n = net::receiveBytes(fd, buffer, sizeof buffer);
         if (n <= 0)
             continue;
         const std::string url = location(std::string_view(buffer, static_cast<std::size_t>(n)));
@@ -100,7 +99,7 @@ std::vector<std::string> searchDevices(const SsdpSearch& search, Clock::time_poi
         else if (others.size() < search.maxDevices)
             others.push_back(url);
     }
-    close(fd);
+    net::closeSocket(fd);
     for (std::string& url : others) {
         if (preferred.size() >= search.maxDevices)
             break;

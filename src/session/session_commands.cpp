@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/session_commands.h"
 
+#include "platform/net/socket_calls.h"
 #include "platform/net/socket_failures.h"
 #include "platform/text.h"
 #include "platform/widgets/modal_result.h"
@@ -16,10 +17,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace pellory::commands {
 
 namespace {
@@ -34,19 +31,21 @@ void usePort(Session& session, PortSetting& remembered, std::uint16_t chosen) {
 }
 
 bool bindable(std::uint16_t port) {
-    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int descriptor = net::openSocket(SOCK_STREAM, false);
     if (descriptor < 0)
         return false;
+#ifndef _WIN32
     // As the listener binds: a port whose last connection is still closing counts as free.
     const int on = 1;
     setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+#endif
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(port);
     const bool bound =
         ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(descriptor);
+    net::closeSocket(descriptor);
     return bound;
 }
 

@@ -12,15 +12,27 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#ifndef _WIN32
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <memory>
 
 namespace pellory::testing {
 
+#ifdef _WIN32
+// Under wine, Windows' sound goes to the server the lab that runs the tests started (a null sink
+// whose monitor it records): there is nothing to start here.
+class PulseServer {
+public:
+    bool start(QString*) { return true; }
+    QString serverAddress() const { return qEnvironmentVariable("PULSE_SERVER"); }
+    QString log() const { return {}; }
+};
+#else
 class PulseServer {
 public:
     // Starts the server and waits until it answers; `error` says why not, on failure.
@@ -122,5 +134,6 @@ private:
     QProcess server_;
     QProcess recorder_;
 };
+#endif
 
 } // namespace pellory::testing

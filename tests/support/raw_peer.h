@@ -8,8 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <poll.h>
-#include <sys/socket.h>
+#include "platform/net/socket_calls.h"
 
 #include <atomic>
 #include <cerrno>
@@ -67,13 +66,12 @@ public:
             [this, fd = static_cast<int>(socket_->socketDescriptor()), bytes = std::move(bytes)] {
                 std::size_t sent = 0;
                 while (sent < bytes.size()) {
-                    const ssize_t n =
-                        ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                    const long n = net::sendBytes(fd, bytes.data() + sent, bytes.size() - sent);
                     if (n > 0) {
                         sent += static_cast<std::size_t>(n);
-                    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-                        pollfd writable{fd, POLLOUT, 0};
-                        ::poll(&writable, 1, 1000);
+                    } else if (n < 0 && net::retryable(net::lastError())) {
+                        pollfd writable = net::pollEntry(fd, POLLOUT);
+                        net::waitFor(&writable, 1, 1000);
                     } else {
                         break;
                     }
@@ -114,8 +112,8 @@ public:
     // stack answers the close with RST.
     void reset() {
         const linger immediate{1, 0};
-        ::setsockopt(static_cast<int>(socket_->socketDescriptor()), SOL_SOCKET, SO_LINGER,
-                     &immediate, sizeof immediate);
+        net::setOption(static_cast<int>(socket_->socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                       immediate);
         socket_->abort();
     }
     QTcpSocket* socket() const { return socket_; }

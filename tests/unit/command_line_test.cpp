@@ -7,9 +7,11 @@
 
 #include <csignal>
 #include <cstdlib>
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace pellory {
 namespace {
@@ -119,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Args, CommandLineEscapes,
                                            EscapeCase{{"--port", "9\x7f"}, "'9\\x7f'"},
                                            EscapeCase{{"--bo\ngus"}, "bo\\ngus"}));
 
+#ifndef _WIN32 // Windows has no SIGPIPE: there such a write only fails
 // The program itself with standard output or error a pipe whose reader is gone: the write fails
 // and the program ends as it would have, instead of dying of SIGPIPE.
 struct ClosedPipeCase {
@@ -171,6 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosedPipeCase{"VersionToClosedStdout", {"--version"}, STDOUT_FILENO, 0},
                       ClosedPipeCase{"ErrorToClosedStderr", {"--bogus"}, STDERR_FILENO, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 } // namespace
 } // namespace pellory

@@ -111,8 +111,8 @@ namespace pellory {
 namespace {
 
 // The real name services on this machine: whatever its network, they answer in dotted IPv4.
-TEST(PosixNames, AnswerWithDottedIpv4Addresses) {
-    PosixNameService names;
+TEST(SystemNames, AnswerWithDottedIpv4Addresses) {
+    SystemNameService names;
     const std::optional<std::string> name = names.hostName();
     ASSERT_TRUE(name);
     EXPECT_FALSE(name->empty());

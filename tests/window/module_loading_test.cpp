@@ -5,6 +5,7 @@
 // tested by sound_test and the sound lab, the routers by the router lab; this test program links
 // neither.
 
+#include "platform/program_modules.h"
 #include "platform/program_style.h"
 #include "platform/sound/deferred_sound_player.h"
 #include "platform/sound/sound_settings.h"
@@ -26,17 +27,54 @@
 
 #include <algorithm>
 #include <iostream>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <psapi.h>
+#endif
 #include <sstream>
 
 namespace pellory {
 namespace {
 
+#ifdef _WIN32
+// Windows names its libraries without "lib": libQt6Multimedia is Qt6Multimedia.dll.
+bool mapped(const char* library) {
+    QByteArray name(library);
+    if (name.startsWith("lib"))
+        name.remove(0, 3);
+    std::vector<HMODULE> modules(1024);
+    DWORD needed = 0;
+    if (!K32EnumProcessModules(GetCurrentProcess(), modules.data(),
+                               static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &needed))
+        return false;
+    modules.resize(std::min<std::size_t>(modules.size(), needed / sizeof(HMODULE)));
+    for (HMODULE module : modules) {
+        char path[MAX_PATH] = {};
+        if (GetModuleFileNameA(module, path, MAX_PATH) > 0 &&
+            QByteArray(path).toLower().contains(name.toLower()))
+            return true;
+    }
+    return false;
+}
+#else
 bool mapped(const char* library) {
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly))
         return false;
     return maps.readAll().contains(library);
 }
+#endif
+
+// What comes into the process only with the router module: miniupnpc, which on Windows is built
+// into the module itself.
+#ifdef _WIN32
+constexpr const char* kRouterLibrary = "pellory-router";
+#else
+constexpr const char* kRouterLibrary = "libminiupnpc";
+#endif
 
 // What the player writes on standard error while it lives in a test.
 class CapturedErrors {
@@ -96,15 +134,21 @@ TEST_F(SoundLoading, LoadsTheEngineWhenASessionStartsAndNotBefore) {
         player.playEmbedded(1064); // no output: silent
     }
     EXPECT_FALSE(readMuted(SettingsPlace::inFile(settingsFile())));
+#ifdef _WIN32
+    // Windows keeps its sound devices whatever the test's environment says: nothing about
+    // loading the engine, whether or not the engine found an output.
+    EXPECT_EQ(errors.text().find("could not be loaded"), std::string::npos) << errors.text();
+#else
     // Without a server: one line, from the engine, and none about loading it.
     EXPECT_EQ(errors.lines(), 1) << errors.text();
     EXPECT_NE(errors.text().find("no audio output found"), std::string::npos) << errors.text();
+#endif
 }
 
 TEST_F(SoundLoading, WithoutItsEngineIsSilentAndSaysSoOnce) {
     CapturedErrors errors;
     writeMuted(SettingsPlace::inFile(settingsFile()), true);
-    DeferredSoundPlayer player({dir.filePath(QStringLiteral("pellory-sound.so"))},
+    DeferredSoundPlayer player({dir.filePath(moduleFileName("pellory-sound"))},
                                testing::catalogueSoundSetup(settingsFile()));
     EXPECT_TRUE(player.muted()) << "the switch is read from the settings at start";
     player.setMuted(false);
@@ -157,14 +201,14 @@ TEST(ImagePlugins, TheFirstWindowLoadsNone) {
 TEST(RouterLoading, WithoutItsModuleNoRouterAnswersAndItSaysSoOnce) {
     CapturedErrors errors;
     QTemporaryDir dir;
-    router::ModuleRouterFinder finder({dir.filePath(QStringLiteral("pellory-router.so"))});
+    router::ModuleRouterFinder finder({dir.filePath(moduleFileName("pellory-router"))});
     // This computer's address needs no module.
     (void)finder.localAddress();
-    EXPECT_FALSE(mapped("libminiupnpc"));
+    EXPECT_FALSE(mapped(kRouterLibrary));
     EXPECT_EQ(errors.lines(), 0);
     EXPECT_EQ(finder.find(), nullptr);
     EXPECT_EQ(finder.find(), nullptr);
-    EXPECT_FALSE(mapped("libminiupnpc"));
+    EXPECT_FALSE(mapped(kRouterLibrary));
     EXPECT_EQ(errors.lines(), 1) << errors.text();
     EXPECT_NE(errors.text().find("router module could not be loaded"), std::string::npos)
         << errors.text();
@@ -174,6 +218,13 @@ TEST(RouterLoading, WithoutItsModuleNoRouterAnswersAndItSaysSoOnce) {
 TEST(ModuleLoading, TheProgramFindsItsModulesBesideItInTheBuildTree) {
     for (const QStringList& paths : {DeferredSoundPlayer::programModulePaths(),
                                      router::ModuleRouterFinder::programModulePaths()}) {
+#ifdef _WIN32
+        // Only beside the program, where the installer puts it.
+        ASSERT_EQ(paths.size(), 1);
+        EXPECT_TRUE(QFile::exists(paths[0]));
+        EXPECT_EQ(QFileInfo(paths[0]).dir(), QDir(qEnvironmentVariable("PELLORY_BUILD_DIR")));
+        continue;
+#endif
         ASSERT_EQ(paths.size(), 2);
         SCOPED_TRACE(paths.join(u' ').toStdString());
         // First where the install rules put it, which is not in the build tree.

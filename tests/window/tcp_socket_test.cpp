@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
+#include "platform/net/socket_calls.h"
 
 #include <chrono>
 #include <functional>
@@ -56,12 +56,20 @@ std::string allByteValues() {
     return bytes;
 }
 
+#ifdef _WIN32
+// Wine's ntdll names itself; Windows' does not.
+bool runsUnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+#endif
+
 // Makes the next close of a plain Qt socket a reset instead of an orderly close.
 void resetOnClose(QTcpSocket& socket) {
-    linger option{1, 0};
-    ASSERT_EQ(::setsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER,
-                           &option, sizeof option),
-              0);
+    const linger option{1, 0};
+    ASSERT_EQ(
+        net::setOption(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, option),
+        0);
 }
 
 // What the handlers of one socket (and the connections it accepts) saw.
@@ -215,8 +223,16 @@ TEST_F(TcpSocketTest, AShortMessageArrivesInOneRead) {
     // Shorter than the read limit, with the transport's figures of the connection.
     const Arrival& arrival = hostEvents.arrivals.front();
     EXPECT_FALSE(arrival.cut);
+#ifdef _WIN32
+    // Windows tells no retransmission time-out; wine implements none of the figures.
+    if (!runsUnderWine()) {
+        EXPECT_GT(arrival.transport.receivedSegmentSize, 0u);
+        EXPECT_GT(arrival.transport.smoothedUs, 0u);
+    }
+#else
     EXPECT_GT(arrival.transport.receivedSegmentSize, 0u);
     EXPECT_GT(arrival.transport.retransmissionUs, 0u);
+#endif
 }
 
 // A read taken late (the window was busy) says when its bytes arrived, not when it was taken:

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/net/host_lookup.h"
 
-#include <netdb.h>
-#include <sys/socket.h>
+#include "platform/net/socket_calls.h"
 
-#include <arpa/inet.h>
+#ifndef _WIN32
+#include <netdb.h>
+#endif
 
 #include <cctype>
 #include <cerrno>
@@ -13,6 +14,7 @@ namespace pellory {
 
 std::optional<std::vector<in_addr>> lookUpIPv4(const std::string& name, const HostLookup& how,
                                                int& error) {
+    net::startNetwork();
     addrinfo hints{};
     hints.ai_family = how.family;
     hints.ai_socktype = how.socketType;
@@ -24,7 +26,11 @@ std::optional<std::vector<in_addr>> lookUpIPv4(const std::string& name, const Ho
         status = getaddrinfo(name.c_str(), nullptr, &hints, &found);
     }
     if (status != 0) {
+#ifdef _WIN32
+        error = status;
+#else
         error = status == EAI_SYSTEM ? errno : status;
+#endif
         return std::nullopt;
     }
     std::vector<in_addr> addresses;
@@ -49,6 +55,7 @@ std::optional<std::uint16_t> portNumber(const std::string& text) {
         }
         return static_cast<std::uint16_t>(value);
     }
+    net::startNetwork();
     if (const servent* service = getservbyname(text.c_str(), "tcp"))
         return ntohs(static_cast<std::uint16_t>(service->s_port));
     return std::nullopt;

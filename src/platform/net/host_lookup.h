@@ -3,7 +3,11 @@
 
 // The one place a host name becomes IPv4 addresses (getaddrinfo).
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <netinet/in.h>
+#endif
 
 #include <cstdint>
 #include <optional>

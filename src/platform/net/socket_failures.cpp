@@ -39,6 +39,7 @@ PlatformError bindFailure(BindTrouble trouble, std::uint16_t port) {
                                                               "Instead, " + anotherPort(port));
 }
 
+#ifndef _WIN32 // Winsock's codes have their own texts (socket_failures_win.cpp)
 PlatformError connectFailure(int error, const Text& host, const Text& port) {
     switch (error) {
     case ECONNREFUSED:
@@ -69,6 +70,7 @@ PlatformError connectFailure(int error, const Text& host, const Text& port) {
                          "Connecting to " + host + " at port " + port +
                              " failed: " + std::strerror(error) + ".");
 }
+#endif
 
 PlatformError noAnswerFailure(const Text& host, const Text& port, int seconds) {
     const std::string within = seconds > 0 ? " within " + std::to_string(seconds) + " seconds" : "";

@@ -105,6 +105,10 @@ private:
     void startConnect(std::uint32_t address, std::uint16_t port);
     void adopt(int descriptor);
     void watch(int descriptor);
+#ifdef _WIN32
+    static constexpr int kProbeMilliseconds = 50;
+    void probeAttempt(int descriptor);
+#endif
     void connectionAttemptEnded(const PlatformError& failure);
     void reportAttemptFailure(const PlatformError& failure);
     void reportBroken(std::uint64_t generation);

@@ -19,7 +19,7 @@ DeferredSoundPlayer::DeferredSoundPlayer(QStringList modulePaths, SoundSetup set
 DeferredSoundPlayer::~DeferredSoundPlayer() = default;
 
 QStringList DeferredSoundPlayer::programModulePaths() {
-    return pellory::programModulePaths(QStringLiteral("pellory-sound.so"));
+    return pellory::programModulePaths(pellory::moduleFileName("pellory-sound"));
 }
 
 SoundEngine* DeferredSoundPlayer::engine() {

@@ -5,7 +5,8 @@
 // window's outer size) is known only once the window has been framed, which happens after the
 // window is shown and raises no Qt event of its own: under X11 the window manager's frame comes
 // with a configure or property event of the window (_NET_FRAME_EXTENTS); under Wayland the
-// frame Qt draws itself is sized when the window is first exposed.
+// frame Qt draws itself is sized when the window is first exposed; on Windows the system's frame
+// changes with the window's position messages.
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
