@@ -883,7 +883,8 @@ TEST_P(Crossing, ASecondFlipBeforeTheFirstGoodRecordsTheSecondCardTwice) {
 
     // The partner shows both and confirms both; the flipper has still shown nothing.
     ASSERT_TRUE(toPartner.waitForReceived("GOODGOOD"));
-    EXPECT_EQ(heard(partner, kCardSoundHeard), 2);
+    // Each card sounds once it is painted, which may come after its answer.
+    EXPECT_TRUE(waitFor([&] { return heard(partner, kCardSoundHeard) == 2; }));
     EXPECT_EQ(heard(flipper, kCardSoundHeard), 0);
     EXPECT_EQ(storedCards(flipper), 0);
 
