@@ -154,7 +154,20 @@ void WindowTable::whenOnScreen(CardElement element, std::function<void()> then) 
         then();
         return;
     }
-    picture->afterNextPaint(std::move(then), kLatestMs);
+    // A flood of cards before one paint keeps one call waiting, not one per card.
+    OnScreen& waiting = onScreen_[indexOf(element)];
+    waiting.then = std::move(then);
+    if (waiting.owed++ > 0)
+        return;
+    picture->afterNextPaint(
+        [this, element] {
+            OnScreen& due = onScreen_[indexOf(element)];
+            const int owed = std::exchange(due.owed, 0);
+            const std::function<void()> then = std::move(due.then);
+            for (int i = 0; i < owed; ++i)
+                then();
+        },
+        kLatestMs);
 }
 
 void WindowTable::bringUpCards() {

@@ -60,6 +60,12 @@ private:
     // The six die faces, each found by number on its first roll and kept: a roll then formats
     // no cache key and looks nothing up.
     std::array<QPixmap, 6> dieFaces_;
+    // What waits for an element's next paint: the latest call, and how often it was asked.
+    struct OnScreen {
+        int owed = 0;
+        std::function<void()> then;
+    };
+    std::array<OnScreen, kCardElementCount> onScreen_;
     TableModes modes_;
 };
 
