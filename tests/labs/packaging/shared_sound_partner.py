@@ -104,9 +104,14 @@ def main():
     def span(x):
         above = np.nonzero(np.abs(x) > 0.02 * np.max(np.abs(x)))[0]
         return (above[-1] - above[0]) / RATE
-    heard_for, ref_for = span(a), span(ref)
+    # From the bell's own start (the matched piece begins 0.2 s into the file): a chime that was
+    # still ending when the recording began is not the bell's length. A shared sound starts
+    # only once the program's sounds have ended, so nothing of it follows the bell's start.
+    onset = max(0, best - int(0.25 * RATE))
+    heard_for, ref_for = span(a[onset:]), span(ref)
     peak = int(np.max(np.abs(a)))
-    print(f"heard: starts {loud[0] / RATE:.3f} s into the recording, lasts {heard_for:.2f} s "
+    print(f"heard: sound from {loud[0] / RATE:.3f} s into the recording, the bell from "
+          f"{onset / RATE:.3f} s, lasting {heard_for:.2f} s "
           f"(the file {ref_for:.2f} s), peak {peak}, match with the installed file {score[best]:.3f}")
     if score[best] < 0.8:
         print("FAIL: what came out is not the installed file")
