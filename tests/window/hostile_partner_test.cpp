@@ -1155,7 +1155,14 @@ TEST_F(HostilePartner, AFloodOfFlipsThatNeverReadsItsAnswersIsSlowedNotStored) {
               << " KiB, resident " << grown << " MiB more" << std::endl;
     // Reading pauses while 1 MiB waits; one read in flight can add its answers on top.
     EXPECT_LE(most, TcpSocket::kMostUnsent + 2 * static_cast<std::size_t>(TcpSocket::kReadLimit));
-    EXPECT_LT(grown, 100);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine (256 MiB by default): there resident
+    // memory also holds what the program has already given back.
+    constexpr long kMostGrowthMiB = 100 + 256;
+#else
+    constexpr long kMostGrowthMiB = 100;
+#endif
+    EXPECT_LT(grown, kMostGrowthMiB);
     expectTimerRunsPromptly();
 }
 
