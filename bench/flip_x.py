@@ -10,7 +10,10 @@ first), in two modes (the same window flips every time; the windows take turns),
 `stress-ng --cpu N` beside them. The physical limit is one TCP round trip on loopback ("C17" and
 "GOOD") plus one card picture put on a window and flushed to the screen.
 
-    flip_x.py PELLORY STOCK_PEER [--rounds R] [--flips F] [--load-cpus N]
+At rest, the chat line end to end as well: a 32 KiB line pasted into the host's chat input, from
+the XTest Enter until the partner's history shows the line's end, read back by pixels.
+
+    flip_x.py PELLORY STOCK_PEER [--rounds R] [--flips F] [--load-cpus N] [--chat-lines L]
 
 Prints rows of the benchmark table (figure, value, goal, result) on standard output.
 """
@@ -33,6 +36,10 @@ CARD_UP = (560, 96, 76, 97)
 FLIP_BUTTON = (395 + 53, 280 + 13)
 SHUFFLE_BUTTON = (570 + 53, 280 + 13)
 FLIP_TIMEOUT = 5.0
+CHAT_INPUT = (8 + 148, 285 + 25)
+HISTORY_TEXT = (12, 39, 262, 174)  # the history's text, without its frame and scroll bar
+CHAT_BYTES = 32 * 1024
+CHAT_TIMEOUT = 10.0
 
 started = []
 
@@ -138,6 +145,10 @@ class Player:
         x, y, w, h = CARD_UP
         return self.window.get_image(x, y + self.top, w, h, X.ZPixmap, 0xFFFFFFFF).data
 
+    def history(self):
+        x, y, w, h = HISTORY_TEXT
+        return self.window.get_image(x, y + self.top, w, h, X.ZPixmap, 0xFFFFFFFF).data
+
     def click(self, point):
         x, y = point
         root = self.window.translate_coords(self.d.screen().root, 0, 0)
@@ -189,6 +200,74 @@ class Pair:
                     return time.perf_counter() - t0
         return None
 
+    def chat(self, line, shown):
+        """Seconds from Enter until the partner's history shows the line, or None.
+
+        Two lines take turns, so the history's text at the end differs from the one before; each
+        line's picture at the bottom of the history is learnt the first time it is sent (shown
+        holds them) and that send is not counted."""
+        sender, partner = self.players
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=line, check=True)
+        # xclip serves the clipboard from a child it forks: paste only once that child owns it.
+        wait_for("the line on the clipboard", lambda: subprocess.run(
+            ["xclip", "-selection", "clipboard", "-o"], capture_output=True).stdout == line)
+        xdotool("windowactivate", "--sync", str(sender.window.id))
+        sender.click(CHAT_INPUT)
+        xdotool("key", "--clearmodifiers", "ctrl+v")
+        time.sleep(0.5)  # the paste is in the input
+        before = partner.history()
+        d = sender.d
+        t0 = time.perf_counter()
+        code = d.keysym_to_keycode(0xFF0D)  # Return
+        xtest.fake_input(d, X.KeyPress, code)
+        xtest.fake_input(d, X.KeyRelease, code)
+        d.sync()
+        deadline = t0 + CHAT_TIMEOUT
+        if line not in shown:
+            while time.perf_counter() < deadline and partner.history() == before:
+                time.sleep(0.001)
+            settled, last = time.perf_counter(), partner.history()
+            while time.perf_counter() < deadline and time.perf_counter() - settled < 1.0:
+                time.sleep(0.05)
+                now = partner.history()
+                if now != last:
+                    settled, last = time.perf_counter(), now
+            shown[line] = last
+            return None
+        while time.perf_counter() < deadline:
+            if same_text(partner.history(), shown[line]):
+                return time.perf_counter() - t0
+        return float("inf")
+
+
+def same_text(got, expected):
+    """The same picture of the history's text, allowing it to sit a pixel or two higher or lower:
+    as old lines leave the history, its text can settle a pixel apart from the last time."""
+    stride = HISTORY_TEXT[2] * 4
+    for dy in (0, 1, -1, 2, -2):
+        cut = abs(dy) * stride
+        if dy == 0 and got == expected:
+            return True
+        if dy > 0 and got[cut:] == expected[:-cut]:
+            return True
+        if dy < 0 and got[:-cut] == expected[cut:]:
+            return True
+    return False
+
+
+def chat_lines():
+    """Two 32 KiB lines of words that differ all along, so either one's end is told apart."""
+    lines = []
+    for letter in "ab":
+        words, size, i = [], 0, 0
+        while size < CHAT_BYTES:
+            word = f"{letter}{i}"
+            words.append(word)
+            size += len(word) + 1
+            i += 1
+        lines.append(" ".join(words)[:CHAT_BYTES].encode())
+    return lines
+
 
 def start_pellory(program, d, work):
     port = free_port()
@@ -227,9 +306,10 @@ def start_pellory(program, d, work):
 
 def start_stock(program, d):
     port = free_port()
-    host = start([program, "--listen", str(port)])
+    chat = ["--chat-bytes", str(CHAT_BYTES)]
+    host = start([program, "--listen", str(port), *chat])
     host_window = window_of(host.pid, "^Stock peer$")
-    client = start([program, "--connect", str(port)])
+    client = start([program, "--connect", str(port), *chat])
     client_window = window_of(client.pid, "^Stock peer$")
     wait_for("the two stock peers to connect", lambda: established(port))
     pair = Pair("stock Qt", Player(d, host, host_window, (20, 500)), Player(d, client, client_window, (800, 500)))
@@ -285,8 +365,9 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--flips", type=int, default=20)
     parser.add_argument("--load-cpus", type=int, default=4)
+    parser.add_argument("--chat-lines", type=int, default=10)
     args = parser.parse_args()
-    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "stress-ng"):
+    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "xclip", "stress-ng"):
         if not shutil.which(tool):
             fail(f"'{tool}' is missing: bench/run.sh installs it")
     work = tempfile.mkdtemp(prefix="pellory-flip-x.")
@@ -332,6 +413,14 @@ def main():
             if stress:
                 stress.terminate()
                 stress.wait()
+        lines = chat_lines()
+        chats = {p.name: [] for p in pairs}
+        shown = {p.name: {} for p in pairs}
+        for i in range(args.chat_lines + 2):  # the first two teach each pair its two pictures
+            for pair in pairs if i % 2 == 0 else pairs[::-1]:
+                took = pair.chat(lines[i % 2], shown[pair.name])
+                if took is not None:
+                    chats[pair.name].append(took)
         card = pairs[1].players[0].card()
         trip, paint = physical_limit(d, card)
         limit = (trip + paint) * 1000
@@ -354,6 +443,17 @@ def main():
             row(f"  CPU per flip, both programs, {mode}, {load}: stock Qt", f"{stock_cpu:.2f} ms", "-", None)
             row(f"  CPU per flip, both programs, {mode}, {load}: Pellory", f"{ours_cpu:.2f} ms",
                 "<= 1.1x stock", ours_cpu <= 1.1 * stock_cpu)
+        late = {name: sum(1 for t in times if t == float("inf")) for name, times in chats.items()}
+        seen = {name: [t for t in times if t != float("inf")] for name, times in chats.items()}
+        stock_chat = statistics.median(seen["stock Qt"]) * 1000 if seen["stock Qt"] else float("inf")
+        ours_chat = statistics.median(seen["Pellory"]) * 1000 if seen["Pellory"] else float("inf")
+        row(f"chat on X, 32 KiB line to partner: stock Qt (median of {len(seen['stock Qt'])})",
+            f"{stock_chat:.1f} ms", "-", None)
+        row(f"chat on X, 32 KiB line to partner: Pellory (median of {len(seen['Pellory'])})",
+            f"{ours_chat:.1f} ms", "<= 1.2x stock", ours_chat <= 1.2 * stock_chat and late["Pellory"] == 0)
+        if late["Pellory"] or late["stock Qt"]:
+            row(f"  chat lines not shown in {CHAT_TIMEOUT:.0f} s: Pellory / stock",
+                f"{late['Pellory']} / {late['stock Qt']}", "0", late["Pellory"] == 0)
     finally:
         stop_all()
         shutil.rmtree(work, ignore_errors=True)

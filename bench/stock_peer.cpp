@@ -1,21 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The yardstick for a flip as players feel it: a plain Qt Widgets program with the table area laid
-// out as ours is, the same card pictures, and the same bytes for a flip ("C<n>", answered "GOOD")
-// over QTcpSocket. Nothing else of ours: whatever our program spends beyond this is our own.
-//   stock_peer --listen PORT | --connect PORT   (on 127.0.0.1)
+// The yardstick for a flip and a chat line as players feel them: a plain Qt Widgets program with
+// the table area and the chat column laid out as ours are, the same card pictures, and the same
+// bytes for a flip ("C<n>", answered "GOOD") and a chat line ("F10" and the text) over QTcpSocket.
+// Nothing else of ours: whatever our program spends beyond this is our own.
+//   stock_peer --listen PORT | --connect PORT  [--chat-bytes N]   (on 127.0.0.1)
+// A chat line has no length on the wire, so the peer is told how long the benchmark's lines are
+// and shows a line once that much of it came: the least any program could wait.
 
 #include "resources/catalogue.h"
 #include "resources/resources.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,9 +46,25 @@ protected:
     }
 };
 
+// A chat input that sends on Enter, as ours does.
+class ChatInput : public QTextEdit {
+public:
+    using QTextEdit::QTextEdit;
+    std::function<void()> entered;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && entered) {
+            entered();
+            return;
+        }
+        QTextEdit::keyPressEvent(event);
+    }
+};
+
 class Peer : public QMainWindow {
 public:
-    Peer() {
+    explicit Peer(int chatBytes) : chatBytes_(chatBytes) {
         setWindowTitle(QStringLiteral("Stock peer"));
         menuBar()->addMenu(QStringLiteral("&Game"));
         auto* area = new QWidget(this);
@@ -70,6 +95,26 @@ public:
             if (socket_)
                 socket_->write("SHUFFLE");
         });
+        // The chat column where ours has it, in the same face and sizes.
+        history_ = new QPlainTextEdit(area);
+        place(history_, 8, 35, 297, 182);
+        history_->setReadOnly(true);
+        history_->setUndoRedoEnabled(false);
+        history_->setFont(chatFont(13));
+        history_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        auto* input = new ChatInput(area);
+        place(input, 8, 285, 297, 50);
+        input->setAcceptRichText(false);
+        input->setFont(chatFont(15));
+        input->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        input->entered = [this, input] {
+            const QByteArray text = input->toPlainText().toLatin1();
+            input->clear();
+            if (text.isEmpty() || !socket_)
+                return;
+            appendLine(text);
+            socket_->write("F10" + text);
+        };
         reset();
     }
 
@@ -98,7 +143,9 @@ private:
         connect(socket_, &QTcpSocket::readyRead, this, [this] {
             // One read is one message, as our program takes it.
             const QByteArray bytes = socket_->readAll();
-            if (bytes.startsWith('C')) {
+            if (!chat_.isEmpty() || bytes.startsWith('F')) {
+                receiveChat(bytes);
+            } else if (bytes.startsWith('C')) {
                 showCard(bytes.mid(1).toInt());
                 socket_->write("GOOD");
             } else if (bytes == "GOOD") {
@@ -108,6 +155,31 @@ private:
             }
         });
         connect(socket_, &QTcpSocket::disconnected, qApp, &QCoreApplication::quit);
+    }
+
+    static QFont chatFont(int pixels) {
+        QFont font(QStringLiteral("Comic Neue"));
+        font.setPixelSize(pixels);
+        font.setBold(true);
+        return font;
+    }
+
+    void receiveChat(const QByteArray& bytes) {
+        chat_ += bytes;
+        const qsizetype header = 3; // "F", one digit of colour length, the colour "0"
+        if (chat_.size() - header < chatBytes_)
+            return;
+        appendLine(">> " + chat_.mid(header));
+        chat_.clear();
+    }
+
+    void appendLine(const QByteArray& line) {
+        QTextCursor cursor(history_->document());
+        cursor.movePosition(QTextCursor::End);
+        if (!history_->document()->isEmpty())
+            cursor.insertBlock();
+        cursor.insertText(QString::fromLatin1(line));
+        history_->verticalScrollBar()->setValue(history_->verticalScrollBar()->maximum());
     }
 
     void reset() {
@@ -136,6 +208,9 @@ private:
     Deck* deck_ = nullptr;
     QLabel* faceUp_ = nullptr;
     QTcpSocket* socket_ = nullptr;
+    QPlainTextEdit* history_ = nullptr;
+    QByteArray chat_;
+    int chatBytes_ = 0;
     std::vector<bool> dealt_;
     int pending_ = 0;
 };
@@ -145,11 +220,13 @@ private:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3 || (args[1] != "--listen" && args[1] != "--connect")) {
-        std::fprintf(stderr, "usage: stock_peer --listen PORT | --connect PORT\n");
+    const bool chatBytesGiven = args.size() == 5 && args[3] == "--chat-bytes";
+    if ((args.size() != 3 && !chatBytesGiven) ||
+        (args[1] != "--listen" && args[1] != "--connect")) {
+        std::fprintf(stderr, "usage: stock_peer --listen PORT | --connect PORT [--chat-bytes N]\n");
         return 2;
     }
-    Peer peer;
+    Peer peer(chatBytesGiven ? args[4].toInt() : 1);
     peer.show();
     const auto port = static_cast<quint16>(args[2].toUInt());
     if (args[1] == "--listen")
