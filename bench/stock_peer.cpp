@@ -112,8 +112,8 @@ public:
             input->clear();
             if (text.isEmpty() || !socket_)
                 return;
+            socket_->write("F10" + text); // sent first, as ours does
             appendLine(text);
-            socket_->write("F10" + text);
         };
         reset();
     }

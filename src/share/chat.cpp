@@ -102,9 +102,11 @@ void Chat::sendChatLine(int key) {
         input_->clear();
         return;
     }
-    appendChatLine(chatColour_, text, false);
     input_->clear();
+    // The line goes out before our own copy is laid out: a long line's layout takes milliseconds
+    // the partner would otherwise wait for. Both are done before the window paints again.
     peer_.send(wire::encodeChat(chatColour_, text));
+    appendChatLine(chatColour_, text, false);
 }
 
 void Chat::showPartnerLine(std::int32_t colour, const Text& text) {
