@@ -134,6 +134,17 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def threads(pid):
+    return len(os.listdir(f"/proc/{pid}/task"))
+
+
+def modules(pid):
+    """Our own modules (pellory-*.so) the process has loaded."""
+    with open(f"/proc/{pid}/maps") as maps:
+        names = {line.rsplit("/", 1)[-1].strip() for line in maps if "/pellory-" in line}
+    return len({n for n in names if n.endswith(".so")})
+
+
 class Player:
     def __init__(self, d, proc, window, place):
         self.d, self.proc = d, proc
@@ -377,6 +388,9 @@ def main():
         if not d.has_extension("XTEST"):
             fail("the X server has no XTEST")
         pairs = [start_pellory(args.pellory, d, work), start_stock(args.stock_peer, d)]
+        # Threads once both pairs are connected and painted, before any flip.
+        started_threads = {p.name: sum(threads(x.proc.pid) for x in p.players) for p in pairs}
+        used_modules = sum(modules(x.proc.pid) for x in pairs[0].players)
         loads = []
         results = {}
         for load in ("at rest", "under load"):
@@ -413,6 +427,10 @@ def main():
             if stress:
                 stress.terminate()
                 stress.wait()
+        row("threads after connecting, both programs: stock Qt", str(started_threads["stock Qt"]), "-", None)
+        row(f"threads after connecting, both programs: Pellory ({used_modules} modules)",
+            str(started_threads["Pellory"]), f"<= {started_threads['stock Qt'] + used_modules}",
+            started_threads["Pellory"] <= started_threads["stock Qt"] + used_modules)
         lines = chat_lines()
         chats = {p.name: [] for p in pairs}
         shown = {p.name: {} for p in pairs}

@@ -3,7 +3,8 @@
 // resident memory, for the program and for a Qt program whose main window shows one line of text
 // (every window that draws text pays for setting up the fonts), started in turn under one Xvfb. The
 // programs run unchanged: the window's appearance is seen from outside, as the server's map
-// notification of a top-level window.
+// notification of a top-level window. Once it has painted, the threads each program runs and the
+// program's own modules it has loaded are read from /proc.
 //
 //   startup_bench PROGRAM ARGS... -- YARDSTICK ARGS... [-- DIAGNOSIS ARGS...]
 //
@@ -21,7 +22,11 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace pellory::bench;
@@ -34,7 +39,44 @@ constexpr int kSettleMilliseconds = 300; // lets the first paint happen before m
 struct Run {
     double seconds = 0;
     double peakKib = 0;
+    int threads = 0;
+    int pooled = 0;  // of the threads, those of Qt's thread pool
+    int modules = 0; // our own modules (pellory-*.so) it has loaded
 };
+
+// Threads the process runs, and of them those of a QThreadPool: Qt's raster engine splits large
+// fills (a gradient scroll bar, say) across the global pool, so those come from what is painted.
+std::pair<int, int> threadsOf(pid_t pid) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+    DIR* tasks = opendir(folder.c_str());
+    if (tasks == nullptr)
+        return {0, 0};
+    int count = 0;
+    int pooled = 0;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        ++count;
+        std::ifstream comm(folder + "/" + entry->d_name + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        pooled += name == "Thread (pooled)" ? 1 : 0;
+    }
+    closedir(tasks);
+    return {count, pooled};
+}
+
+int modulesOf(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> loaded;
+    for (std::string line; std::getline(maps, line);) {
+        const std::size_t slash = line.rfind('/');
+        if (slash != std::string::npos && line.compare(slash + 1, 8, "pellory-") == 0 &&
+            line.size() > 3 && line.compare(line.size() - 3, 3, ".so") == 0)
+            loaded.insert(line.substr(slash + 1));
+    }
+    return static_cast<int>(loaded.size());
+}
 
 pid_t spawn(const std::vector<std::string>& command, const std::string& display) {
     const pid_t child = fork();
@@ -99,6 +141,8 @@ Run measure(Display* display, const std::vector<std::string>& command, const std
     }
     run.seconds = secondsBetween(start, Stopwatch::now());
     usleep(kSettleMilliseconds * 1000);
+    std::tie(run.threads, run.pooled) = threadsOf(child);
+    run.modules = modulesOf(child);
     kill(child, SIGKILL);
     int status = 0;
     rusage usage{};
@@ -138,7 +182,8 @@ int main(int argc, char** argv) {
 
     const int runs = repeats(11);
     std::vector<double> programTimes, yardstickTimes, programPeaks, yardstickPeaks, timeRatios,
-        peakRatios, textTimes, textPeaks, textTimeRatios, textPeakRatios;
+        peakRatios, textTimes, textPeaks, textTimeRatios, textPeakRatios, programThreads,
+        yardstickThreads, programModules, programPooled, yardstickPooled;
     for (int i = 0; i < runs; ++i) {
         const Run a = measure(display, program, name);
         const Run b = measure(display, yardstick, name);
@@ -148,6 +193,11 @@ int main(int argc, char** argv) {
         yardstickPeaks.push_back(b.peakKib);
         timeRatios.push_back(a.seconds / b.seconds);
         peakRatios.push_back(a.peakKib / b.peakKib);
+        programThreads.push_back(a.threads);
+        yardstickThreads.push_back(b.threads);
+        programModules.push_back(a.modules);
+        programPooled.push_back(a.pooled);
+        yardstickPooled.push_back(b.pooled);
         if (diagnosis) {
             const Run c = measure(display, commands[2], name);
             textTimes.push_back(c.seconds);
@@ -164,8 +214,18 @@ int main(int argc, char** argv) {
     const double peakRatio = median(peakRatios);
     row("start-up: pellory, start to main window mapped (Xvfb)", millis(median(programTimes)));
     row("start-up: Qt main window with one line of text, same", millis(median(yardstickTimes)));
-    row("start-up ratio: pellory / window with text", times(timeRatio), "<= 1.2",
-        verdict(timeRatio <= 1.2));
+    row("start-up ratio: pellory / window with text", times(timeRatio), "<= 1.1",
+        verdict(timeRatio <= 1.1));
+    // At most the threads the plain window starts, and one for each of our modules in use. Qt's
+    // pool threads are shown apart: the plain window paints no scroll bar; flip_x.py sets the
+    // goal against the stock peer, which paints the same chat column.
+    const auto count = [](const std::vector<double>& values) {
+        return std::to_string(static_cast<int>(median(values)));
+    };
+    row("threads after start: window with text (median; Qt's pool)",
+        count(yardstickThreads) + " (" + count(yardstickPooled) + ")");
+    row("threads after start: pellory (median; Qt's pool; modules)",
+        count(programThreads) + " (" + count(programPooled) + "; " + count(programModules) + ")");
     row("peak memory: pellory (ru_maxrss)", mebibytes(median(programPeaks)));
     row("peak memory: window with one line of text (ru_maxrss)", mebibytes(median(yardstickPeaks)));
     row("peak memory ratio: pellory / window with text", times(peakRatio), "<= 1.2",
