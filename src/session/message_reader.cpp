@@ -89,10 +89,16 @@ void MessageReader::arrived(const Arrival& arrival) {
     read.taken = arrival.taken;
     // After a cut read the rest was already waiting: the time between the two reads is this
     // end's, not the sender's. Where a segment of the held text was lost, the rest comes with its
-    // retransmission, a time-out later, and that gap is no later write either.
-    read.apart = previousCut_ || (framer_.holding() && lossSeen) ? std::chrono::microseconds(0)
-                                                                 : apart(transport);
+    // retransmission, a time-out later, and that gap is no later write either. Nor is it where
+    // the held text's last read filled whole segments: a lost last segment leaves no sign of loss
+    // behind it, and taken for a later write its words would run as messages (a chat line's
+    // "GOOD", "D" and "C5" played as answers, rolls and flips). A line of exact segments, then a
+    // later write within the wait, is glued instead: the lesser harm, and a rarer one.
+    const bool restMayFollow = lossSeen || previousEndedOnFullSegment_;
+    read.apart = previousCut_ || (framer_.holding() && restMayFollow) ? std::chrono::microseconds(0)
+                                                                      : apart(transport);
     previousCut_ = arrival.cut;
+    previousEndedOnFullSegment_ = endsOnFullSegment(arrival.bytes.size(), transport);
     take(framer_.feed(arrival.bytes, read));
     if (framer_.holding())
         quiet_->start(settleMilliseconds(transport, outOfOrder_ != outOfOrderBeforeHold_,

@@ -83,6 +83,8 @@ private:
     std::uint32_t outOfOrder_ = 0;
     std::uint32_t outOfOrderBeforeHold_ = 0;
     bool previousCut_ = false; // the last read stopped at its limit
+    // The last read filled whole segments, so the sender's write may go on past it.
+    bool previousEndedOnFullSegment_ = false;
 };
 
 } // namespace pellory

@@ -44,6 +44,7 @@ Arrival read(const std::string& bytes, Clock::time_point at, std::uint32_t outOf
 // A long text is held; its next piece begins like a message and comes 300 ms later.
 struct LatePiece {
     const char* name;
+    std::string text;             // the held text, as one read
     std::uint32_t outOfOrderThen; // the count with the late piece (it was 3 before)
     std::vector<std::string> messages;
 };
@@ -52,7 +53,8 @@ void PrintTo(const LatePiece& c, std::ostream* out) {
     *out << c.name;
 }
 
-const std::string kText = "F10" + std::string(2893, 'a'); // two full segments
+const std::string kText = "F10" + std::string(2997, 'a');     // two segments and a part
+const std::string kFullText = "F10" + std::string(2893, 'a'); // two full segments
 
 class LatePieces : public ::testing::TestWithParam<LatePiece> {};
 
@@ -63,7 +65,7 @@ TEST_P(LatePieces, AreALaterWriteOnlyWhereNothingWasLost) {
     const Clock::time_point start = Clock::now();
     // Three segments came out of order earlier on this connection.
     reader.arrived(read("GOOD", start - milliseconds(500), 3));
-    reader.arrived(read(kText, start, 3));
+    reader.arrived(read(GetParam().text, start, 3));
     reader.arrived(read("F10rest", start + milliseconds(300), GetParam().outOfOrderThen));
     ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() >= GetParam().messages.size(); },
                                 MessageReader::kLongestWaitMs + 500));
@@ -73,9 +75,13 @@ TEST_P(LatePieces, AreALaterWriteOnlyWhereNothingWasLost) {
 
 INSTANTIATE_TEST_SUITE_P(
     MessageReader, LatePieces,
-    ::testing::Values(LatePiece{"a later write", 3, {"GOOD", kText, "F10rest"}},
-                      // The piece after a hole comes with the retransmission, a time-out later.
-                      LatePiece{"the rest after a lost segment", 5, {"GOOD", kText + "F10rest"}}),
+    ::testing::Values(
+        LatePiece{"a later write", kText, 3, {"GOOD", kText, "F10rest"}},
+        // The piece after a hole comes with the retransmission, a time-out later.
+        LatePiece{"the rest after a lost segment", kText, 5, {"GOOD", kText + "F10rest"}},
+        // A lost last segment leaves no hole behind it: whole segments say that
+        // more of the write may come.
+        LatePiece{"the rest after whole segments", kFullText, 3, {"GOOD", kFullText + "F10rest"}}),
     [](const ::testing::TestParamInfo<LatePiece>& info) {
         std::string name;
         for (const char* c = info.param.name; *c; ++c)
