@@ -229,17 +229,26 @@ click_in() { # window x y (window coordinates, for dialogs and the menu bar)
     sleep 0.1
 }
 
+# Brings a window to the front with the focus, as a person's click on it would: the window
+# manager makes it the active one (a window only given the X focus was once still taken for
+# inactive by a slow program, which then dropped the keys meant for it), then the program is
+# given a moment to hear of it. The manager may refuse while a modal box is open over it; then
+# the keys go to the box, as they would for a person.
+bring_to_front() { # window
+    timeout 3 xdotool windowactivate --sync "$1" 2>/dev/null || true
+    xdotool windowfocus --sync "$1"
+    sleep 0.3
+}
+
 press() { # window keys...
     local window=$1
     shift
-    xdotool windowfocus --sync "$window"
-    sleep 0.1
+    bring_to_front "$window"
     xdotool key "$@"
 }
 
 type_text() { # window text
-    xdotool windowfocus --sync "$1"
-    sleep 0.1
+    bring_to_front "$1"
     xdotool type --delay 25 "$2"
 }
 

@@ -49,7 +49,10 @@ PORT = 4123
 HERE = os.path.dirname(os.path.abspath(__file__))
 LATENCY_LINES = 5
 DELAY_MS, JITTER_MS = 40, 20
-REPEAT_WAIT_S = 1.0  # with the faces unchanged, how long until a roll counts as a repeat
+# With the faces unchanged, how long until a roll counts as a repeat: a roll that has not happened
+# yet must not be counted, and on a loaded machine a click once took over a second to be handled
+# (the last roll's message then went out after the capture had ended).
+REPEAT_WAIT_S = 3.0
 RUNS = [
     {"name": "no loss", "mtu": 1500, "loss": 0},
     {"name": "2 % loss, MTU 576", "mtu": 576, "loss": 2},
