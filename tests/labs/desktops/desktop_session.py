@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """A short session of two real programs, each player on a desktop of their own of one kind:
 one hosts, the other connects by address, a chat line goes each way, a card is turned up, the
-dice are rolled, and closing one window returns the other to offline.
+dice are rolled, and closing one window returns the other to offline. Then the host opens its
+About box, and where it lands is measured on the screen's pixels.
 
     desktop_session.py KIND PELLORY CLOSE-WINDOW-TOOL OUT PORT [KWIN]
 
@@ -300,6 +301,35 @@ class Player:
 # ------------------------------------------------------------------ the session
 
 
+def changed(work, before, after, area, hide=None):
+    """The box (x, y, width, height) in which two screenshots differ inside area, leaving out
+    the box hide, or None."""
+    x, y, w, h = area
+    mask = os.path.join(work, "changed.png")
+    # White where the two differ by more than a shadow's shade, on black (the area's corners
+    # are the desktop's, so black: the box is the white's).
+    blank = []
+    if hide is not None:
+        blank = ["-fill", "black", "-draw", "rectangle %d,%d %d,%d" % (
+            hide[0], hide[1], hide[0] + hide[2] - 1, hide[1] + hide[3] - 1)]
+    subprocess.run(["convert", before, after, "-compose", "difference", "-composite",
+                    "-colorspace", "gray", "-threshold", "12%"] + blank + [
+                        "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", mask],
+                   capture_output=True)
+    found = subprocess.run(["convert", mask, "-format", "%@", "info:"],
+                           capture_output=True, text=True).stdout.strip()
+    try:
+        size, bx, by = found.split("+")
+        bw, bh = (int(n) for n in size.split("x"))
+        bx, by = int(bx), int(by)
+    except ValueError:
+        return None
+    if bw <= 1 or bh <= 1:
+        return None
+    return (x + bx, y + by, bw, bh)
+
+
+
 def run(kind, pellory, close_tool, out, port, kwin, work):
     # One session bus and accessibility bus for the lab, as a player's session has.
     bus = start(["dbus-daemon", "--session", "--nofork", "--nopidfile",
@@ -320,6 +350,18 @@ def run(kind, pellory, close_tool, out, port, kwin, work):
     began = time.monotonic()
     desktops = {who: Desktop(kind, who, work, kwin) for who in ("host", "client")}
     log("two %s desktops up in %.1f s" % (kind, time.monotonic() - began))
+    desktops["host"].xdotool("mousemove", "1595", "995")
+    bare = os.path.join(work, "host-bare.png")
+
+    def drawn():
+        desktops["host"].shoot(bare)
+        mean = subprocess.run(["convert", bare, "-format", "%[fx:mean]", "info:"],
+                              capture_output=True, text=True).stdout.strip()
+        return float(mean or 0) > 0.1
+    if kind.startswith("weston"):  # its background comes a moment after its socket
+        wait_until(10, "weston's background", drawn)
+    else:  # the bare screen is black
+        desktops["host"].shoot(bare)
     host = Player("host", desktops["host"], pellory, port, out)
     client = Player("client", desktops["client"], pellory, port, out)
     players = (host, client)
@@ -442,6 +484,42 @@ def run(kind, pellory, close_tool, out, port, kwin, work):
     wait_until(10, "the host back to offline", lambda: offline in host.status())
     check(True, "the host is offline again", "history %r" % host.history())
     shot("closed")
+
+    # Where the About box opens, from the pixels the desktop shows: the window is what differs
+    # from the bare desktop, the box what then differs, but for the window's title bar (whose
+    # colour changes when the box takes the keyboard). Under weston the compositor places a
+    # dialog itself (natively it knows no parent's centre; its XWayland moves a transient
+    # window its own way): there the place is measured and told, not judged.
+    log("host: Help > About... by Alt+H, A; where it opens, as the screen shows it")
+    alone = os.path.join(work, "host-alone.png")
+    host.desktop.shoot(alone)
+    window = changed(work, bare, alone, (0, 40, 1600, 920))
+    if not check(window is not None, "the host's window on its screen", str(window)):
+        return
+    host.desktop.keys("alt+h", "a")
+    host.wait_active("About Pellory", "dialog")
+    time.sleep(1)  # the compositor draws the box and its frame
+    over = os.path.join(work, "host-about.png")
+    host.desktop.shoot(over)
+    shutil.copy(over, os.path.join(out, "%s-session-%d-about.png" % (kind, step[0] + 1)))
+    x, y, w, h = window
+    box = changed(work, alone, over, (0, 40, 1600, 920), hide=(x, y, w, 40))
+    if check(box is not None, "the About box on the screen", str(box)):
+        across = (box[0] + box[2] / 2) - (x + w / 2)
+        down = (box[1] + box[3] / 2) - (y + h / 2)
+        detail = "box %dx%d+%d+%d over window %dx%d+%d+%d: %+.0f, %+.0f px off its centre" % (
+            box[2], box[3], box[0], box[1], w, h, x, y, across, down)
+        # What is measured is what the compositor drew, frame and some of its shadow with it:
+        # a few pixels either way are the shadow's, not the placement's.
+        if kind.startswith("weston"):
+            print("info weston placed the About box: %s" % detail, flush=True)
+        else:
+            check(abs(across) <= 12 and abs(down) <= 12, "the About box opens over its window",
+                  detail)
+    host.desktop.keys("Escape")
+    wait_until(10, "the About box to close",
+               lambda: not host.top_level("About Pellory", "dialog"))
+    host.wait_active(TITLE, "frame")
     host.desktop.keys("ctrl+q")
     host.process.wait(timeout=10)
     log("session on %s took %.1f s" % (kind, time.monotonic() - began))
