@@ -301,6 +301,70 @@ class Player:
 # ------------------------------------------------------------------ the session
 
 
+def xwayland_frame(player, work):
+    """What weston's XWayland tells of its frame around the window, and what it draws: the
+    frame window Qt measures its margins by holds the shadow as well as the frame. Told, not
+    judged."""
+    display = player.desktop.program_env["DISPLAY"]
+    env = dict(os.environ, DISPLAY=display)
+
+    def run(*args):
+        return subprocess.run(list(args), env=env, capture_output=True, text=True).stdout
+
+    window = run("xdotool", "search", "--pid", str(player.process.pid), "--name",
+                 "^" + TITLE + "$").split()
+    if not window:
+        print("info no X window found for the host", flush=True)
+        return
+    window = window[-1]
+    props = run("xprop", "-id", window)
+    stated = [line for line in props.splitlines() if "FRAME_EXTENTS" in line]
+    supported = run("xprop", "-root", "_NET_SUPPORTED").strip()
+    info = run("xwininfo", "-tree", "-id", window)
+    parent = info.split("Parent window id: ")[1].split()[0] if "Parent window id: " in info else ""
+    geometry = run("xwininfo", "-id", window)
+
+    def field(text, name):
+        for line in text.splitlines():
+            if line.strip().startswith(name + ":"):
+                return int(line.split(":")[1])
+        return 0
+    inside_x, inside_y = field(geometry, "Relative upper-left X"), field(geometry, "Relative upper-left Y")
+    width, height = field(geometry, "Width"), field(geometry, "Height")
+    frame = run("xwininfo", "-id", parent) if parent else ""
+    outer_w, outer_h = field(frame, "Width"), field(frame, "Height")
+    picture = os.path.join(work, "xwayland-frame.png")
+    dump = subprocess.run(["xwd", "-id", parent, "-silent"], env=env, capture_output=True)
+    subprocess.run(["convert", "xwd:-", picture], input=dump.stdout, capture_output=True)
+
+    def drawn(crop):
+        """Offsets along a one-pixel line of the frame window that are not blank (the
+        shadow's pixels read as black without their alpha)."""
+        text = subprocess.run(["convert", picture, "-crop", crop, "+repage", "txt:-"],
+                              capture_output=True, text=True).stdout
+        lit = []
+        for line in text.splitlines()[1:]:
+            where, _, colour = line.partition(":")
+            if "#000000" not in colour:
+                x, y = (int(n) for n in where.split(","))
+                lit.append(max(x, y))
+        return lit
+    across = drawn("%dx1+0+%d" % (outer_w, inside_y + height // 2))
+    down = drawn("1x%d+%d+0" % (outer_h, inside_x + width // 2))
+    if not across or not down:
+        print("info weston's XWayland frame window could not be read", flush=True)
+        return
+    left, right = inside_x - across[0], across[-1] + 1 - (inside_x + width)
+    top, bottom = inside_y - down[0], down[-1] + 1 - (inside_y + height)
+    print("info weston's XWayland: frame stated on the window: %s; _NET_SUPPORTED: %s; frame "
+          "window %dx%d with the %dx%d client at +%d+%d; drawn frame %d,%d,%d,%d, so the rest "
+          "(%d,%d,%d,%d) is shadow; the outer width a player sees is %d" % (
+              stated or "none", supported.split("= ")[-1], outer_w, outer_h, width, height,
+              inside_x, inside_y, left, top, right, bottom, inside_x - left, inside_y - top,
+              outer_w - inside_x - width - right, outer_h - inside_y - height - bottom,
+              width + left + right), flush=True)
+
+
 def changed(work, before, after, area, hide=None):
     """The box (x, y, width, height) in which two screenshots differ inside area, leaving out
     the box hide, or None."""
@@ -355,10 +419,12 @@ def run(kind, pellory, close_tool, out, port, kwin, work):
 
     def drawn():
         desktops["host"].shoot(bare)
-        mean = subprocess.run(["convert", bare, "-format", "%[fx:mean]", "info:"],
-                              capture_output=True, text=True).stdout.strip()
-        return float(mean or 0) > 0.1
-    if kind.startswith("weston"):  # its background comes a moment after its socket
+        spread = subprocess.run(["convert", bare, "-format", "%[fx:standard_deviation]",
+                                 "info:"], capture_output=True, text=True).stdout.strip()
+        return float(spread or 0) > 0.02
+    # weston's patterned background comes a moment after its socket, and after a first screen
+    # of one colour.
+    if kind.startswith("weston"):
         wait_until(10, "weston's background", drawn)
     else:  # the bare screen is black
         desktops["host"].shoot(bare)
@@ -386,6 +452,8 @@ def run(kind, pellory, close_tool, out, port, kwin, work):
         wait_until(10, "the %s offline" % player.who, lambda: offline in player.status())
     time.sleep(0.5)  # the compositor gives the new window the keyboard
     shot("start")
+    if kind == "weston-xwayland":
+        xwayland_frame(host, work)
 
     log("host: File > Host a Game... by Ctrl+H, then Enter (Yes)")
     host.wait_active(TITLE, "frame")
@@ -495,6 +563,9 @@ def run(kind, pellory, close_tool, out, port, kwin, work):
     host.desktop.shoot(alone)
     window = changed(work, bare, alone, (0, 40, 1600, 920))
     if not check(window is not None, "the host's window on its screen", str(window)):
+        for picture in (bare, alone):  # for a person to look at
+            shutil.copy(picture, os.path.join(out, "%s-session-%s" % (kind, os.path.basename(
+                picture))))
         return
     host.desktop.keys("alt+h", "a")
     host.wait_active("About Pellory", "dialog")
