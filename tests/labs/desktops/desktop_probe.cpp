@@ -138,6 +138,12 @@ int main(int argc, char** argv) {
     about.show();
     check(QTest::qWaitForWindowExposed(&about, 10000), "the About box is exposed");
     settle(1000);
+    if (dialogPlacement) {
+        // The window manager frames the box in its own time (later on a busy machine): its
+        // place is judged once its frame is known.
+        check(QTest::qWaitFor([&] { return !about.windowHandle()->frameMargins().isNull(); }, 5000),
+              "the About box is framed");
+    }
     const QPoint off = about.frameGeometry().center() - w.frameGeometry().center();
     const QString where = QStringLiteral("About %1 over window %2")
                               .arg(rect(about.frameGeometry()), rect(w.frameGeometry()));

@@ -6,17 +6,32 @@
 # folder, as a player's program does. A desktop whose compositor cannot start here is skipped
 # with its reason (exit 77 when any was, and nothing failed).
 #
-#   desktops.sh PROBE OUT
+# On each desktop two real programs then play a short session (desktop_session.py), in a network
+# namespace of the lab's own with loopback only, so that nothing reaches a real network.
+#
+#   desktops.sh PROBE OUT PELLORY CLOSE-WINDOW-TOOL
 set -uo pipefail
 
 probe="$1"
 out="$2"
+pellory="$3"
+close_window="$4"
 here="$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")" && pwd)"
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.log
 [ -x "$probe" ] || { echo "FAIL: no probe at $probe"; exit 1; }
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: making and becoming the ordinary user 'player' needs root"; exit 77; }
-for tool in Xvfb openbox xprop weston kwin_wayland runuser; do
+# The whole lab runs in namespaces of its own: a network with loopback only, and a folder of X
+# sockets of its own. (In a new network the abstract X sockets are free, so an X server there
+# would take a display whose socket file another server's left in the shared folder, and fail.)
+if [ -z "${PELLORY_DESKTOPS_INSIDE:-}" ]; then
+    exec unshare --net --mount --propagation private env PELLORY_DESKTOPS_INSIDE=1 "$0" "$@"
+fi
+ip link set lo up || { echo "FAIL: no loopback in the lab's network namespace"; exit 1; }
+mount -t tmpfs -o mode=1777 pellory-x11 /tmp/.X11-unix ||
+    { echo "FAIL: could not give the lab its own X socket folder"; exit 1; }
+[ -x "$pellory" ] || { echo "FAIL: no program at $pellory"; exit 1; }
+for tool in Xvfb openbox xprop xdotool import convert dbus-daemon weston kwin_wayland runuser; do
     command -v "$tool" >/dev/null || { echo "FAIL: '$tool' is missing: run scripts/setup.sh"; exit 1; }
 done
 id player >/dev/null 2>&1 || useradd -m player
@@ -192,14 +207,35 @@ kwin_virtual() {
         QT_IM_MODULE=none "$probe_copy" "$shots" "$name"
 }
 
+# ---------------------------------------------------------------- a session on each desktop
+# Two real programs, each on a desktop of its own of that kind, as the player; a high port, in
+# this lab's own network namespace.
+session() { # kind
+    local name="$1-session" status
+    echo "--- $name"
+    runuser -u player -- timeout 100 env -i PATH=/usr/bin:/bin HOME=/home/player LANG=C.UTF-8 \
+        /usr/bin/python3 "$here/desktop_session.py" "$1" "$pellory" "$close_window" "$shots" \
+        47123 "$work/kwin_wayland" >"$out/$name.log" 2>&1
+    status=$?
+    cat "$out/$name.log"
+    if [ $status -ne 0 ]; then
+        echo "FAIL: $name (status $status)"
+        failed=1
+    fi
+}
+
 x11 openbox 1600x1000x24
+session openbox
 x11 laptop-1024 1024x768x24
 x11 laptop-1366-200 1366x768x24 QT_SCALE_FACTOR=2
 weston_headless
+session weston
 weston_xwayland
+session weston-xwayland
 kwin_virtual
+session kwin
 
-cp "$shots"/*.png "$out"/ 2>/dev/null
+cp "$shots"/*.png "$shots"/*.log "$out"/ 2>/dev/null
 echo "--- screenshots and logs are in $out"
 for reason in "${skipped[@]}"; do
     echo "SKIP: $reason"
