@@ -156,6 +156,13 @@ TEST_F(Window, MenuCaptionsLookTheSameAndShowTheirLettersOnlyWhileAltIsHeld) {
     EXPECT_NE(held.window, held.plain) << "while Alt is held the letters are underlined";
     QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
     QApplication::sendEvent(w.controls().statusLine, &altUp);
+#ifdef _WIN32
+    // On Windows a lone press and release of Alt enters the menu bar at its first menu, as in
+    // every program there; Escape leaves it.
+    EXPECT_EQ(w.menuBar()->activeAction(), w.menuBar()->actions().value(0));
+    QTest::keyClick(w.menuBar(), Qt::Key_Escape);
+    EXPECT_EQ(w.menuBar()->activeAction(), nullptr);
+#endif
     EXPECT_EQ(barPictures(w).window, untouched.window);
 }
 
