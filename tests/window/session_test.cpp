@@ -11,6 +11,7 @@
 #include "support/modal.h"
 #include "support/raw_peer.h"
 #include "support/session_helpers.h"
+#include "support/wine.h"
 
 #include <QAction>
 #include <QMenu>
@@ -153,9 +154,7 @@ int option(int fd, int level, int name) {
 // answers getsockopt for the TCP keep-alive and retransmission options with WSAENOPROTOOPT.
 bool unreadable(int value) {
 #ifdef _WIN32
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    const bool wine = ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-    return value == -1 && wine && net::lastError() == WSAENOPROTOOPT;
+    return value == -1 && underWine() && net::lastError() == WSAENOPROTOOPT;
 #else
     (void)value;
     return false;
