@@ -162,19 +162,6 @@ bool unreadable(int value) {
 }
 
 #ifdef _WIN32
-// The options of Windows 10 1709 and later, which older headers lack.
-#ifndef TCP_KEEPALIVE
-#define TCP_KEEPALIVE 3
-#endif
-#ifndef TCP_MAXRT
-#define TCP_MAXRT 5
-#endif
-#ifndef TCP_KEEPCNT
-#define TCP_KEEPCNT 16
-#endif
-#ifndef TCP_KEEPINTVL
-#define TCP_KEEPINTVL 17
-#endif
 constexpr int kIdleOption = TCP_KEEPALIVE;
 // Windows counts the time unacknowledged bytes may wait in whole seconds.
 constexpr int kUnansweredOption = TCP_MAXRT;

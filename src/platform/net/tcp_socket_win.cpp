@@ -19,20 +19,6 @@
 #include <optional>
 #include <utility>
 
-// The keep-alive and retransmission options of Windows 10 1709 and later, which older headers lack.
-#ifndef TCP_KEEPALIVE
-#define TCP_KEEPALIVE 3
-#endif
-#ifndef TCP_MAXRT
-#define TCP_MAXRT 5
-#endif
-#ifndef TCP_KEEPCNT
-#define TCP_KEEPCNT 16
-#endif
-#ifndef TCP_KEEPINTVL
-#define TCP_KEEPINTVL 17
-#endif
-
 namespace pellory {
 
 namespace {
