@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <iostream>
 
 #ifdef _WIN32
@@ -34,6 +35,24 @@ namespace {
 // does, so the router's mapping goes with it. The system calls the handler on a thread of its
 // own.
 QPointer<pellory::MainWindow> endingWindow;
+
+// A windowed program gets no console of its own: what it prints for --help, --version or a
+// wrong option goes to the console it was started from, where there is one. Output that already
+// goes to a file or a pipe stays where it goes.
+void printToStartingConsole() {
+    const auto missing = [](DWORD which) {
+        const HANDLE handle = GetStdHandle(which);
+        return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+    };
+    const bool noOutput = missing(STD_OUTPUT_HANDLE);
+    const bool noErrors = missing(STD_ERROR_HANDLE);
+    if ((!noOutput && !noErrors) || !AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    if (noOutput && std::freopen("CONOUT$", "w", stdout) != nullptr)
+        std::cout.clear();
+    if (noErrors && std::freopen("CONOUT$", "w", stderr) != nullptr)
+        std::cerr.clear();
+}
 
 BOOL WINAPI onConsoleEnding(DWORD kind) {
     if (kind != CTRL_C_EVENT && kind != CTRL_BREAK_EVENT)
@@ -85,6 +104,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     // A --port for this run wins over the port the players chose last time.
     const auto parsed = parseCommandLine(args, PortSetting().port());
+#ifdef _WIN32
+    if (!std::holds_alternative<std::uint16_t>(parsed))
+        printToStartingConsole();
+#endif
     if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
         std::cerr << error->message << std::endl;
         return 2;

@@ -3,6 +3,7 @@
 // with a raw socket in place of the partner.
 
 #include "app/about_dialog.h"
+#include "platform/net/socket_calls.h"
 #include "platform/net/tcp_listener.h"
 #include "platform/widgets/modal_result.h"
 #include "session/port_setting.h"
@@ -10,6 +11,7 @@
 #include "support/modal.h"
 #include "support/raw_peer.h"
 #include "support/session_helpers.h"
+#include "support/wine.h"
 
 #include <QAction>
 #include <QMenu>
@@ -24,12 +26,19 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
+#ifdef _WIN32
+#include <mstcpip.h>
+#else
 #include <linux/capability.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 namespace pellory {
 namespace {
@@ -100,17 +109,32 @@ TEST_F(Session, HandshakeConnectsBothSides) {
     }
 }
 
+#ifdef _WIN32
+// A Winsock socket is a kernel handle, a multiple of four.
+constexpr int kHandleStep = 4;
+constexpr int kLastHandle = 1 << 16;
+SOCKET handleOf(int fd) {
+    return static_cast<SOCKET>(fd);
+}
+#else
+constexpr int kHandleStep = 1;
+constexpr int kLastHandle = 4096;
+int handleOf(int fd) {
+    return fd;
+}
+#endif
+
 // This process's connected TCP sockets with port at one end or the other.
 std::vector<int> connectionsAt(std::uint16_t port) {
     std::vector<int> found;
-    for (int fd = 0; fd < 4096; ++fd) {
+    for (int fd = 0; fd < kLastHandle; fd += kHandleStep) {
         sockaddr_in self{};
         sockaddr_in other{};
-        socklen_t selfSize = sizeof self;
-        socklen_t otherSize = sizeof other;
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &selfSize) != 0 ||
+        net::Length selfSize = sizeof self;
+        net::Length otherSize = sizeof other;
+        if (::getsockname(handleOf(fd), reinterpret_cast<sockaddr*>(&self), &selfSize) != 0 ||
             self.sin_family != AF_INET ||
-            ::getpeername(fd, reinterpret_cast<sockaddr*>(&other), &otherSize) != 0)
+            ::getpeername(handleOf(fd), reinterpret_cast<sockaddr*>(&other), &otherSize) != 0)
             continue;
         if (ntohs(self.sin_port) == port || ntohs(other.sin_port) == port)
             found.push_back(fd);
@@ -118,26 +142,56 @@ std::vector<int> connectionsAt(std::uint16_t port) {
     return found;
 }
 
+// -1 where the option cannot be read. A boolean may come back in fewer bytes than an int.
 int option(int fd, int level, int name) {
-    int value = -1;
-    socklen_t size = sizeof value;
-    if (::getsockopt(fd, level, name, &value, &size) != 0)
+    int value = 0;
+    if (net::getOption(fd, level, name, value) != 0)
         return -1;
     return value;
 }
+
+// The options that this system let be set but cannot read back; none but under wine, which
+// answers getsockopt for the TCP keep-alive and retransmission options with WSAENOPROTOOPT.
+bool unreadable(int value) {
+#ifdef _WIN32
+    return value == -1 && underWine() && net::lastError() == WSAENOPROTOOPT;
+#else
+    (void)value;
+    return false;
+#endif
+}
+
+#ifdef _WIN32
+constexpr int kIdleOption = TCP_KEEPALIVE;
+// Windows counts the time unacknowledged bytes may wait in whole seconds.
+constexpr int kUnansweredOption = TCP_MAXRT;
+constexpr int kUnanswered = 30;
+#else
+constexpr int kIdleOption = TCP_KEEPIDLE;
+constexpr int kUnansweredOption = TCP_USER_TIMEOUT;
+constexpr int kUnanswered = 30000;
+#endif
 
 TEST_F(Session, BothEndsWatchForAPartnerThatVanishes) {
     ASSERT_TRUE(playTogether(host, client));
     const std::vector<int> ends = connectionsAt(port);
     // The client's connection and the host's accepted one; the listener has no peer.
     ASSERT_EQ(ends.size(), 2u);
+    std::set<std::string> unread;
+    const auto expectOption = [&](int fd, int level, int name, int expected, const char* what) {
+        const int value = option(fd, level, name);
+        if (unreadable(value))
+            unread.insert(what);
+        else
+            EXPECT_EQ(value, expected) << what;
+    };
     for (int fd : ends) {
         SCOPED_TRACE(fd);
-        EXPECT_EQ(option(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
-        EXPECT_EQ(option(fd, IPPROTO_TCP, TCP_KEEPIDLE), 30);
-        EXPECT_EQ(option(fd, IPPROTO_TCP, TCP_KEEPINTVL), 10);
-        EXPECT_EQ(option(fd, IPPROTO_TCP, TCP_KEEPCNT), 3);
-        EXPECT_EQ(option(fd, IPPROTO_TCP, TCP_USER_TIMEOUT), 30000);
+        expectOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1, "keep-alive");
+        expectOption(fd, IPPROTO_TCP, kIdleOption, 30, "idle time");
+        expectOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, 10, "probe interval");
+        expectOption(fd, IPPROTO_TCP, TCP_KEEPCNT, 3, "probes");
+        expectOption(fd, IPPROTO_TCP, kUnansweredOption, kUnanswered, "unanswered time");
     }
     // A reconnection gets them again.
     client->session().disconnectFromPartner();
@@ -145,8 +199,14 @@ TEST_F(Session, BothEndsWatchForAPartnerThatVanishes) {
     ASSERT_TRUE(waitFor([&] { return connectionsAt(port).empty(); }));
     ASSERT_TRUE(playTogether(host, client));
     for (int fd : connectionsAt(port)) {
-        EXPECT_EQ(option(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
-        EXPECT_EQ(option(fd, IPPROTO_TCP, TCP_USER_TIMEOUT), 30000);
+        expectOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1, "keep-alive");
+        expectOption(fd, IPPROTO_TCP, kUnansweredOption, kUnanswered, "unanswered time");
+    }
+    if (!unread.empty()) {
+        std::string names;
+        for (const std::string& name : unread)
+            names += (names.empty() ? "" : ", ") + name;
+        GTEST_SKIP() << "not checked, since wine cannot read these options back: " << names;
     }
 }
 
@@ -401,7 +461,14 @@ TEST(PortSetting, AValueThatIsNoPortGivesTheDefault) {
 }
 
 // Takes away, for one test, the right that lets root listen on ports below 1024, so the test
-// meets the port as an ordinary player does (as that player, nothing changes).
+// meets the port as an ordinary player does (as that player, nothing changes). Windows has no
+// such right: anyone may listen there.
+#ifdef _WIN32
+class WithoutBindRight {
+public:
+    bool dropped() const { return true; }
+};
+#else
 class WithoutBindRight {
 public:
     WithoutBindRight() {
@@ -424,6 +491,7 @@ private:
     __user_cap_data_struct saved_[2]{};
     bool dropped_ = false;
 };
+#endif
 
 struct OfferCase {
     const char* name;

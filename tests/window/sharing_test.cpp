@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QTextBlock>
@@ -651,15 +652,41 @@ TEST_F(SharedSound, AReceivedPathPlaysItsNameFromTheSoundsFolder) {
     EXPECT_TRUE(raw->take().empty()) << "the receiver answers nothing";
 }
 
+// The player's own folder of the program's data, with home as HOME.
+QString ownDataFolder(const QString& home) {
+#ifdef _WIN32
+    (void)home;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Pellory");
+#else
+    return home + QStringLiteral("/.local/share/Pellory");
+#endif
+}
+
+// Windows finds the player's own folder among its known folders, whatever HOME says: there the
+// test mode keeps the test out of the real one, and the test's folder goes at each end.
+void useTestDataFolder(bool on) {
+#ifdef _WIN32
+    if (on)
+        QStandardPaths::setTestModeEnabled(true);
+    QDir(ownDataFolder(QString())).removeRecursively();
+    if (!on)
+        QStandardPaths::setTestModeEnabled(false);
+#else
+    (void)on;
+#endif
+}
+
 // The three places a sound is looked for, each a temporary folder: the working folder, the home
-// (its ~/.local/share/Pellory/sounds) and the installed folder. HOME is the test's own for its
-// run, so nothing of the real home is looked in or made.
+// (its ~/.local/share/Pellory/sounds; on Windows the local application data) and the installed
+// folder. HOME is the test's own for its run, so nothing of the real home is looked in or made.
 class SoundPlaces : public RawPartner {
 protected:
     void SetUp() override {
         ASSERT_TRUE(root_.isValid());
         for (const char* name : {"work", "home", "installed"})
             ASSERT_TRUE(QDir(root_.path()).mkdir(QString::fromLatin1(name)));
+        useTestDataFolder(true);
         previousHome_ = qgetenv("HOME");
         previousDataHome_ = qgetenv("XDG_DATA_HOME");
         hadDataHome_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
@@ -675,15 +702,17 @@ protected:
         qputenv("HOME", previousHome_);
         if (hadDataHome_)
             qputenv("XDG_DATA_HOME", previousDataHome_);
+        useTestDataFolder(false);
     }
 
     QString work() const { return root_.filePath(QStringLiteral("work")); }
     QString home() const { return root_.filePath(QStringLiteral("home")); }
     QString installed() const { return root_.filePath(QStringLiteral("installed")); }
+    QString ownRoot() const { return ownDataFolder(home()); }
     // The sounds folder of each place, in the order they are looked in.
     QStringList places() const {
-        return {work() + QStringLiteral("/sounds"),
-                home() + QStringLiteral("/.local/share/Pellory/sounds"), installed()};
+        return {work() + QStringLiteral("/sounds"), ownRoot() + QStringLiteral("/sounds"),
+                installed()};
     }
     void putBell(int place) {
         ASSERT_TRUE(QDir().mkpath(places()[place]));
@@ -778,7 +807,7 @@ TEST_F(SoundPlaces, OpenSoundsFolderMakesThePlayersOwnFolderAndOpensIt) {
     }
     EXPECT_TRUE(host.errors.shown.empty());
     // Where the program cannot make it, the player is told, and nothing opens.
-    QFile blocker(home() + QStringLiteral("/.local/share/Pellory"));
+    QFile blocker(ownRoot());
     QDir(blocker.fileName()).removeRecursively();
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
     blocker.close();
@@ -799,8 +828,10 @@ TEST_F(SharedSound, ChoosingAFileSendsItsPathAndPlaysItHere) {
     host->controls().soundButton->click();
     EXPECT_EQ(openedIn, SoundFolder::cwd() + QStringLiteral("/sounds"));
     EXPECT_EQ(filters, QStringList{QStringLiteral("Wave sound files (*.wav)")});
-    ASSERT_TRUE(raw->waitForReceived("Z" + text(sounds.bell()))) << raw->received();
-    EXPECT_EQ(host.sound.log, std::vector<std::string>{"file " + text(sounds.bell())});
+    // The path as the system writes it (backslashes on Windows), sent and played alike.
+    const std::string chosen = text(QDir::toNativeSeparators(sounds.bell()));
+    ASSERT_TRUE(raw->waitForReceived("Z" + chosen)) << raw->received();
+    EXPECT_EQ(host.sound.log, std::vector<std::string>{"file " + chosen});
     raw->take();
     host.sound.log.clear();
 
@@ -1271,7 +1302,8 @@ TEST_F(TwoWindows, APlayingSession) {
     whenOpen<QFileDialog>([&](QFileDialog* chooser) { chooseFile(chooser, sounds.bell()); });
     host->controls().soundButton->click();
     ASSERT_TRUE(waitFor([&] { return !client.sound.log.empty(); }));
-    EXPECT_EQ(host.sound.log, std::vector<std::string>{"file " + text(sounds.bell())});
+    EXPECT_EQ(host.sound.log,
+              std::vector<std::string>{"file " + text(QDir::toNativeSeparators(sounds.bell()))});
     EXPECT_EQ(client.sound.log,
               std::vector<std::string>{"file " + text(SoundFolder::cwd()) + "/sounds/bell.wav"});
 

@@ -8,6 +8,7 @@
 #include "session/session_commands.h"
 #include "support/screenshots.h"
 #include "support/session_helpers.h"
+#include "support/wine.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -21,6 +22,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace pellory {
 namespace {
@@ -156,6 +159,13 @@ TEST_F(Window, MenuCaptionsLookTheSameAndShowTheirLettersOnlyWhileAltIsHeld) {
     EXPECT_NE(held.window, held.plain) << "while Alt is held the letters are underlined";
     QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
     QApplication::sendEvent(w.controls().statusLine, &altUp);
+#ifdef _WIN32
+    // On Windows a lone press and release of Alt enters the menu bar at its first menu, as in
+    // every program there; Escape leaves it.
+    EXPECT_EQ(w.menuBar()->activeAction(), w.menuBar()->actions().value(0));
+    QTest::keyClick(w.menuBar(), Qt::Key_Escape);
+    EXPECT_EQ(w.menuBar()->activeAction(), nullptr);
+#endif
     EXPECT_EQ(barPictures(w).window, untouched.window);
 }
 
@@ -239,16 +249,22 @@ TEST_F(Window, WideningKeepsTheWindowInsideTheScreen) {
         {area.right() + 1 - 400, area.right() + 1 - 747}, // would run off: moves left
         {area.right() + 1 - 323, area.right() + 1 - 747}, // at the very edge
     };
+    // Wine does not know the window manager's frame (its outer width differs from openbox's by
+    // a pixel or two), so there the left edge is only checked to within that.
+    const int slack = underWine() ? 2 : 0;
+    if (slack > 0)
+        std::cout << "under wine the left edge is checked to within " << slack
+                  << " px: wine does not know the window manager's frame\n";
     for (const Case& c : cases) {
         w.move(c.left, area.top());
         QCoreApplication::processEvents();
         w.controls().tableToggle->click();
         EXPECT_EQ(w.outerWidth(), 747) << c.left;
-        EXPECT_EQ(w.frameGeometry().left(), c.expectedLeft) << c.left;
+        EXPECT_NEAR(w.frameGeometry().left(), c.expectedLeft, slack) << c.left;
         EXPECT_LE(w.frameGeometry().right(), area.right()) << c.left;
         w.controls().tableToggle->click();
         EXPECT_EQ(w.outerWidth(), 323) << c.left;
-        EXPECT_EQ(w.frameGeometry().left(), c.expectedLeft) << c.left;
+        EXPECT_NEAR(w.frameGeometry().left(), c.expectedLeft, slack) << c.left;
     }
 }
 

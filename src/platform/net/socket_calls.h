@@ -2,12 +2,27 @@
 #pragma once
 
 // The few socket calls that differ between POSIX and Winsock, for the code that talks to the home
-// router and for the Windows connection: one name for each, the error codes of the system it runs
-// on, and a socket as an int (a Winsock handle is a kernel handle, whose value fits in 32 bits).
+// router and for the connection's rules that both systems share: one name for each, the error
+// codes of the system it runs on, and a socket as an int (a Winsock handle is a kernel handle,
+// whose value fits in 32 bits).
 
 #ifdef _WIN32
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
+// The keep-alive and retransmission options of Windows 10 1709 and later, which older headers lack.
+#ifndef TCP_KEEPALIVE
+#define TCP_KEEPALIVE 3
+#endif
+#ifndef TCP_MAXRT
+#define TCP_MAXRT 5
+#endif
+#ifndef TCP_KEEPCNT
+#define TCP_KEEPCNT 16
+#endif
+#ifndef TCP_KEEPINTVL
+#define TCP_KEEPINTVL 17
+#endif
 #else
 #include <arpa/inet.h>
 #include <cerrno>
@@ -27,6 +42,7 @@ inline constexpr int kInterrupted = WSAEINTR;
 inline constexpr int kWouldBlock = WSAEWOULDBLOCK;
 inline constexpr int kInProgress = WSAEWOULDBLOCK; // a non-blocking connect under way
 inline constexpr int kRefused = WSAECONNREFUSED;
+inline constexpr int kInvalidArgument = WSAEINVAL;
 // A datagram whose earlier send was refused shows as a reset on Windows.
 inline constexpr int kPortUnreachable = WSAECONNRESET;
 inline constexpr int kSendFlags = 0; // Windows raises no signal for a closed connection
@@ -47,6 +63,11 @@ inline int lastError() {
 
 inline void closeSocket(int socket) {
     ::closesocket(static_cast<SOCKET>(socket));
+}
+
+// Sends no more: the partner reads the end of the stream once all queued bytes have gone.
+inline void shutdownSending(int socket) {
+    ::shutdown(static_cast<SOCKET>(socket), SD_SEND);
 }
 
 inline bool makeNonBlocking(int socket) {
@@ -103,6 +124,7 @@ inline constexpr int kInterrupted = EINTR;
 inline constexpr int kWouldBlock = EAGAIN;
 inline constexpr int kInProgress = EINPROGRESS;
 inline constexpr int kRefused = ECONNREFUSED;
+inline constexpr int kInvalidArgument = EINVAL;
 inline constexpr int kPortUnreachable = ECONNREFUSED;
 inline constexpr int kSendFlags = MSG_NOSIGNAL;
 using Length = socklen_t;
@@ -117,6 +139,10 @@ inline int lastError() {
 
 inline void closeSocket(int socket) {
     ::close(socket);
+}
+
+inline void shutdownSending(int socket) {
+    ::shutdown(socket, SHUT_WR);
 }
 
 inline int openSocket(int type, bool nonBlocking) {

@@ -50,6 +50,21 @@ public:
     void close();
 
 private:
+    // The rules are the same on every system (tcp_listener_common.cpp); the system's own calls
+    // are in tcp_listener.cpp (POSIX) and tcp_listener_win.cpp (Winsock).
+    enum class AcceptEnd {
+        Taken,   // a request became a connection
+        Gone,    // its sender gave up before it was taken: try the next
+        Drained, // none waits any more
+        Failed,  // out of descriptors or worse
+    };
+    // Listens on every local IPv4 address; -1 with the system's code in error on failure.
+    static int listenOn(std::uint16_t port, int backlog, int& error);
+    // The player's failure for a listen that failed with the system's code.
+    [[noreturn]] static void failListen(int error, std::uint16_t port);
+    // Takes one waiting request; accepted holds its descriptor where it was taken.
+    static AcceptEnd acceptOne(int descriptor, int& accepted);
+
     void acceptWaiting();
     void incoming(int descriptor);
 

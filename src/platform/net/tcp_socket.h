@@ -7,12 +7,14 @@
 
 #include "platform/error.h"
 #include "platform/net/arrival.h"
+#include "platform/net/read_rules.h"
 #include "platform/text.h"
 
 #include <QObject>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 class QSocketNotifier;
@@ -99,8 +101,24 @@ private:
     // QTcpSocket reports an orderly close and a reset alike (RemoteHostClosedError), and only an
     // orderly close may raise onDisconnect. The listener is a POSIX socket too, which hands over
     // the descriptors it accepts; the program needs nothing of Qt Network.
+    // The rules are the same on every system (tcp_socket_common.cpp); the system's own calls are
+    // in tcp_socket.cpp (POSIX) and tcp_socket_win.cpp (Winsock).
     enum class State { Closed, Connecting, Connected };
     friend class TcpListener; // hands over the descriptors it accepts
+
+    // How one taking of what the transport holds ended, besides the bytes it added to incoming_.
+    struct ReadEnd {
+        bool closed = false; // the partner closed in an orderly way
+        int broken = 0;      // the system's code of a reset or another transport error
+    };
+
+    // The system's part.
+    static void prepare(int descriptor); // non-blocking, and the options every connection has
+    // A dotted IPv4 address in any of the classic forms ("10.0.0.1", "127.1"), or nothing.
+    static std::optional<std::uint32_t> dottedAddress(const Text& text);
+    // Takes what the transport holds into incoming_, up to kReadLimit; firstArrived is when the
+    // first of it reached this machine, where the transport stamps it.
+    ReadEnd receiveWaiting(std::optional<std::chrono::system_clock::time_point>& firstArrived);
 
     void startConnect(std::uint32_t address, std::uint16_t port);
     void adopt(int descriptor);
@@ -136,7 +154,7 @@ private:
     Text outgoing_;                 // handed over and not yet taken by the transport
     std::size_t outgoingSent_ = 0;  // the front of outgoing_ that has gone
     bool readPaused_ = false;       // too much waits to leave
-    bool lastReadCut_ = false;      // the last read stopped at the limit
+    ReadRules readRules_{static_cast<std::size_t>(kReadLimit)};
     Liveness liveness_;
     Text peerAddress_;
     int breakError_ = 0; // what broke the connection

@@ -22,11 +22,16 @@ TransportFigures transportFigures(int descriptor) {
         return {};
     TransportFigures figures;
     figures.smoothedUs = info.RttUs;
-    // Windows gives one segment size for the connection, which both ends agree on. A partner
-    // that sends timestamps carries 12 bytes less in each segment; taking the smaller size keeps
-    // a full segment from passing as the short end of a write (a larger one only means that the
-    // end of a write is found by time instead).
-    figures.receivedSegmentSize = info.Mss > 12 ? info.Mss - 12 : 0;
+    // Windows gives one segment size for the connection, which both ends agree on, and no
+    // estimate of the largest segment the partner sent: the same figure stands for both. Where
+    // the connection carries timestamps, each segment holds 12 bytes less; taking the smaller
+    // size keeps a full segment from passing as the short end of a write (a larger one only
+    // means that the end of a write is found by time instead). Windows gives no retransmission
+    // time-out either; the reader works it out from the round trip.
+    const ULONG optionBytes = info.TimestampsEnabled ? 12 : 0;
+    const std::uint32_t segment = info.Mss > optionBytes ? info.Mss - optionBytes : 0;
+    figures.receivedSegmentSize = segment;
+    figures.sentSegmentSize = segment;
     figures.advertisedSegmentSize = info.Mss;
     // Bytes rather than segments, and only its growth means anything.
     figures.outOfOrder = info.BytesReordered;
