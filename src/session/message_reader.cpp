@@ -2,6 +2,7 @@
 #include "session/message_reader.h"
 
 #include "platform/net/tcp_socket.h"
+#include "wire/messages.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -12,7 +13,7 @@
 namespace pellory {
 
 MessageReader::MessageReader(TcpSocket& socket, Deliver deliver)
-    : QObject(&socket), deliver_(std::move(deliver)), quiet_(new QTimer(this)) {
+    : QObject(&socket), socket_(socket), deliver_(std::move(deliver)), quiet_(new QTimer(this)) {
     // A listener hands its handlers to the connections it accepts; each of those gets a reader
     // of its own, so only this socket's reads are this reader's.
     socket.onRead = [this, own = &socket](TcpSocket* sender, const Arrival& arrival) {
@@ -22,10 +23,20 @@ MessageReader::MessageReader(TcpSocket& socket, Deliver deliver)
     quiet_->setSingleShot(true);
     // The shortest waits are a few tens of milliseconds; a coarse timer would stretch them.
     quiet_->setTimerType(Qt::PreciseTimer);
-    connect(quiet_, &QTimer::timeout, this, [this] {
-        take(framer_.quiet());
-        pump();
-    });
+    connect(quiet_, &QTimer::timeout, this, [this] { quietEnded(); });
+}
+
+void MessageReader::quietEnded() {
+    // The window may have been busy past the wait while the rest arrived: what waits unread is
+    // read first and judged by when it arrived. Should reading be paused, the held text goes
+    // on by itself after the longest wait.
+    if (socket_.unread() > 0 &&
+        std::chrono::steady_clock::now() - lastRead_ < std::chrono::milliseconds(kLongestWaitMs)) {
+        quiet_->start(kRecheckMs);
+        return;
+    }
+    take(framer_.quiet());
+    pump();
 }
 
 int MessageReader::waitMilliseconds(const TransportFigures& transport) {
@@ -49,12 +60,17 @@ int MessageReader::waitMilliseconds(const TransportFigures& transport) {
 }
 
 int MessageReader::settleMilliseconds(const TransportFigures& transport, bool lossSeen,
-                                      bool endedOnFullSegment) {
+                                      bool endedOnFullSegment, bool trusted) {
     const int retransmission = waitMilliseconds(transport);
-    if (lossSeen || endedOnFullSegment || transport.smoothedUs == 0)
+    if (lossSeen || (endedOnFullSegment && !trusted) || transport.smoothedUs == 0)
         return retransmission;
     const int roundTrip = static_cast<int>((transport.smoothedUs + 999) / 1000);
     return std::min(roundTrip + kSettleMarginMs, retransmission);
+}
+
+bool MessageReader::trustedPath(const TransportFigures& transport) {
+    return transport.outOfOrder == 0 && transport.retransmitted == 0 &&
+           transport.dataSegmentsIn >= kTrustedAfterSegments;
 }
 
 bool MessageReader::endsOnFullSegment(std::size_t size, const TransportFigures& transport) {
@@ -79,8 +95,13 @@ void MessageReader::arrived(const Arrival& arrival) {
     if (arrival.bytes.empty())
         return;
     const TransportFigures& transport = arrival.transport;
-    if (!framer_.holding())
+    lastRead_ = std::chrono::steady_clock::now();
+    if (!framer_.holding()) {
         outOfOrderBeforeHold_ = outOfOrder_;
+        if (!wire::beginsWithMessage(arrival.bytes) &&
+            wire::unfinishedTail(arrival.bytes) < arrival.bytes.size())
+            restCameLate_ = true;
+    }
     outOfOrder_ = transport.outOfOrder;
     const bool lossSeen = outOfOrder_ != outOfOrderBeforeHold_;
     wire::Read read;
@@ -96,7 +117,8 @@ void MessageReader::arrived(const Arrival& arrival) {
     take(framer_.feed(arrival.bytes, read));
     if (framer_.holding())
         quiet_->start(settleMilliseconds(transport, outOfOrder_ != outOfOrderBeforeHold_,
-                                         endsOnFullSegment(arrival.bytes.size(), transport)));
+                                         endsOnFullSegment(arrival.bytes.size(), transport),
+                                         trustedPath(transport) && !restCameLate_));
     else
         quiet_->stop();
     pump();

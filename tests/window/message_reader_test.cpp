@@ -29,16 +29,28 @@ TransportFigures link(std::uint32_t outOfOrder) {
     figures.receivedSegmentSize = 1448;
     figures.advertisedSegmentSize = 1460;
     figures.outOfOrder = outOfOrder;
+    figures.dataSegmentsIn = 1000;
     return figures;
 }
 
-Arrival read(const std::string& bytes, Clock::time_point at, std::uint32_t outOfOrder) {
+Arrival read(const std::string& bytes, Clock::time_point at, const TransportFigures& figures) {
     Arrival arrival;
     arrival.bytes = bytes;
     arrival.at = at;
     arrival.taken = at;
-    arrival.transport = link(outOfOrder);
+    arrival.transport = figures;
     return arrival;
+}
+
+Arrival read(const std::string& bytes, Clock::time_point at, std::uint32_t outOfOrder) {
+    return read(bytes, at, link(outOfOrder));
+}
+
+std::string named(const char* text) {
+    std::string name;
+    for (const char* c = text; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
 }
 
 // A long text is held; its next piece begins like a message and comes 300 ms later.
@@ -76,12 +88,98 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LatePiece{"a later write", 3, {"GOOD", kText, "F10rest"}},
                       // The piece after a hole comes with the retransmission, a time-out later.
                       LatePiece{"the rest after a lost segment", 5, {"GOOD", kText + "F10rest"}}),
-    [](const ::testing::TestParamInfo<LatePiece>& info) {
-        std::string name;
-        for (const char* c = info.param.name; *c; ++c)
-            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-        return name;
-    });
+    [](const ::testing::TestParamInfo<LatePiece>& info) { return named(info.param.name); });
+
+// A long text's read ends on a full segment and shows no loss; what follows it, and when. The
+// partner acknowledged at each read sends the rest of a write its window held back one round
+// trip (80 ms) after the read; a lost last segment comes again a time-out later.
+struct FullSegmentEnd {
+    const char* name;
+    TransportFigures figures;
+    int restAfterMs; // real time, after the text's read
+    std::vector<std::string> messages;
+};
+
+void PrintTo(const FullSegmentEnd& c, std::ostream* out) {
+    *out << c.name;
+}
+
+TransportFigures with(std::uint32_t outOfOrder, std::uint32_t retransmitted,
+                      std::uint32_t segmentsIn) {
+    TransportFigures figures = link(outOfOrder);
+    figures.retransmitted = retransmitted;
+    figures.dataSegmentsIn = segmentsIn;
+    return figures;
+}
+
+class FullSegmentEnds : public ::testing::TestWithParam<FullSegmentEnd> {};
+
+TEST_P(FullSegmentEnds, WaitARoundTripOnlyOnATrustedConnection) {
+    const FullSegmentEnd& c = GetParam();
+    TcpSocket socket;
+    std::vector<std::string> delivered;
+    MessageReader reader(socket, [&](std::string_view m) { delivered.emplace_back(m); });
+    const Clock::time_point start = Clock::now();
+    reader.arrived(read(kText, start, c.figures));
+    // Only a wait that ended too soon could split the text from a rest that comes in time.
+    if (c.restAfterMs > 0)
+        QTest::qWait(c.restAfterMs);
+    reader.arrived(read("xyz", start + milliseconds(c.restAfterMs), c.figures));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() >= c.messages.size(); },
+                                MessageReader::kLongestWaitMs + 500));
+    QTest::qWait(50);
+    EXPECT_EQ(delivered, c.messages);
+}
+
+const TransportFigures kTrusted = with(0, 0, 1000);
+
+INSTANTIATE_TEST_SUITE_P(
+    MessageReader, FullSegmentEnds,
+    ::testing::Values(
+        FullSegmentEnd{"the rest of a write held back by the window is its end",
+                       kTrusted,
+                       30,
+                       {kText + "xyz"}},
+        // Past a round trip and the margin nothing more of that write can come but a lost end.
+        FullSegmentEnd{"a trusted connection hands the text on after a round trip",
+                       kTrusted,
+                       300,
+                       {kText, "xyz"}},
+        FullSegmentEnd{"segments out of order wait for the retransmission",
+                       with(2, 0, 1000),
+                       300,
+                       {kText + "xyz"}},
+        FullSegmentEnd{"this end's own segments sent again wait for the retransmission",
+                       with(0, 1, 1000),
+                       300,
+                       {kText + "xyz"}},
+        FullSegmentEnd{"a connection that has carried little waits for the retransmission",
+                       with(0, 0, MessageReader::kTrustedAfterSegments - 1),
+                       300,
+                       {kText + "xyz"}}),
+    [](const ::testing::TestParamInfo<FullSegmentEnd>& info) { return named(info.param.name); });
+
+// The end of a text handed on early came after all: the connection loses segments, so the next
+// text that ends on a full segment waits for the retransmission again.
+TEST(MessageReader, ALateEndMakesTheConnectionWaitForRetransmissions) {
+    TcpSocket socket;
+    std::vector<std::string> delivered;
+    MessageReader reader(socket, [&](std::string_view m) { delivered.emplace_back(m); });
+    Clock::time_point at = Clock::now();
+    reader.arrived(read(kText, at, kTrusted));
+    QTest::qWait(300);
+    at += milliseconds(300);
+    reader.arrived(read("xyz", at, kTrusted));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() == 2; }, 1000));
+    at += milliseconds(500);
+    reader.arrived(read(kText, at, kTrusted));
+    QTest::qWait(300);
+    reader.arrived(read("tail", at + milliseconds(300), kTrusted));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() >= 3; },
+                                MessageReader::kLongestWaitMs + 500));
+    QTest::qWait(50);
+    EXPECT_EQ(delivered, (std::vector<std::string>{kText, "xyz", kText + "tail"}));
+}
 
 } // namespace
 } // namespace pellory
