@@ -13,7 +13,8 @@
 namespace pellory {
 
 MessageReader::MessageReader(TcpSocket& socket, Deliver deliver)
-    : QObject(&socket), socket_(socket), deliver_(std::move(deliver)), quiet_(new QTimer(this)) {
+    : QObject(&socket), transportNow([own = &socket] { return own->transport(); }), socket_(socket),
+      deliver_(std::move(deliver)), quiet_(new QTimer(this)) {
     // A listener hands its handlers to the connections it accepts; each of those gets a reader
     // of its own, so only this socket's reads are this reader's.
     socket.onRead = [this, own = &socket](TcpSocket* sender, const Arrival& arrival) {
@@ -33,6 +34,16 @@ void MessageReader::quietEnded() {
     if (socket_.unread() > 0 &&
         std::chrono::steady_clock::now() - lastRead_ < std::chrono::milliseconds(kLongestWaitMs)) {
         quiet_->start(kRecheckMs);
+        return;
+    }
+    // A segment that came out of order after the last read: one before it is missing, and it
+    // may be the held text's rest. The hole keeps anything more from being read, so only the
+    // transport's count tells; wait for the retransmission.
+    const TransportFigures transport = transportNow ? transportNow() : TransportFigures{};
+    if (!waitingLong_ && transport.smoothedUs != 0 && transport.outOfOrder != outOfOrder_) {
+        outOfOrder_ = transport.outOfOrder;
+        waitingLong_ = true;
+        quiet_->start(waitMilliseconds(transport));
         return;
     }
     take(framer_.quiet());
@@ -115,11 +126,13 @@ void MessageReader::arrived(const Arrival& arrival) {
                                                                  : apart(transport);
     previousCut_ = arrival.cut;
     take(framer_.feed(arrival.bytes, read));
-    if (framer_.holding())
-        quiet_->start(settleMilliseconds(transport, outOfOrder_ != outOfOrderBeforeHold_,
-                                         endsOnFullSegment(arrival.bytes.size(), transport),
-                                         trustedPath(transport) && !restCameLate_));
-    else
+    if (framer_.holding()) {
+        const int wait = settleMilliseconds(transport, outOfOrder_ != outOfOrderBeforeHold_,
+                                            endsOnFullSegment(arrival.bytes.size(), transport),
+                                            trustedPath(transport) && !restCameLate_);
+        waitingLong_ = wait >= waitMilliseconds(transport);
+        quiet_->start(wait);
+    } else
         quiet_->stop();
     pump();
 }

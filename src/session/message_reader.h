@@ -39,6 +39,8 @@ public:
 
     // The connection has handed over one read.
     void arrived(const Arrival& arrival);
+    // The transport's figures between reads (the socket's own; a test may stand in for it).
+    std::function<TransportFigures()> transportNow;
     // The connection has ended: what is held back is handed on as it is.
     void finish();
 
@@ -100,6 +102,7 @@ private:
     // before its lost last segment came again (or a partner that sends nonsense). The
     // connection is trusted no more.
     bool restCameLate_ = false;
+    bool waitingLong_ = false; // the running wait is the one for a retransmission
     std::chrono::steady_clock::time_point lastRead_{};
 };
 

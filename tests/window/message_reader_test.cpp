@@ -159,6 +159,25 @@ INSTANTIATE_TEST_SUITE_P(
                        {kText + "xyz"}}),
     [](const ::testing::TestParamInfo<FullSegmentEnd>& info) { return named(info.param.name); });
 
+// A segment after the text's read came out of order: the one before it was lost, and the hole
+// keeps it and all behind it from being read, so only the transport's count tells. Seen over a
+// 40 ms link with 2 % loss: a 32 KiB line was shown cut after its eleventh segment.
+TEST(MessageReader, ASegmentOutOfOrderAfterTheLastReadWaitsForTheRetransmission) {
+    TcpSocket socket;
+    std::vector<std::string> delivered;
+    MessageReader reader(socket, [&](std::string_view m) { delivered.emplace_back(m); });
+    const TransportFigures hole = with(1, 0, 1000);
+    reader.transportNow = [&] { return hole; };
+    const Clock::time_point start = Clock::now();
+    reader.arrived(read(kText, start, kTrusted));
+    QTest::qWait(300);
+    reader.arrived(read("xyz", start + milliseconds(300), hole));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !delivered.empty(); }, MessageReader::kLongestWaitMs + 500));
+    QTest::qWait(50);
+    EXPECT_EQ(delivered, (std::vector<std::string>{kText + "xyz"}));
+}
+
 // The end of a text handed on early came after all: the connection loses segments, so the next
 // text that ends on a full segment waits for the retransmission again.
 TEST(MessageReader, ALateEndMakesTheConnectionWaitForRetransmissions) {
