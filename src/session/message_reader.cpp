@@ -2,7 +2,6 @@
 #include "session/message_reader.h"
 
 #include "platform/net/tcp_socket.h"
-#include "wire/messages.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -71,17 +70,12 @@ int MessageReader::waitMilliseconds(const TransportFigures& transport) {
 }
 
 int MessageReader::settleMilliseconds(const TransportFigures& transport, bool lossSeen,
-                                      bool endedOnFullSegment, bool trusted) {
+                                      bool endedOnFullSegment) {
     const int retransmission = waitMilliseconds(transport);
-    if (lossSeen || (endedOnFullSegment && !trusted) || transport.smoothedUs == 0)
+    if (lossSeen || endedOnFullSegment || transport.smoothedUs == 0)
         return retransmission;
     const int roundTrip = static_cast<int>((transport.smoothedUs + 999) / 1000);
     return std::min(roundTrip + kSettleMarginMs, retransmission);
-}
-
-bool MessageReader::trustedPath(const TransportFigures& transport) {
-    return transport.outOfOrder == 0 && transport.retransmitted == 0 &&
-           transport.dataSegmentsIn >= kTrustedAfterSegments;
 }
 
 bool MessageReader::endsOnFullSegment(std::size_t size, const TransportFigures& transport) {
@@ -107,12 +101,8 @@ void MessageReader::arrived(const Arrival& arrival) {
         return;
     const TransportFigures& transport = arrival.transport;
     lastRead_ = std::chrono::steady_clock::now();
-    if (!framer_.holding()) {
+    if (!framer_.holding())
         outOfOrderBeforeHold_ = outOfOrder_;
-        if (!wire::beginsWithMessage(arrival.bytes) &&
-            wire::unfinishedTail(arrival.bytes) < arrival.bytes.size())
-            restCameLate_ = true;
-    }
     outOfOrder_ = transport.outOfOrder;
     const bool lossSeen = outOfOrder_ != outOfOrderBeforeHold_;
     wire::Read read;
@@ -128,8 +118,7 @@ void MessageReader::arrived(const Arrival& arrival) {
     take(framer_.feed(arrival.bytes, read));
     if (framer_.holding()) {
         const int wait = settleMilliseconds(transport, outOfOrder_ != outOfOrderBeforeHold_,
-                                            endsOnFullSegment(arrival.bytes.size(), transport),
-                                            trustedPath(transport) && !restCameLate_);
+                                            endsOnFullSegment(arrival.bytes.size(), transport));
         waitingLong_ = wait >= waitMilliseconds(transport);
         quiet_->start(wait);
     } else

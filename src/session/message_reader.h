@@ -49,21 +49,14 @@ public:
     static int waitMilliseconds(const TransportFigures& transport);
 
     // How long a held message waits for its rest after a read. The segments of one write come
-    // back to back, or, where the partner's window holds it back, one round trip after this
-    // end's acknowledgement, which goes out at each read: with no sign of loss a round trip and a
-    // margin are enough. A segment that came out of order during the hold, and a transport with
-    // no measure of the round trip, wait for the retransmission. So does a read that ended on a
-    // full segment unless the connection is trusted (trusted): a lost last segment shows no
-    // sign until the partner sends it again, a time-out later, and a text handed on before then
-    // is shown without its end.
+    // back to back, so with no sign of loss a round trip and a margin are enough. A read that
+    // ended on a full segment waits for the retransmission: a lost last segment shows no sign
+    // until the partner sends it again, a time-out later, and a text handed on before then
+    // would leave its end to run as messages (even a connection that has carried many segments
+    // without a sign of loss was seen to lose one so). So do a segment that came out of order
+    // and a transport with no measure of the round trip.
     static int settleMilliseconds(const TransportFigures& transport, bool lossSeen,
-                                  bool endedOnFullSegment, bool trusted);
-
-    // Whether the connection has carried kTrustedAfterSegments segments of data and shown no
-    // sign of loss yet (nothing out of order, nothing of ours sent again but needed): a lost
-    // last segment is then unlikely enough to take a read that ended on a full segment for a
-    // write's end after a round trip.
-    static bool trustedPath(const TransportFigures& transport);
+                                  bool endedOnFullSegment);
 
     // Whether a read of size bytes ends on a full segment of the transport.
     static bool endsOnFullSegment(std::size_t size, const TransportFigures& transport);
@@ -77,7 +70,6 @@ public:
     static constexpr int kSettleMarginMs = 20;
     static constexpr int kDelayedAckMs = 200; // the longest a Linux receiver holds its ACK
     static constexpr int kShortestApartMs = 50;
-    static constexpr std::uint32_t kTrustedAfterSegments = 64;
     // How often the end of a wait looks again while bytes wait unread.
     static constexpr int kRecheckMs = 5;
 
@@ -98,10 +90,6 @@ private:
     std::uint32_t outOfOrder_ = 0;
     std::uint32_t outOfOrderBeforeHold_ = 0;
     bool previousCut_ = false; // the last read stopped at its limit
-    // Bytes that begin no message came while nothing was held: the end of a text handed on
-    // before its lost last segment came again (or a partner that sends nonsense). The
-    // connection is trusted no more.
-    bool restCameLate_ = false;
     bool waitingLong_ = false; // the running wait is the one for a retransmission
     std::chrono::steady_clock::time_point lastRead_{};
 };

@@ -31,7 +31,6 @@
 #include <linux/sockios.h>
 #include <malloc.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -867,31 +866,12 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The window is busy (laying out a long line, say) between two reads of one line whose pieces
-// came back to back: the time the window took is its own, and the line stays whole. On a
-// connection that has carried enough to be trusted, the wait after the first piece (a full
-// segment) is a round trip and a margin, long over before the window reads again.
-class BusyWindow : public HostilePartner, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(BusyWindow, BetweenTwoPiecesOfALineShowsItWhole) {
+// came back to back: the time the window took is its own, and the line stays whole.
+TEST_F(HostilePartner, AWindowBusyBetweenTwoPiecesOfALineShowsItWhole) {
     auto peer = partner();
     ASSERT_TRUE(peer);
     TcpSocket* window = t->session().partnerSocket();
     ASSERT_NE(window, nullptr);
-    std::size_t earlier = 0;
-    if (GetParam()) {
-        const int fd = static_cast<int>(peer->socket()->socketDescriptor());
-        const int on = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        const std::string line = "F10w";
-        for (std::uint32_t i = 0; i < MessageReader::kTrustedAfterSegments + 8; ++i) {
-            ASSERT_EQ(::send(fd, line.data(), line.size(), MSG_NOSIGNAL),
-                      static_cast<ssize_t>(line.size()));
-            QTest::qWait(2);
-        }
-        earlier = MessageReader::kTrustedAfterSegments + 8;
-        ASSERT_TRUE(waitFor([&] { return partnerLines(t).size() == earlier; }));
-        ASSERT_TRUE(MessageReader::trustedPath(transportFigures(windowEndOf(*peer))));
-    }
     // The first piece fills a whole segment, as a piece of a longer write does; a shorter read
     // would be a write's end.
     const int peerDescriptor = static_cast<int>(peer->socket()->socketDescriptor());
@@ -918,18 +898,13 @@ TEST_P(BusyWindow, BetweenTwoPiecesOfALineShowsItWhole) {
     QTest::qWait(MessageReader::kLongestWaitMs + 100);
     // One line (the history breaks a long one for showing), ending in the rest.
     const std::vector<std::string> lines = partnerLines(t);
-    ASSERT_EQ(lines.size(), earlier + 1) << lines.back();
-    EXPECT_TRUE(lines.back().ends_with(rest)) << lines.back();
-    EXPECT_EQ(std::count(lines.back().begin(), lines.back().end(), 'a'),
+    ASSERT_EQ(lines.size(), 1u) << lines.back();
+    EXPECT_TRUE(lines.front().ends_with(rest)) << lines.front();
+    EXPECT_EQ(std::count(lines.front().begin(), lines.front().end(), 'a'),
               static_cast<std::ptrdiff_t>(segment - 3 + 1));
     window->onRead = reader;
     expectHealthy(*peer);
 }
-
-INSTANTIATE_TEST_SUITE_P(HostilePartner, BusyWindow, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "OnATrustedConnection" : "OnAFreshOne";
-                         });
 
 TEST_F(HostilePartner, AnswersKeepTheirOrderWhileABoxIsOpen) {
     auto peer = partner();

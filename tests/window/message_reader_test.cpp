@@ -29,7 +29,6 @@ TransportFigures link(std::uint32_t outOfOrder) {
     figures.receivedSegmentSize = 1448;
     figures.advertisedSegmentSize = 1460;
     figures.outOfOrder = outOfOrder;
-    figures.dataSegmentsIn = 1000;
     return figures;
 }
 
@@ -90,12 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LatePiece{"the rest after a lost segment", 5, {"GOOD", kText + "F10rest"}}),
     [](const ::testing::TestParamInfo<LatePiece>& info) { return named(info.param.name); });
 
-// A long text's read ends on a full segment and shows no loss; what follows it, and when. The
-// partner acknowledged at each read sends the rest of a write its window held back one round
-// trip (80 ms) after the read; a lost last segment comes again a time-out later.
+// A long text's read ends on a full segment and shows no loss; what follows it, and when. A
+// partner held back by its window sends the rest of the write a round trip (80 ms) after the
+// read; a lost last segment comes again a time-out later and shows no sign before then, so the
+// text waits for it.
 struct FullSegmentEnd {
     const char* name;
-    TransportFigures figures;
     int restAfterMs; // real time, after the text's read
     std::vector<std::string> messages;
 };
@@ -104,59 +103,31 @@ void PrintTo(const FullSegmentEnd& c, std::ostream* out) {
     *out << c.name;
 }
 
-TransportFigures with(std::uint32_t outOfOrder, std::uint32_t retransmitted,
-                      std::uint32_t segmentsIn) {
-    TransportFigures figures = link(outOfOrder);
-    figures.retransmitted = retransmitted;
-    figures.dataSegmentsIn = segmentsIn;
-    return figures;
-}
-
 class FullSegmentEnds : public ::testing::TestWithParam<FullSegmentEnd> {};
 
-TEST_P(FullSegmentEnds, WaitARoundTripOnlyOnATrustedConnection) {
+TEST_P(FullSegmentEnds, WaitForTheRetransmission) {
     const FullSegmentEnd& c = GetParam();
     TcpSocket socket;
     std::vector<std::string> delivered;
     MessageReader reader(socket, [&](std::string_view m) { delivered.emplace_back(m); });
     const Clock::time_point start = Clock::now();
-    reader.arrived(read(kText, start, c.figures));
+    reader.arrived(read(kText, start, 0));
     // Only a wait that ended too soon could split the text from a rest that comes in time.
-    if (c.restAfterMs > 0)
-        QTest::qWait(c.restAfterMs);
-    reader.arrived(read("xyz", start + milliseconds(c.restAfterMs), c.figures));
+    QTest::qWait(c.restAfterMs);
+    reader.arrived(read("xyz", start + milliseconds(c.restAfterMs), 0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() >= c.messages.size(); },
                                 MessageReader::kLongestWaitMs + 500));
     QTest::qWait(50);
     EXPECT_EQ(delivered, c.messages);
 }
 
-const TransportFigures kTrusted = with(0, 0, 1000);
-
 INSTANTIATE_TEST_SUITE_P(
     MessageReader, FullSegmentEnds,
     ::testing::Values(
-        FullSegmentEnd{"the rest of a write held back by the window is its end",
-                       kTrusted,
-                       30,
-                       {kText + "xyz"}},
-        // Past a round trip and the margin nothing more of that write can come but a lost end.
-        FullSegmentEnd{"a trusted connection hands the text on after a round trip",
-                       kTrusted,
-                       300,
-                       {kText, "xyz"}},
-        FullSegmentEnd{"segments out of order wait for the retransmission",
-                       with(2, 0, 1000),
-                       300,
-                       {kText + "xyz"}},
-        FullSegmentEnd{"this end's own segments sent again wait for the retransmission",
-                       with(0, 1, 1000),
-                       300,
-                       {kText + "xyz"}},
-        FullSegmentEnd{"a connection that has carried little waits for the retransmission",
-                       with(0, 0, MessageReader::kTrustedAfterSegments - 1),
-                       300,
-                       {kText + "xyz"}}),
+        FullSegmentEnd{"the rest of a write held back by the window", 30, {kText + "xyz"}},
+        // Past a round trip and the margin only a lost end can come: it is the
+        // text's end all the same.
+        FullSegmentEnd{"the lost end of a write", 300, {kText + "xyz"}}),
     [](const ::testing::TestParamInfo<FullSegmentEnd>& info) { return named(info.param.name); });
 
 // A segment after the text's read came out of order: the one before it was lost, and the hole
@@ -166,38 +137,18 @@ TEST(MessageReader, ASegmentOutOfOrderAfterTheLastReadWaitsForTheRetransmission)
     TcpSocket socket;
     std::vector<std::string> delivered;
     MessageReader reader(socket, [&](std::string_view m) { delivered.emplace_back(m); });
-    const TransportFigures hole = with(1, 0, 1000);
+    const TransportFigures hole = link(1);
     reader.transportNow = [&] { return hole; };
+    // A read that ends neither a write nor on a full segment: held for a round trip.
+    const std::string text = "F10" + std::string(2000, 'a');
     const Clock::time_point start = Clock::now();
-    reader.arrived(read(kText, start, kTrusted));
+    reader.arrived(read(text, start, 0));
     QTest::qWait(300);
     reader.arrived(read("xyz", start + milliseconds(300), hole));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !delivered.empty(); }, MessageReader::kLongestWaitMs + 500));
     QTest::qWait(50);
-    EXPECT_EQ(delivered, (std::vector<std::string>{kText + "xyz"}));
-}
-
-// The end of a text handed on early came after all: the connection loses segments, so the next
-// text that ends on a full segment waits for the retransmission again.
-TEST(MessageReader, ALateEndMakesTheConnectionWaitForRetransmissions) {
-    TcpSocket socket;
-    std::vector<std::string> delivered;
-    MessageReader reader(socket, [&](std::string_view m) { delivered.emplace_back(m); });
-    Clock::time_point at = Clock::now();
-    reader.arrived(read(kText, at, kTrusted));
-    QTest::qWait(300);
-    at += milliseconds(300);
-    reader.arrived(read("xyz", at, kTrusted));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() == 2; }, 1000));
-    at += milliseconds(500);
-    reader.arrived(read(kText, at, kTrusted));
-    QTest::qWait(300);
-    reader.arrived(read("tail", at + milliseconds(300), kTrusted));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() >= 3; },
-                                MessageReader::kLongestWaitMs + 500));
-    QTest::qWait(50);
-    EXPECT_EQ(delivered, (std::vector<std::string>{kText, "xyz", kText + "tail"}));
+    EXPECT_EQ(delivered, (std::vector<std::string>{text + "xyz"}));
 }
 
 } // namespace

@@ -491,7 +491,6 @@ void TcpSocket::readable() {
         arrival.cut = arrival.bytes.size() >= kLimit;
         arrival.taken = std::chrono::steady_clock::now();
         arrival.at = firstArrived ? steadyTime(*firstArrived, arrival.taken) : arrival.taken;
-        acknowledgeAtOnce(descriptor_);
         arrival.transport = transportFigures(descriptor_);
         // A full segment is the larger of the largest the partner has sent and the one this end
         // sends: the first drops to the length of any lone write that came twice in a row (two

@@ -564,7 +564,6 @@ void TcpSocket::readable() {
         arrival.bytes = std::exchange(incoming_, Text());
         arrival.cut = arrival.bytes.size() >= kLimit;
         arrival.at = std::chrono::steady_clock::now();
-        acknowledgeAtOnce(descriptor_);
         arrival.transport = transportFigures(descriptor_);
         const std::uint32_t segment = arrival.transport.receivedSegmentSize;
         const bool shortRead = segment > 0 && arrival.bytes.size() < segment;

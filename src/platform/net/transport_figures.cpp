@@ -23,23 +23,7 @@ TransportFigures transportFigures(int descriptor) {
     figures.sentSegmentSize = info.tcpi_snd_mss;
     if (has(offsetof(tcp_info, tcpi_rcv_ooopack) + sizeof info.tcpi_rcv_ooopack))
         figures.outOfOrder = info.tcpi_rcv_ooopack;
-    if (has(offsetof(tcp_info, tcpi_dsack_dups) + sizeof info.tcpi_dsack_dups))
-        figures.retransmitted = info.tcpi_total_retrans > info.tcpi_dsack_dups
-                                    ? info.tcpi_total_retrans - info.tcpi_dsack_dups
-                                    : 0;
-    else
-        figures.retransmitted = info.tcpi_total_retrans;
-    if (has(offsetof(tcp_info, tcpi_data_segs_in) + sizeof info.tcpi_data_segs_in))
-        figures.dataSegmentsIn = info.tcpi_data_segs_in;
     return figures;
-}
-
-void acknowledgeAtOnce(int descriptor) {
-    // The kernel drops back to delaying its acknowledgements on its own, so this holds until
-    // the next read only; an acknowledgement already waiting goes out now.
-    const int on = 1;
-    if (descriptor >= 0)
-        setsockopt(descriptor, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
 }
 
 std::size_t bytesWaiting(int descriptor) {

@@ -26,20 +26,10 @@ struct TransportFigures {
     // The segment this end sends the partner, in bytes; 0 where unknown. The path and the
     // options are the same both ways, so it is also the partner's full segment here.
     std::uint32_t sentSegmentSize = 0;
-    // Another sign of loss: this end's segments sent again, less those the partner reported it
-    // already had (a retransmission that was not needed), since the connection began.
-    std::uint32_t retransmitted = 0;
-    // The segments with data received so far; 0 where unknown.
-    std::uint32_t dataSegmentsIn = 0;
 };
 
 // The figures of a connected descriptor; all zero where the transport gives none.
 TransportFigures transportFigures(int descriptor);
-
-// Sends the acknowledgement of what has been received now rather than after the transport's
-// delay, where the transport allows it. Called after each read: a partner held back by its
-// window then sends the rest of a write one round trip after the read.
-void acknowledgeAtOnce(int descriptor);
 
 // The bytes that have arrived and wait to be read; 0 where unknown.
 std::size_t bytesWaiting(int descriptor);

@@ -30,16 +30,7 @@ TransportFigures transportFigures(int descriptor) {
     figures.advertisedSegmentSize = info.Mss;
     // Bytes rather than segments, and only its growth means anything.
     figures.outOfOrder = info.BytesReordered;
-    figures.retransmitted = info.BytesRetrans > 0 ? 1 : 0;
-    // No count of data segments received: the reader then never takes a read that ended on a
-    // full segment for a write's end before the retransmission time.
     return figures;
-}
-
-void acknowledgeAtOnce(int) {
-    // Nothing: SIO_TCP_SET_ACK_FREQUENCY (an acknowledgement for every segment) would be the
-    // call, but without a count of data segments the reader keeps the long wait on this system,
-    // so acknowledging sooner would change the traffic for no gain that was measured.
 }
 
 std::size_t bytesWaiting(int descriptor) {
