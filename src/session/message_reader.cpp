@@ -27,11 +27,13 @@ MessageReader::MessageReader(TcpSocket& socket, Deliver deliver)
 }
 
 void MessageReader::quietEnded() {
-    // The window may have been busy past the wait while the rest arrived: what waits unread is
-    // read first and judged by when it arrived. Should reading be paused, the held text goes
-    // on by itself after the longest wait.
-    if (socket_.unread() > 0 &&
-        std::chrono::steady_clock::now() - lastRead_ < std::chrono::milliseconds(kLongestWaitMs)) {
+    // The window was busy past the end of the wait, and the rest may have arrived meanwhile:
+    // what waits unread is read first and judged by when it arrived. (On time, the wait
+    // decides, as it was meant to.) Should reading be paused, the held text goes on by itself
+    // after the longest wait.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - quietDue_ > std::chrono::milliseconds(kLateMs) && socket_.unread() > 0 &&
+        now - lastRead_ < std::chrono::milliseconds(kLongestWaitMs)) {
         quiet_->start(kRecheckMs);
         return;
     }
@@ -42,6 +44,7 @@ void MessageReader::quietEnded() {
     if (!waitingLong_ && transport.smoothedUs != 0 && transport.outOfOrder != outOfOrder_) {
         outOfOrder_ = transport.outOfOrder;
         waitingLong_ = true;
+        quietDue_ = now + std::chrono::milliseconds(waitMilliseconds(transport));
         quiet_->start(waitMilliseconds(transport));
         return;
     }
@@ -120,6 +123,7 @@ void MessageReader::arrived(const Arrival& arrival) {
         const int wait = settleMilliseconds(transport, outOfOrder_ != outOfOrderBeforeHold_,
                                             endsOnFullSegment(arrival.bytes.size(), transport));
         waitingLong_ = wait >= waitMilliseconds(transport);
+        quietDue_ = lastRead_ + std::chrono::milliseconds(wait);
         quiet_->start(wait);
     } else
         quiet_->stop();

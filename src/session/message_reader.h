@@ -72,6 +72,8 @@ public:
     static constexpr int kShortestApartMs = 50;
     // How often the end of a wait looks again while bytes wait unread.
     static constexpr int kRecheckMs = 5;
+    // How late the end of a wait runs before the window counts as having been busy.
+    static constexpr int kLateMs = 20;
 
 private:
     void take(std::vector<Text> messages);
@@ -92,6 +94,7 @@ private:
     bool previousCut_ = false; // the last read stopped at its limit
     bool waitingLong_ = false; // the running wait is the one for a retransmission
     std::chrono::steady_clock::time_point lastRead_{};
+    std::chrono::steady_clock::time_point quietDue_{}; // when the running wait should end
 };
 
 } // namespace pellory
