@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
                     static_cast<long long>(
                         std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
                     text.mid(3, text.indexOf(QLatin1Char(' '), 3) - 3).toUtf8().constData(),
-                    static_cast<long long>(text.size()));
+                    // The history breaks a long run with zero-width spaces for its layout.
+                    static_cast<long long>(text.size() - text.count(QChar(0x200B))));
         std::fflush(stdout);
     });
     QTimer::singleShot(std::atoi(argv[2]) * 1000, &app, [] { QCoreApplication::exit(0); });

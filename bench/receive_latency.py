@@ -32,13 +32,15 @@ PORT = 4791
 DELAY_MS = 40
 LINES_EACH = int(os.environ.get("BENCH_REPEATS", "0")) or 12
 BURSTS = 10
+IDLE_ROUNDS = int(os.environ.get("BENCH_IDLE_ROUNDS", "3"))
+LINE_CHARACTERS = 65536  # Chat::kLineCharacters
 MARGIN_MS = 20  # the goal: one round trip and this much after the line's last byte
 
 
 # ---------------------------------------------------------------- the partner's side
 
 
-def partner(host, port, lines_each, pause, own_address):
+def partner(host, port, lines_each, pause, own_address, idle):
     deadline = time.monotonic() + 30
     while True:
         try:
@@ -56,20 +58,39 @@ def partner(host, port, lines_each, pause, own_address):
             raise RuntimeError("the window closed before accepting")
         got += chunk
     conn.sendall(b"I" + own_address.encode())
+    # Apart from the address message, which runs to the end of its write; well before the
+    # sender's retransmission time, so its window is still the first one.
+    time.sleep(0.15)
+    number = 0
+
+    def write(kind, size):
+        nonlocal number
+        tag = f"#{number} ".encode()
+        line = b"F10" + tag + b"x" * (size - 3 - len(tag))
+        assert len(line) == size
+        before = time.monotonic_ns()
+        conn.sendall(line)
+        print(f"wrote {before} #{number} {kind} {size}", flush=True)
+        number += 1
+
+    # Lines longer than the sender's window: at once after connecting, and after the connection
+    # has idled long enough for the sender to start its window afresh. Their segments come in
+    # flights a round trip apart, and each flight may end a read on a full segment.
+    write("32 KiB, fresh", 32 * 1024)
+    time.sleep(1.0)
+    write("3,000 bytes, fresh", 3000)
+    for _ in range(IDLE_ROUNDS):
+        time.sleep(idle)
+        write("32 KiB, after idle", 32 * 1024)
+        time.sleep(idle)
+        write("3,000 bytes, after idle", 3000)
     time.sleep(0.5)
     segment = conn.getsockopt(socket.IPPROTO_TCP, socket.TCP_MAXSEG)
     print(f"segment {segment}", flush=True)
     kinds = [("600 bytes", 600), ("1 segment", segment), ("3 segments", 3 * segment)]
-    number = 0
     for _ in range(lines_each):
         for kind, size in kinds:
-            tag = f"#{number} ".encode()
-            line = b"F10" + tag + b"x" * (size - 3 - len(tag))
-            assert len(line) == size
-            before = time.monotonic_ns()
-            conn.sendall(line)
-            print(f"wrote {before} #{number} {kind}", flush=True)
-            number += 1
+            write(kind, size)
             time.sleep(pause)
     # Flips in one write; each read of the answers is noted, as one message per read.
     conn.setblocking(False)
@@ -100,7 +121,9 @@ def row(figure, value, goal="", verdict=""):
 
 def measure(bench, condition, window_prefix, partner_prefix, host, own_address, pause, rtt_ms,
             out_dir):
-    seconds = int(LINES_EACH * 3 * pause + BURSTS * 1.5 + 40)
+    # Idle long enough for the sender's retransmission timer to run out: its window restarts.
+    idle = 1.0 if rtt_ms < 10 else 2.5
+    seconds = int(LINES_EACH * 3 * pause + BURSTS * 1.5 + IDLE_ROUNDS * 2 * idle + 45)
     window_log = open(os.path.join(out_dir, f"window-{condition['tag']}.log"), "w")
     window = subprocess.Popen(
         window_prefix + [bench, str(PORT), str(seconds)], stdout=subprocess.PIPE,
@@ -111,7 +134,7 @@ def measure(bench, condition, window_prefix, partner_prefix, host, own_address, 
         done = subprocess.run(
             partner_prefix
             + [sys.executable, os.path.abspath(__file__), "--partner", host, str(PORT),
-               str(LINES_EACH), str(pause), own_address],
+               str(LINES_EACH), str(pause), own_address, str(idle)],
             capture_output=True, text=True, timeout=seconds,
         )
         if done.returncode != 0:
@@ -124,34 +147,54 @@ def measure(bench, condition, window_prefix, partner_prefix, host, own_address, 
         except subprocess.TimeoutExpired:
             window.kill()
             text, _ = window.communicate()
+    sizes = {}
+    with open(os.path.join(out_dir, f"shown-{condition['tag']}.txt"), "w") as log:
+        log.write(text)
+    with open(os.path.join(out_dir, f"partner-{condition['tag']}.txt"), "w") as log:
+        log.write(done.stdout)
     for line in text.splitlines():
         parts = line.split()
         if parts and parts[0] == "shown":
             shown.setdefault(parts[2], int(parts[1]))
-    written, bursts = {}, []
+            sizes.setdefault(parts[2], int(parts[3]))
+    written, bursts, kinds = {}, [], []
     for line in done.stdout.splitlines():
         parts = line.split(" ", 3)
         if parts[0] == "wrote":
-            written[parts[2]] = (int(parts[1]), parts[3])
+            kind, size = parts[3].rsplit(" ", 1)
+            written[parts[2]] = (int(parts[1]), kind, int(size))
+            if kind not in kinds:
+                kinds.append(kind)
         elif parts[0] == "answers":
             bursts.append([(int(a.split(":")[0]), a.split(":", 1)[1]) for a in parts[1:]])
     label = condition["label"]
     goal_ms = rtt_ms / 2 + rtt_ms + MARGIN_MS
-    for kind in ("600 bytes", "1 segment", "3 segments"):
-        tags = [tag for tag, (_, k) in written.items() if k == kind]
+    for kind in kinds:
+        tags = [tag for tag, (_, k, _) in written.items() if k == kind]
         lost = [tag for tag in tags if tag not in shown]
+        # ">> " stands where "F10" was: a whole line is shown as long as it was written, or
+        # cut at what the history keeps of one line, and marked so.
+        def whole(size):
+            return size if size <= LINE_CHARACTERS else LINE_CHARACTERS + len(" [\u2026]")
+        cut = [tag for tag in tags if tag in sizes and sizes[tag] != whole(written[tag][2])]
         times = [(shown[tag] - written[tag][0]) / 1e6 for tag in tags if tag in shown]
         if not times:
             row(f"line {kind}, {label}: none shown", "-", "", "MISSED")
             continue
         median = statistics.median(times)
-        goal = f"<= {goal_ms:.0f} ms" if condition["goal"] else ""
-        verdict = ("met" if median <= goal_ms and not lost else "MISSED") if condition["goal"] else ""
+        # The long lines cross in several flights; they are measured for being whole.
+        goal_kind = condition["goal"] and kind in ("600 bytes", "1 segment", "3 segments")
+        goal = f"<= {goal_ms:.0f} ms" if goal_kind else ""
+        verdict = ("met" if median <= goal_ms and not lost and not cut else "MISSED") \
+            if goal_kind else ""
         row(f"line {kind}, {label}: write to shown, median of {len(times)}",
             f"{median:.1f} ms", goal, verdict)
         row(f"line {kind}, {label}: worst", f"{max(times):.1f} ms")
         if lost:
             row(f"line {kind}, {label}: lines not shown", str(len(lost)), "0", "MISSED")
+        if cut:
+            row(f"line {kind}, {label}: lines cut short", f"{len(cut)} of {len(tags)}", "0",
+                "MISSED")
     gaps, apart = [], 0
     for reads in bursts:
         if [r[1] for r in reads] == ["GOOD"] * 3:
@@ -208,7 +251,7 @@ def main():
 
 if __name__ == "__main__":
     if len(sys.argv) > 1 and sys.argv[1] == "--partner":
-        host, port, lines_each, pause, own = sys.argv[2:7]
-        partner(host, int(port), int(lines_each), float(pause), own)
+        host, port, lines_each, pause, own, idle = sys.argv[2:8]
+        partner(host, int(port), int(lines_each), float(pause), own, float(idle))
     else:
         main()

@@ -12,7 +12,8 @@
 namespace pellory {
 
 MessageReader::MessageReader(TcpSocket& socket, Deliver deliver)
-    : QObject(&socket), deliver_(std::move(deliver)), quiet_(new QTimer(this)) {
+    : QObject(&socket), transportNow([own = &socket] { return own->transport(); }), socket_(socket),
+      deliver_(std::move(deliver)), quiet_(new QTimer(this)) {
     // A listener hands its handlers to the connections it accepts; each of those gets a reader
     // of its own, so only this socket's reads are this reader's.
     socket.onRead = [this, own = &socket](TcpSocket* sender, const Arrival& arrival) {
@@ -22,10 +23,33 @@ MessageReader::MessageReader(TcpSocket& socket, Deliver deliver)
     quiet_->setSingleShot(true);
     // The shortest waits are a few tens of milliseconds; a coarse timer would stretch them.
     quiet_->setTimerType(Qt::PreciseTimer);
-    connect(quiet_, &QTimer::timeout, this, [this] {
-        take(framer_.quiet());
-        pump();
-    });
+    connect(quiet_, &QTimer::timeout, this, [this] { quietEnded(); });
+}
+
+void MessageReader::quietEnded() {
+    // The window was busy past the end of the wait, and the rest may have arrived meanwhile:
+    // what waits unread is read first and judged by when it arrived. (On time, the wait
+    // decides, as it was meant to.) Should reading be paused, the held text goes on by itself
+    // after the longest wait.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - quietDue_ > std::chrono::milliseconds(kLateMs) && socket_.unread() > 0 &&
+        now - lastRead_ < std::chrono::milliseconds(kLongestWaitMs)) {
+        quiet_->start(kRecheckMs);
+        return;
+    }
+    // A segment that came out of order after the last read: one before it is missing, and it
+    // may be the held text's rest. The hole keeps anything more from being read, so only the
+    // transport's count tells; wait for the retransmission.
+    const TransportFigures transport = transportNow ? transportNow() : TransportFigures{};
+    if (!waitingLong_ && transport.smoothedUs != 0 && transport.outOfOrder != outOfOrder_) {
+        outOfOrder_ = transport.outOfOrder;
+        waitingLong_ = true;
+        quietDue_ = now + std::chrono::milliseconds(waitMilliseconds(transport));
+        quiet_->start(waitMilliseconds(transport));
+        return;
+    }
+    take(framer_.quiet());
+    pump();
 }
 
 int MessageReader::waitMilliseconds(const TransportFigures& transport) {
@@ -79,6 +103,7 @@ void MessageReader::arrived(const Arrival& arrival) {
     if (arrival.bytes.empty())
         return;
     const TransportFigures& transport = arrival.transport;
+    lastRead_ = std::chrono::steady_clock::now();
     if (!framer_.holding())
         outOfOrderBeforeHold_ = outOfOrder_;
     outOfOrder_ = transport.outOfOrder;
@@ -100,10 +125,13 @@ void MessageReader::arrived(const Arrival& arrival) {
     previousCut_ = arrival.cut;
     previousEndedOnFullSegment_ = endsOnFullSegment(arrival.bytes.size(), transport);
     take(framer_.feed(arrival.bytes, read));
-    if (framer_.holding())
-        quiet_->start(settleMilliseconds(transport, outOfOrder_ != outOfOrderBeforeHold_,
-                                         endsOnFullSegment(arrival.bytes.size(), transport)));
-    else
+    if (framer_.holding()) {
+        const int wait = settleMilliseconds(transport, outOfOrder_ != outOfOrderBeforeHold_,
+                                            endsOnFullSegment(arrival.bytes.size(), transport));
+        waitingLong_ = wait >= waitMilliseconds(transport);
+        quietDue_ = lastRead_ + std::chrono::milliseconds(wait);
+        quiet_->start(wait);
+    } else
         quiet_->stop();
     pump();
 }

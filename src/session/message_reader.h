@@ -39,6 +39,8 @@ public:
 
     // The connection has handed over one read.
     void arrived(const Arrival& arrival);
+    // The transport's figures between reads (the socket's own; a test may stand in for it).
+    std::function<TransportFigures()> transportNow;
     // The connection has ended: what is held back is handed on as it is.
     void finish();
 
@@ -50,8 +52,9 @@ public:
     // back to back, so with no sign of loss a round trip and a margin are enough. A read that
     // ended on a full segment waits for the retransmission: a lost last segment shows no sign
     // until the partner sends it again, a time-out later, and a text handed on before then
-    // would leave its end to run as messages. So do a segment that came out of order and a
-    // transport with no measure of the round trip.
+    // would leave its end to run as messages (even a connection that has carried many segments
+    // without a sign of loss was seen to lose one so). So do a segment that came out of order
+    // and a transport with no measure of the round trip.
     static int settleMilliseconds(const TransportFigures& transport, bool lossSeen,
                                   bool endedOnFullSegment);
 
@@ -67,12 +70,18 @@ public:
     static constexpr int kSettleMarginMs = 20;
     static constexpr int kDelayedAckMs = 200; // the longest a Linux receiver holds its ACK
     static constexpr int kShortestApartMs = 50;
+    // How often the end of a wait looks again while bytes wait unread.
+    static constexpr int kRecheckMs = 5;
+    // How late the end of a wait runs before the window counts as having been busy.
+    static constexpr int kLateMs = 20;
 
 private:
     void take(std::vector<Text> messages);
     void pump();
     void continueLater();
+    void quietEnded();
 
+    TcpSocket& socket_;
     Deliver deliver_;
     wire::Framer framer_;
     std::deque<Text> queue_;
@@ -85,6 +94,9 @@ private:
     bool previousCut_ = false; // the last read stopped at its limit
     // The last read filled whole segments, so the sender's write may go on past it.
     bool previousEndedOnFullSegment_ = false;
+    bool waitingLong_ = false; // the running wait is the one for a retransmission
+    std::chrono::steady_clock::time_point lastRead_{};
+    std::chrono::steady_clock::time_point quietDue_{}; // when the running wait should end
 };
 
 } // namespace pellory

@@ -77,6 +77,10 @@ public:
 
     // Bytes handed over and not yet taken by the transport.
     std::size_t unsent() const;
+    // Bytes that have arrived and wait to be read (a busy window has not got round to them).
+    std::size_t unread() const { return bytesWaiting(descriptor_); }
+    // The transport's figures now, between reads.
+    TransportFigures transport() const { return transportFigures(descriptor_); }
 
     // How soon a partner that vanished without a word (its power cut, its link gone) is noticed:
     // an idle connection is probed, and bytes that go unacknowledged end it. Zeros leave the

@@ -4,6 +4,7 @@
 // The kernel's own tcp_info: the C library's copy lacks the out-of-order count.
 #include <linux/tcp.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <cstddef>
@@ -23,6 +24,13 @@ TransportFigures transportFigures(int descriptor) {
     if (has(offsetof(tcp_info, tcpi_rcv_ooopack) + sizeof info.tcpi_rcv_ooopack))
         figures.outOfOrder = info.tcpi_rcv_ooopack;
     return figures;
+}
+
+std::size_t bytesWaiting(int descriptor) {
+    int count = 0;
+    if (descriptor < 0 || ioctl(descriptor, FIONREAD, &count) != 0 || count < 0)
+        return 0;
+    return static_cast<std::size_t>(count);
 }
 
 } // namespace pellory

@@ -3,6 +3,7 @@
 
 // What the transport itself knows of one connection (TCP_INFO).
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pellory {
@@ -29,5 +30,8 @@ struct TransportFigures {
 
 // The figures of a connected descriptor; all zero where the transport gives none.
 TransportFigures transportFigures(int descriptor);
+
+// The bytes that have arrived and wait to be read; 0 where unknown.
+std::size_t bytesWaiting(int descriptor);
 
 } // namespace pellory

@@ -38,4 +38,11 @@ TransportFigures transportFigures(int descriptor) {
     return figures;
 }
 
+std::size_t bytesWaiting(int descriptor) {
+    u_long count = 0;
+    if (descriptor < 0 || ioctlsocket(static_cast<SOCKET>(descriptor), FIONREAD, &count) != 0)
+        return 0;
+    return static_cast<std::size_t>(count);
+}
+
 } // namespace pellory
