@@ -480,29 +480,23 @@ def run(kind, pellory, close_tool, out, port, kwin, work):
                lambda: "Your partner joined from 127.0.0.1." in host.history())
     shot("connected")
 
-    log("chat: the client types a line and Enter (the focus went to the chat input)")
-    client.wait_focused("text", "Chat input")
-    client.desktop.type("Hello from the client")
-    client.desktop.keys("Return")
-    try:
-        wait_until(10, "the client's line in the host's history",
-                   lambda: ">> Hello from the client" in host.history())
-    finally:
-        check(">> Hello from the client" in host.history(),
-              "the client's line arrived with '>> '", repr(host.history()))
-    check("Hello from the client" in client.history() and
-          ">> Hello from the client" not in client.history(),
-          "the client's own line in its history, without '>> '", repr(client.history()))
-    log("chat: the host types a line and Enter")
-    host.wait_focused("text", "Chat input")
-    host.desktop.type("Hi, host here")
-    host.desktop.keys("Return")
-    try:
-        wait_until(10, "the host's line in the client's history",
-                   lambda: ">> Hi, host here" in client.history())
-    finally:
-        check(">> Hi, host here" in client.history(), "the host's line arrived with '>> '",
-              repr(client.history()))
+    # Each player types a line and Enter (the focus went to the chat input at connecting).
+    for sender, sender_name, receiver, receiver_name, line in (
+            (client, "client", host, "host", "Hello from the client"),
+            (host, "host", client, "client", "Hi, host here")):
+        log("chat: the %s types a line and Enter" % sender_name)
+        sender.wait_focused("text", "Chat input")
+        sender.desktop.type(line)
+        sender.desktop.keys("Return")
+        try:
+            wait_until(10, "the %s's line in the %s's history" % (sender_name, receiver_name),
+                       lambda: ">> " + line in receiver.history())
+        finally:
+            check(">> " + line in receiver.history(),
+                  "the %s's line arrived with '>> '" % sender_name, repr(receiver.history()))
+        check(line in sender.history() and ">> " + line not in sender.history(),
+              "the %s's own line in its history, without '>> '" % sender_name,
+              repr(sender.history()))
     shot("chat")
 
     log("Game > Cards > One Deck by F1 on the host; the host presses Flip Card")
