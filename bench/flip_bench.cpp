@@ -101,7 +101,7 @@ struct Players {
         if (!testing::playTogether(host, client))
             fail("the two windows did not connect");
         host->controls().oneDeckAction->trigger();
-        if (!testing::waitFor([&] { return client->cards().state().mode == 1; }))
+        if (!testing::waitFor([&] { return client->cards().state().mode == CardMode::OneDeck; }))
             fail("the partner did not take up the one-deck table");
     }
     std::uint16_t port() const { return host.window->services().port; }
