@@ -34,8 +34,8 @@ void WindowWidth::centreOnScreen() {
         const QSize outer(window_->width() + frame.left() + frame.right(),
                           window_->height() + frame.top() + frame.bottom());
         // A screen smaller than the window keeps its top left corner (menu, chat) in sight.
-        window_->move(std::max(area.left(), area.left() + (area.width() - outer.width()) / 2),
-                      std::max(area.top(), area.top() + (area.height() - outer.height()) / 2));
+        moveFrameTo({std::max(area.left(), area.left() + (area.width() - outer.width()) / 2),
+                     std::max(area.top(), area.top() + (area.height() - outer.height()) / 2)});
     }
 }
 
@@ -49,19 +49,35 @@ void WindowWidth::keepOnScreen() {
         return;
     const QRect area = screen->availableGeometry();
     const QMargins frame = frameMargins();
-    const int left = window_->x(); // the frame's left edge
+    const QPoint place = framePosition();
+    const int left = place.x();
     const int right = left + frame.left() + client_ + frame.right();
     int moved = left;
     if (right > area.x() + area.width())
         moved = area.x() + area.width() - (right - left);
     moved = std::max(moved, area.x());
-    int top = window_->y();
+    int top = place.y();
     const int bottom = top + frame.top() + window_->height() + frame.bottom();
     if (bottom > area.y() + area.height())
         top = area.y() + area.height() - (bottom - top);
     top = std::max(top, area.y()); // the title bar, and with it the menu, stays in sight
-    if (moved != left || top != window_->y())
-        window_->move(moved, top);
+    if (moved != left || top != place.y())
+        moveFrameTo({moved, top});
+}
+
+QPoint WindowWidth::framePosition() const {
+    if (QWindow* handle = window_->windowHandle())
+        return handle->framePosition();
+    return window_->pos();
+}
+
+void WindowWidth::moveFrameTo(QPoint place) {
+    // The client area is placed, from the frame asked for afresh: the widget's move() counts
+    // from its own copy of the frame, and while that copy still says "none" (the frame told
+    // without a move or resize since) a move to where the frame should be lands the client area
+    // there instead, leaving the title bar above the screen, or is dropped as no move at all.
+    const QMargins frame = frameMargins();
+    window_->setGeometry(QRect(place + QPoint(frame.left(), frame.top()), window_->size()));
 }
 
 void WindowWidth::followFrame() {

@@ -10,6 +10,7 @@
 // and kept inside the screen's available area when it widens.
 
 #include <QMargins>
+#include <QPoint>
 
 #include <memory>
 
@@ -40,6 +41,8 @@ private:
     QMargins frameMargins() const; // the frame around the window; none while hidden
     void centreOnScreen();
     void keepOnScreen();
+    QPoint framePosition() const; // the frame's top left corner
+    void moveFrameTo(QPoint place);
 
     QWidget* window_;
     int outer_;           // the outer width last asked for
