@@ -99,6 +99,15 @@ std::chrono::microseconds MessageReader::apart(const TransportFigures& transport
                                                std::chrono::milliseconds(kShortestApartMs));
 }
 
+std::chrono::microseconds MessageReader::lastSegmentAgain(const TransportFigures& transport) {
+    // The partner's time-out, as this end's own stands for it, and two round trips for the way
+    // here and the partner's longer samples; the hand-on wait's allowance for delayed
+    // acknowledgements is left out, so that a write made a moment after a line of whole segments
+    // is its own again.
+    const auto again = std::chrono::milliseconds(waitMilliseconds(transport) - kDelayedAckMs);
+    return std::max<std::chrono::microseconds>(again, apart(transport));
+}
+
 void MessageReader::arrived(const Arrival& arrival) {
     if (arrival.bytes.empty())
         return;
@@ -114,14 +123,17 @@ void MessageReader::arrived(const Arrival& arrival) {
     read.taken = arrival.taken;
     // After a cut read the rest was already waiting: the time between the two reads is this
     // end's, not the sender's. Where a segment of the held text was lost, the rest comes with its
-    // retransmission, a time-out later, and that gap is no later write either. Nor is it where
-    // the held text's last read filled whole segments: a lost last segment leaves no sign of loss
-    // behind it, and taken for a later write its words would run as messages (a chat line's
-    // "GOOD", "D" and "C5" played as answers, rolls and flips). A line of exact segments, then a
-    // later write within the wait, is glued instead: the lesser harm, and a rarer one.
-    const bool restMayFollow = lossSeen || previousEndedOnFullSegment_;
-    read.apart = previousCut_ || (framer_.holding() && restMayFollow) ? std::chrono::microseconds(0)
-                                                                      : apart(transport);
+    // retransmission, a time-out later, and that gap is no later write either. Nor is it, for as
+    // long as a lost segment takes to come again, where the held text's last read filled whole
+    // segments: a lost last segment leaves no sign of loss behind it, and taken for a later write
+    // its words would run as messages (a chat line's "GOOD", "D" and "C5" played as answers,
+    // rolls and flips). Past that time what comes is a later write again.
+    if (previousCut_ || (framer_.holding() && lossSeen))
+        read.apart = std::chrono::microseconds(0);
+    else if (framer_.holding() && previousEndedOnFullSegment_)
+        read.apart = lastSegmentAgain(transport);
+    else
+        read.apart = apart(transport);
     previousCut_ = arrival.cut;
     previousEndedOnFullSegment_ = endsOnFullSegment(arrival.bytes.size(), transport);
     take(framer_.feed(arrival.bytes, read));

@@ -64,6 +64,9 @@ public:
     // How far apart two reads are where the second was surely written later: a round trip, or
     // kShortestApartMs where that is shorter.
     static std::chrono::microseconds apart(const TransportFigures& transport);
+    // How long after a read that filled whole segments its lost last segment may still come
+    // again; bytes that begin a message later than that are a later write.
+    static std::chrono::microseconds lastSegmentAgain(const TransportFigures& transport);
 
     static constexpr int kShortestWaitMs = 200;
     static constexpr int kLongestWaitMs = 1500;

@@ -52,12 +52,14 @@ std::string named(const char* text) {
     return name;
 }
 
-// A long text is held; its next piece begins like a message and comes 300 ms later.
+// A long text is held; its next piece begins like a message and comes 300 ms later (over the
+// 80 ms link a lost segment comes again within 440 ms).
 struct LatePiece {
     const char* name;
     std::string text;             // the held text, as one read
     std::uint32_t outOfOrderThen; // the count with the late piece (it was 3 before)
     std::vector<std::string> messages;
+    int afterMs = 300;
 };
 
 void PrintTo(const LatePiece& c, std::ostream* out) {
@@ -77,7 +79,8 @@ TEST_P(LatePieces, AreALaterWriteOnlyWhereNothingWasLost) {
     // Three segments came out of order earlier on this connection.
     reader.arrived(read("GOOD", start - milliseconds(500), 3));
     reader.arrived(read(GetParam().text, start, 3));
-    reader.arrived(read("F10rest", start + milliseconds(300), GetParam().outOfOrderThen));
+    reader.arrived(
+        read("F10rest", start + milliseconds(GetParam().afterMs), GetParam().outOfOrderThen));
     ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() >= GetParam().messages.size(); },
                                 MessageReader::kLongestWaitMs + 500));
     QTest::qWait(100);
@@ -92,7 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
         LatePiece{"the rest after a lost segment", kText, 5, {"GOOD", kText + "F10rest"}},
         // A lost last segment leaves no hole behind it: whole segments say that
         // more of the write may come.
-        LatePiece{"the rest after whole segments", kFullText, 3, {"GOOD", kFullText + "F10rest"}}),
+        LatePiece{"the rest after whole segments", kFullText, 3, {"GOOD", kFullText + "F10rest"}},
+        // Later than the lost segment could come, it is a write of its own again.
+        LatePiece{"a later write after whole segments",
+                  kFullText,
+                  3,
+                  {"GOOD", kFullText, "F10rest"},
+                  500}),
     [](const ::testing::TestParamInfo<LatePiece>& info) { return named(info.param.name); });
 
 // A long text's read ends on a full segment and shows no loss; what follows it, and when. A
