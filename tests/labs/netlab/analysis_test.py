@@ -132,5 +132,30 @@ class CaptureMakesStreams(unittest.TestCase):
         self.assertEqual(wire_stream.arrival_of(segments, 0, 13), (2, 400.0))
 
 
+class LinkJoinsTwoWrites(unittest.TestCase):
+    # A 600-byte line as two segments (0..524, 524..600), then a chat (600..620); copies as
+    # (offset, length, seconds) at the receiver; a round trip of 80 ms.
+    LINE, CHAT = (0, 600), (600, 620)
+    CASES = [
+        ("apart by more than a round trip", [(0, 524, 1.0), (524, 76, 1.0), (600, 20, 1.1)], None),
+        ("the line's end lost and sent again",
+         [(0, 524, 1.0), (524, 76, 1.0), (600, 20, 1.1), (524, 76, 1.3)], "lost or sent again"),
+        ("the line's end after the chat",
+         [(0, 524, 1.0), (600, 20, 1.06), (524, 76, 1.07)], "out of order"),
+        ("brought closer by jitter", [(0, 524, 1.0), (524, 76, 1.0), (600, 20, 1.06)],
+         "under the round trip"),
+        ("the chat not captured", [(0, 524, 1.0), (524, 76, 1.0)], "missed"),
+    ]
+
+    def test_cases(self):
+        for name, copies, why in self.CASES:
+            with self.subTest(name):
+                found = wire_stream.undecidable_pair(copies, self.LINE, self.CHAT, 80.0)
+                if why is None:
+                    self.assertIsNone(found)
+                else:
+                    self.assertIn(why, found or "")
+
+
 if __name__ == "__main__":
     unittest.main()

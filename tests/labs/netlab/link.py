@@ -175,12 +175,13 @@ table netdev plab_loss {{
         """tcpdump on the tap of one side; returns the process (stop it to flush).
 
         A tap's capture sees each frame that arrives before the loss rule drops it, and each
-        frame that leaves."""
+        frame that leaves. Each frame is written as it comes (the lab reads the file while the
+        capture runs); otherwise frames wait in the kernel's buffer for up to a second."""
         log_name = pcap + ".log"
         log = open(log_name, "w")
         popen = subprocess.Popen(
             self.exec_args(side)
-            + ["tcpdump", "-i", self.tap[side], "-s", "0", "-U", "-n", "-w", pcap, "tcp", "port", str(port),
+            + ["tcpdump", "-i", self.tap[side], "-s", "0", "-U", "--immediate-mode", "-n", "-w", pcap, "tcp", "port", str(port),
                "and", "not", "host", STRANGER],
             stdout=log, stderr=log,
         )

@@ -14,8 +14,9 @@ and roll 100 times each. In the first run, between Host and Connect, 1,500 stran
 second address on the client's side connect to the host's port and close, reset, or close after
 "ACCEPTED", none completing the handshake: the host must go on hosting for the client to join.
 Then the client leaves and a raw partner (raw_partner.py) joins the host: a 600-byte line and a
-chat written 100 ms after it must be two lines, and five 600-byte lines are timed from the write
-to the host's history, as a screen reader hears of them.
+chat written 100 ms after it must be two lines (judged where the link kept them apart: see
+raw_partner), and five 600-byte lines are timed from the write to the host's history, as a
+screen reader hears of them.
 
 What is read back: the chat histories as a screen reader reads them (AT-SPI), the cards, dice
 and status lines as pixels, every window of both programs, and the bytes each program sent
@@ -26,6 +27,7 @@ seen), 77 (skipped) when not run as root, which namespaces need.
 """
 
 import json
+import re
 import os
 import select
 import shutil
@@ -49,10 +51,8 @@ PORT = 4123
 HERE = os.path.dirname(os.path.abspath(__file__))
 LATENCY_LINES = 5
 DELAY_MS, JITTER_MS = 40, 20
-# With the faces unchanged, how long until a roll counts as a repeat: a roll that has not happened
-# yet must not be counted, and on a loaded machine a click once took over a second to be handled
-# (the last roll's message then went out after the capture had ended).
-REPEAT_WAIT_S = 3.0
+# A roll's message, as the capture shows it: in the dice part of a session nothing else is sent.
+DICE_MESSAGE = re.compile(rb"D[1-6][1-6]")
 RUNS = [
     {"name": "no loss", "mtu": 1500, "loss": 0},
     {"name": "2 % loss, MTU 576", "mtu": 576, "loss": 2},
@@ -63,7 +63,7 @@ FLIPS = 52
 ROLLS_EACH = 100
 STRANGERS, STRANGER_SECONDS = 1500, 30  # the first run's storm at the host's door, and its bound
 TOOLS = ["ip", "vde_switch", "wirefilter", "nft", "ping", "tcpdump", "Xvfb", "openbox", "xdotool",
-         "xclip", "dbus-daemon", "dbus-send", "import", "convert"]
+         "ss", "xclip", "dbus-daemon", "dbus-send", "import", "convert"]
 
 
 class OutOfTime(Exception):
@@ -397,6 +397,9 @@ class Session:
             self.shot("raw-partner-hosting")
             self.fail("the host could not host again after the client left")
             return
+        # The host's side of the link, to tell where the link itself joined the two writes.
+        pair_pcap = os.path.join(lab.work, f"run{self.number}-raw-at-host.pcap")
+        pair_capture = lab.link.capture("a", PORT, pair_pcap)
         partner = lab.reaper.process(subprocess.Popen(
             lab.link.exec_args("b") + ["/usr/bin/python3", os.path.join(HERE, "raw_partner.py"),
                                        ADDRESS["a"], str(PORT), ADDRESS["b"]],
@@ -413,24 +416,38 @@ class Session:
                 return int(partner.stdout.readline().split()[1])
 
             tag = f"run{self.number}"
-            # Words: the history breaks a long run without a space for showing.
-            long_text = "long line " * 59 + "the end"
-            write(0, "F10" + long_text)
-            write(100, f"F10second {tag}")
-            wanted = [long_text, f"second {tag}"]
 
             def last_two():
                 lines = [line[len(chat_lines.SHOWN):]
                          for line in chat_lines.history_lines(self.host.history())
                          if line.startswith(chat_lines.SHOWN)]
                 return lines[-2:]
-            lab.wait(5, lambda: last_two() == wanted, step=0.5)
-            shown = last_two()
-            self.figures["long_line_then_chat"] = "two lines" if shown == wanted else repr(
-                [line[:30] for line in shown])
-            if shown != wanted:
-                self.fail("a 600-byte line and a chat written 100 ms after it are not two lines in "
-                          f"the host's history: its last partner lines are {shown!r:.200}")
+
+            # Where the link itself joined the two writes (a lost or reordered segment puts the
+            # chat in one read with the line's end; jitter can bring them closer than a round
+            # trip), no receiver can tell them apart: that try is not judged, and another made
+            # (on this link two in a row were seen).
+            self.figures["long_line_then_chat"] = "not judged"
+            for attempt in range(1, 6):
+                # Words: the history breaks a long run without a space for showing.
+                long_text = (f"{tag}-{attempt} " + "long line " * 60)[:590] + "the end"
+                chat = f"second {tag}-{attempt}"
+                write(0, "F10" + long_text)
+                write(100, "F10" + chat)
+                wanted = [long_text, chat]
+                lab.wait(5, lambda: last_two() == wanted, step=0.5)
+                shown = last_two()
+                if shown == wanted:
+                    self.figures["long_line_then_chat"] = "two lines"
+                    break
+                why = self.link_joined(pair_pcap, "F10" + long_text, "F10" + chat)
+                if why is None:
+                    self.figures["long_line_then_chat"] = repr([line[:30] for line in shown])
+                    self.fail("a 600-byte line and a chat written 100 ms after it are not two lines "
+                              f"in the host's history: its last partner lines are {shown!r:.200}")
+                    break
+                self.log(f"600-byte line, chat 100 ms later, try {attempt}: not judged, {why}")
+            lab.reaper.forget_process(pair_capture)
 
             rtt = self.figures["ping"]["rtt_avg_ms"]
             # The host's text boxes as a screen reader hears of them: each insert, with its time.
@@ -476,6 +493,26 @@ class Session:
             if partner.stdin:
                 partner.stdin.close()
             lab.reaper.forget_process(partner)
+
+    def link_joined(self, pcap, first, second):
+        """Why the link left the host unable to tell the two writes apart, or None."""
+        copies = {}
+        streams = wire_stream.streams(pcap, PORT, copies=copies)
+        inbound = [d for d in streams if d[1].endswith(f":{PORT}")]
+        if not inbound:
+            return "the capture holds nothing from the partner"
+        stream = streams[inbound[0]][0]
+        at = stream.rfind(first.encode())
+        second_at = stream.find(second.encode(), at)
+        if at < 0 or second_at < 0:
+            return "the capture missed one of the writes"
+        shown = subprocess.run(self.lab.link.exec_args("a") + ["ss", "-tin", "state", "established",
+                                                                f"( sport = :{PORT} )"],
+                               capture_output=True, text=True).stdout
+        rtt = re.search(r"\brtt:([0-9.]+)/", shown)
+        return wire_stream.undecidable_pair(
+            copies[inbound[0]], (at, at + len(first.encode())),
+            (second_at, second_at + len(second.encode())), float(rtt.group(1)) if rtt else 0.0)
 
     # ------------------------------------------------------------------ cards
 
@@ -579,28 +616,37 @@ class Session:
         differing = 0
         repeated = 0
         faces = set()
+        # A roll may repeat the faces, so the pictures alone cannot tell a roll done from a click
+        # not yet handled (on a loaded machine one took over 3 s, and its message went out after
+        # the capture had ended): a roll is done when its message is on the wire (the host's tap
+        # sees both ways) and both tables show the same faces.
+        before_dice = {d: len(data) for d, (data, _) in
+                       wire_stream.streams(self.host_pcap, PORT).items()}
+
+        def rolls_sent():
+            counts = {"host": 0, "client": 0}
+            for d, (data, _) in wire_stream.streams(self.host_pcap, PORT).items():
+                who = "host" if d[0].endswith(f":{PORT}") else "client"
+                counts[who] = len(DICE_MESSAGE.findall(data, before_dice.get(d, 0)))
+            return counts
+
         started = time.monotonic()
         for n in range(2 * ROLLS_EACH):
             roller = self.host if n % 2 == 0 else self.client
             partner = self.other(roller)
             shown = roller.picture(DICE)
-            clicked = time.monotonic()
+            sent = rolls_sent()[roller.name]
             roller.click_region(ROLL_BUTTON)
-            # A roll may repeat the faces: then only the partner's agreement can be seen, after
-            # longer than one way of the link takes, and longer than a busy machine may take to
-            # handle the click (a click handled after the wait was once taken for a repeat, and
-            # its roll then went out after the capture had ended).
-            ok = self.lab.wait(5, lambda: roller.picture(DICE) == partner.picture(DICE)
-                               and (roller.picture(DICE) != shown
-                                    or time.monotonic() - clicked > REPEAT_WAIT_S))
+            ok = self.lab.wait(8, lambda: rolls_sent()[roller.name] > sent
+                               and roller.picture(DICE) == partner.picture(DICE), step=0.05)
             if roller.picture(DICE) == shown:
                 repeated += 1
             faces.add(roller.picture(DICE))
             self.rolls.append((roller.name, roller.picture(DICE), partner.picture(DICE)))
             if not ok:
                 differing += 1
-                self.fail(f"roll {n + 1} by the {roller.name}: the partner does not show the same faces "
-                          "within 5 s")
+                self.fail(f"roll {n + 1} by the {roller.name}: within 8 s its message was not sent, or "
+                          "the partner does not show the same faces")
                 self.shot(f"roll{n + 1}")
                 self.sweep_boxes(f"after roll {n + 1}")
                 if differing >= 5:
@@ -740,6 +786,7 @@ class Session:
         link.set_loss(self.run["loss"])  # counters from zero for the session itself
         pcaps = {side: os.path.join(lab.work, f"run{self.number}-{side}.pcap") for side in "ab"}
         self.captures = [link.capture(side, PORT, pcaps[side]) for side in "ab"]
+        self.host_pcap = pcaps["a"]
         started = time.monotonic()
         try:
             self.connect()

@@ -11,12 +11,13 @@ import re
 import struct
 
 
-def streams(pcap_path, port, arrivals=None):
+def streams(pcap_path, port, arrivals=None, copies=None):
     """{(src, dst): (bytes, holes)} for each direction of the connection on port.
 
     With a dict for `arrivals`, also fills it with {(src, dst): [(offset, length, seconds)]}:
     each segment with the time of its last capture (a copy that the loss rule dropped is seen
-    first, the retransmission that got through later)."""
+    first, the retransmission that got through later). With a dict for `copies`, fills it with
+    {(src, dst): [(offset, length, seconds)]}: every copy, in the order captured."""
     with open(pcap_path, "rb") as f:
         data = f.read()
     if len(data) < 24:
@@ -32,6 +33,8 @@ def streams(pcap_path, port, arrivals=None):
     while pos + 16 <= len(data):
         seconds, fraction, caplen, _ = struct.unpack(endian + "IIII", data[pos:pos + 16])
         stamp = seconds + fraction / (1e9 if magic == 0xA1B23C4D else 1e6)
+        if pos + 16 + caplen > len(data):
+            break  # a capture still being written ends in a part of a record
         frame = data[pos + 16:pos + 16 + caplen]
         pos += 16 + caplen
         if len(frame) < 14 + 20 or frame[12:14] != b"\x08\x00":
@@ -59,6 +62,8 @@ def streams(pcap_path, port, arrivals=None):
         pieces.setdefault(direction, {})[relative] = payload
         if arrivals is not None:
             arrivals.setdefault(direction, {})[relative] = (relative, len(payload), stamp)
+        if copies is not None:
+            copies.setdefault(direction, []).append((relative, len(payload), stamp))
     result = {}
     for direction, parts in pieces.items():
         size = max(o + len(p) for o, p in parts.items())
@@ -72,6 +77,31 @@ def streams(pcap_path, port, arrivals=None):
         for direction in list(arrivals):
             arrivals[direction] = sorted(arrivals[direction].values())
     return result
+
+
+def undecidable_pair(copies, first, second, round_trip_ms):
+    """Why the receiver cannot tell two writes apart, or None where it can.
+
+    copies: every captured copy of the direction's segments (as from streams), at the receiver;
+    first and second: the byte ranges (start, end) of the two writes. The receiver sees them as
+    two only if it saw a gap of a round trip (or 50 ms) between them and no sign of loss: a lost
+    or resent segment of either write, or one that came out of order, leaves the second write
+    in one read with the first's end."""
+    start, end = first[0], second[1]
+    seen = [(o, n, t) for o, n, t in copies if o < end and o + n > start]
+    offsets = [o for o, _, _ in seen]
+    if len(set(offsets)) != len(offsets):
+        return "a segment of the two writes was lost or sent again"
+    if offsets != sorted(offsets):
+        return "the segments of the two writes came out of order"
+    last_of_first = max((t for o, n, t in seen if o < first[1]), default=None)
+    first_of_second = min((t for o, n, t in seen if o + n > second[0]), default=None)
+    if last_of_first is None or first_of_second is None:
+        return "the capture missed one of the writes"
+    gap = 1000 * (first_of_second - last_of_first)
+    if gap < max(round_trip_ms, 50):
+        return f"the second write came {gap:.0f} ms after the first, under the round trip"
+    return None
 
 
 def arrival_of(segments, start, length):
