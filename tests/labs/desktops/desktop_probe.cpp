@@ -83,10 +83,16 @@ int main(int argc, char** argv) {
     const QMargins frame = w.windowHandle()->frameMargins();
     std::printf("screen %s, frame %d,%d,%d,%d\n", rect(area).toUtf8().constData(), frame.left(),
                 frame.top(), frame.right(), frame.bottom());
+    // The frames as the native windows tell them now: a widget's frameGeometry() keeps the frame
+    // it read last, and a frame read while the window manager was still framing a window once
+    // showed it 10 px lower and 1 px narrower than a whole frame allows.
+    const auto frameOf = [](const QWidget& window) {
+        return window.geometry().marginsAdded(window.windowHandle()->frameMargins());
+    };
     // A screen smaller than the window itself (1366 x 768 at 200 % is 683 x 384) cannot hold it:
     // there its top left corner, the menu and the chat, must be in sight.
     auto fits = [&] {
-        const QRect frame = w.frameGeometry();
+        const QRect frame = frameOf(w);
         const bool across = frame.width() > area.width()
                                 ? frame.left() == area.left()
                                 : frame.left() >= area.left() && frame.right() <= area.right();
@@ -96,7 +102,7 @@ int main(int argc, char** argv) {
         return across && down;
     };
     auto inside = [&] {
-        return QStringLiteral("window %1 in %2").arg(rect(w.frameGeometry()), rect(area));
+        return QStringLiteral("window %1 in %2").arg(rect(frameOf(w)), rect(area));
     };
     auto visible = [&](QWidget* control) {
         return control->mapTo(&w, QPoint(control->width(), 0)).x() <= w.width();
@@ -139,19 +145,21 @@ int main(int argc, char** argv) {
     check(QTest::qWaitForWindowExposed(&about, 10000), "the About box is exposed");
     settle(1000);
     if (dialogPlacement) {
-        // The window manager frames the box in its own time (later on a busy machine): its
-        // place is judged once its frame is known.
-        check(QTest::qWaitFor([&] { return !about.windowHandle()->frameMargins().isNull(); }, 5000),
-              "the About box is framed");
+        // The window manager frames the box in its own time (later on a busy machine), as it
+        // framed the window: its place is judged once its frame is known.
+        const QMargins windowFrame = w.windowHandle()->frameMargins();
+        check(QTest::qWaitFor([&] { return about.windowHandle()->frameMargins() == windowFrame; },
+                              5000),
+              "the About box is framed as its window is");
     }
-    const QPoint off = about.frameGeometry().center() - w.frameGeometry().center();
-    const QString where = QStringLiteral("About %1 over window %2")
-                              .arg(rect(about.frameGeometry()), rect(w.frameGeometry()));
+    const QPoint off = frameOf(about).center() - frameOf(w).center();
+    const QString where =
+        QStringLiteral("About %1 over window %2").arg(rect(frameOf(about)), rect(frameOf(w)));
     if (dialogPlacement) {
         check(std::abs(off.x()) <= 2, "the About box opens over its window, across", where);
         check(std::abs(off.y()) <= 2, "the About box opens over its window, down",
               QStringLiteral("%1 px off; %2").arg(off.y()).arg(where));
-        check(area.contains(about.frameGeometry()), "the About box inside the screen", where);
+        check(area.contains(frameOf(about)), "the About box inside the screen", where);
     } else {
         std::printf("info the compositor placed the About box (%s as the program sees it, %d,%d "
                     "px off its window's centre)\n",
