@@ -1081,8 +1081,10 @@ INSTANTIATE_TEST_SUITE_P(
                      [](IncomingUrlDialog* d) {
                          d->activateWindow();
                          ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == d; }));
-                         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_L,
-                                         Qt::AltModifier);
+                         // To the active dialog's own window, as the window system sends a
+                         // key: under wine the focus window may lag behind the activation (a
+                         // key sent there once launched nothing).
+                         QTest::keyClick(d->windowHandle(), Qt::Key_L, Qt::AltModifier);
                      },
                      {"https://example.com/"},
                      false,
