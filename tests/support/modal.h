@@ -22,14 +22,18 @@ namespace pellory::testing {
 
 // Runs act once the active modal widget is a D and the window system has made it the active
 // window (until then keys and focus still belong to the window below), polling every few
-// milliseconds; gives up with a test failure after timeoutMs. Returns at once.
+// milliseconds; gives up with a test failure after timeoutMs. Returns at once. Active means Qt's
+// own focus window too: on Windows isActiveWindow() already holds when the system has made the
+// dialog the foreground window, while the message that gives it the focus still waits in the
+// queue, and until then Qt has no focus widget.
 template <class D> void whenModal(std::function<void(D&)> act, int timeoutMs = 10000) {
     auto* poll = new QTimer;
     auto waited = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, [poll, act, waited, timeoutMs] {
         *waited += poll->interval();
         auto* dialog = dynamic_cast<D*>(QApplication::activeModalWidget());
-        if (dialog && dialog->isActiveWindow()) {
+        if (dialog && dialog->isActiveWindow() &&
+            QGuiApplication::focusWindow() == dialog->windowHandle()) {
             poll->stop();
             poll->deleteLater();
             act(*dialog);

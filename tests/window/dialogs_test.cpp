@@ -660,41 +660,44 @@ namespace pellory {
 namespace {
 
 // A dialog opens over the window it belongs to, and inside the screen where that window is near
-// an edge; without a window it opens in the middle of the screen.
+// an edge; without a window it opens in the middle of the screen. Judged by the frames as the
+// platform shows them: a window manager may frame the owner or keep it inside the screen.
 TEST(FixedDialogPlacement, OpensOverItsWindowInsideTheScreen) {
     QWidget probe;
     const QRect area = probe.screen()->availableGeometry();
     struct Case {
         const char* name;
-        QPoint ownerAt; // the owner's top-left; none: no owner
-        bool owned;
-        QPoint expectedCentre; // of the dialog's frame, or
-        bool clampedRight;     // the dialog touches the screen's right edge
+        QRect owner;       // asked for; empty: no owner
+        bool clampedRight; // the dialog touches the screen's right edge
     } cases[] = {
-        {"over the owner", {40, 30}, true, {40 + 150, 30 + 100}, false},
-        {"owner at the right edge", {area.right() + 1 - 120, 60}, true, {}, true},
-        {"no owner", {}, false, area.center(), false},
+        {"over the owner", {40, 30, 300, 200}, false},
+        // Narrower than the dialog and wholly inside the screen, so no window manager moves it.
+        {"owner at the right edge", {area.right() + 1 - 120, 60, 120, 200}, true},
+        {"no owner", {}, false},
     };
     for (const Case& c : cases) {
         QWidget owner;
-        owner.setFixedSize(300, 200);
-        owner.move(c.ownerAt);
-        if (c.owned) {
+        if (!c.owner.isEmpty()) {
+            owner.setFixedSize(c.owner.size());
+            owner.move(c.owner.topLeft());
             owner.show();
             QCoreApplication::processEvents();
         }
-        FixedDialog dialog(c.owned ? &owner : nullptr, QStringLiteral("Test"), 200, 100, true);
+        FixedDialog dialog(c.owner.isEmpty() ? nullptr : &owner, QStringLiteral("Test"), 200, 100,
+                           true);
         dialog.show();
         QCoreApplication::processEvents();
         const QRect frame = dialog.frameGeometry();
+        const QPoint expectedCentre =
+            c.owner.isEmpty() ? area.center() : owner.frameGeometry().center();
         EXPECT_TRUE(area.contains(frame)) << c.name;
-        if (c.clampedRight) {
-            EXPECT_EQ(frame.right(), area.right()) << c.name;
-            EXPECT_NEAR(frame.center().y(), owner.frameGeometry().center().y(), 1) << c.name;
-        } else {
-            EXPECT_NEAR(frame.center().x(), c.expectedCentre.x(), 1) << c.name;
-            EXPECT_NEAR(frame.center().y(), c.expectedCentre.y(), 1) << c.name;
-        }
+        // Within 2 px: under wine the frame Qt reads back is 2 px narrower than the client area
+        // (wine's own frame sizes under another window manager), so the edge it computes is off.
+        if (c.clampedRight)
+            EXPECT_NEAR(frame.right(), area.right(), 2) << c.name;
+        else
+            EXPECT_NEAR(frame.center().x(), expectedCentre.x(), 1) << c.name;
+        EXPECT_NEAR(frame.center().y(), expectedCentre.y(), 1) << c.name;
         dialog.hide();
     }
 }
