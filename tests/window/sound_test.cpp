@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 namespace pellory {
@@ -92,6 +93,7 @@ TEST(SoundStream, AnnouncesWhatItHoldsAndEndsQuiet) {
         });
         const std::size_t longest = std::max(c.ours, c.alert);
         EXPECT_EQ(stream.bytesAvailable(), static_cast<qint64>((longest + kTail) * bytesPerFrame));
+        EXPECT_FALSE(stream.voicedWithin(std::chrono::hours(1))) << "nothing taken yet";
 
         std::vector<std::int16_t> heard;
         for (int reads = 0; reads < 1000; ++reads) {
@@ -115,6 +117,11 @@ TEST(SoundStream, AnnouncesWhatItHoldsAndEndsQuiet) {
         }
         for (std::size_t i = longest * channels; i < heard.size(); ++i)
             ASSERT_EQ(heard[i], 0) << "the tail is silence, sample " << i;
+
+        // What the sink took of our sound is still heard while the output holds it; the alert
+        // holds nothing off.
+        EXPECT_EQ(stream.voicedWithin(std::chrono::hours(1)), c.ours > 0);
+        EXPECT_FALSE(stream.voicedWithin(std::chrono::milliseconds(0)));
 
         char more[64];
         EXPECT_EQ(stream.read(more, sizeof more), 0) << "idle, a read gets nothing";

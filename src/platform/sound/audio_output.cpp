@@ -76,6 +76,12 @@ bool AudioOutput::open() {
     return true;
 }
 
+std::chrono::milliseconds AudioOutput::held() const {
+    if (!sink_)
+        return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(format_.durationForBytes(int(sink_->bufferSize())) / 1000);
+}
+
 void AudioOutput::wake() {
     switch (sink_->state()) {
     case QAudio::ActiveState:

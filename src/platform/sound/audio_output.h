@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -33,6 +34,9 @@ public:
     SoundStream& stream() const { return *stream_; }
     // Whether open() succeeded; the sink may have been lost since.
     bool isOpen() const { return stream_ != nullptr; }
+    // How long the sound the sink has taken lasts at most before it is heard: its buffer as the
+    // back end has it (Windows keeps all it was asked for, the desktop servers often less).
+    std::chrono::milliseconds held() const;
 
     // There is new sound in the stream: the first opens the sink, and a sound that follows soon
     // plays at once rather than behind what the server still holds.

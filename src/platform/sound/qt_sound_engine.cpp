@@ -70,7 +70,9 @@ bool QtSoundEngine::somethingPlaying() const {
     // An output that stopped taking sound must not hold off every file sound after it.
     if (startedAt_.elapsed() > (playingSeconds_ + kOverdueSeconds) * 1000)
         return false;
-    return audio_.stream().withMixer([](SoundMixer& m) { return m.playing(); });
+    // Until the output has played out what it took: the sound is still heard meanwhile.
+    return audio_.stream().withMixer([](SoundMixer& m) { return m.playing(); }) ||
+           audio_.stream().voicedWithin(audio_.held());
 }
 
 bool QtSoundEngine::alerting() const {

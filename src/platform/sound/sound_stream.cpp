@@ -34,8 +34,11 @@ qint64 SoundStream::readData(char* data, qint64 maxSize) {
     std::size_t out = 0;
     {
         std::lock_guard lock(mutex_);
+        const bool ours = mixer_.playing();
         if (mixer_.render(scratch_.data(), frames) > 0) {
             silence_ = tailFrames_;
+            if (ours)
+                lastVoiced_ = std::chrono::steady_clock::now();
             out = frames;
         } else {
             out = std::min(frames, silence_);
@@ -44,6 +47,12 @@ qint64 SoundStream::readData(char* data, qint64 maxSize) {
     }
     std::memcpy(data, scratch_.data(), out * bytesPerFrame());
     return static_cast<qint64>(out * bytesPerFrame());
+}
+
+bool SoundStream::voicedWithin(std::chrono::milliseconds span) const {
+    std::lock_guard lock(mutex_);
+    return lastVoiced_ != std::chrono::steady_clock::time_point{} &&
+           std::chrono::steady_clock::now() - lastVoiced_ < span;
 }
 
 } // namespace pellory

@@ -10,6 +10,7 @@
 
 #include <QIODevice>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -29,6 +30,9 @@ public:
         return f(mixer_);
     }
     void wake() { emit readyRead(); }
+    // Whether the sink took some of our sound (not the alert's) within the last `span`: what it
+    // took is still heard for as long as the output holds it, after the mixer has run dry.
+    bool voicedWithin(std::chrono::milliseconds span) const;
     bool isSequential() const override { return true; }
     // A stream without end: at the end of one sound the sink waits for the next.
     bool atEnd() const override { return false; }
@@ -48,6 +52,7 @@ private:
     int channels_;
     std::size_t tailFrames_;
     std::size_t silence_ = 0;
+    std::chrono::steady_clock::time_point lastVoiced_{};
     std::vector<std::int16_t> scratch_;
 };
 
