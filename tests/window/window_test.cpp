@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
 
 namespace pellory {
@@ -255,16 +256,24 @@ TEST_F(Window, WideningKeepsTheWindowInsideTheScreen) {
     if (slack > 0)
         std::cout << "under wine the left edge is checked to within " << slack
                   << " px: wine does not know the window manager's frame\n";
+    // Under wine a move reaches the window manager and comes back as the window's place only
+    // later, on a busy machine after the next click: each place is waited for.
+    const auto settlesAt = [&](int left) {
+        return waitFor([&] { return std::abs(w.frameGeometry().left() - left) <= slack; }, 3000);
+    };
     for (const Case& c : cases) {
         w.move(c.left, area.top());
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(settlesAt(c.left))
+            << c.left << ": the window is at " << w.frameGeometry().left();
         w.controls().tableToggle->click();
         EXPECT_EQ(w.outerWidth(), 747) << c.left;
-        EXPECT_NEAR(w.frameGeometry().left(), c.expectedLeft, slack) << c.left;
+        EXPECT_TRUE(settlesAt(c.expectedLeft))
+            << c.left << ": widened, the window is at " << w.frameGeometry().left();
         EXPECT_LE(w.frameGeometry().right(), area.right()) << c.left;
         w.controls().tableToggle->click();
         EXPECT_EQ(w.outerWidth(), 323) << c.left;
-        EXPECT_NEAR(w.frameGeometry().left(), c.expectedLeft, slack) << c.left;
+        EXPECT_TRUE(settlesAt(c.expectedLeft))
+            << c.left << ": narrowed, the window is at " << w.frameGeometry().left();
     }
 }
 
