@@ -15,6 +15,7 @@
 #include "router/ssdp_search.h"
 #include "session/internet_address.h"
 #include "session/internet_address_dialog.h"
+#include "support/loopback_socket.h"
 #include "support/modal.h"
 #include "support/screenshots.h"
 #include "support/scripted_router.h"
@@ -32,22 +33,25 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -58,6 +62,8 @@ using namespace std::chrono_literals;
 using router::ForwardingState;
 using router::ForwardingStatus;
 using router::RouterAnswer;
+using testing::LoopbackPeer;
+using testing::LoopbackSocket;
 using testing::RouterScript;
 using testing::ScriptedFinder;
 
@@ -189,21 +195,18 @@ public:
         const std::vector<std::uint8_t>& request, int number)>;
 
     explicit FakeNatpmp(Script script) : script_(std::move(script)) {
-        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
+        port = socket_.port();
+        // Listening before the first request comes: a request's time is when it came, not when
+        // a thread only just started got round to it (under wine that takes tens of ms).
+        std::promise<void> serving;
+        std::future<void> started = serving.get_future();
+        thread_ = std::thread([this, &serving] { serve(serving); });
+        started.wait();
     }
     ~FakeNatpmp() {
         stopping_ = true;
-        shutdown(fd_, SHUT_RDWR);
+        socket_.shutdownBoth();
         thread_.join();
-        close(fd_);
     }
     std::vector<std::chrono::steady_clock::time_point> requestTimes() {
         std::lock_guard lock(mutex_);
@@ -213,17 +216,16 @@ public:
     std::uint16_t port = 0;
 
 private:
-    void serve() {
+    void serve(std::promise<void>& serving) {
+        socket_.waitReadable(0);
+        serving.set_value();
         int number = 0;
         while (!stopping_) {
-            pollfd readable{fd_, POLLIN, 0};
-            if (poll(&readable, 1, 50) <= 0)
+            if (!socket_.waitReadable(50))
                 continue;
             std::uint8_t buffer[64];
-            sockaddr_in from{};
-            socklen_t length = sizeof from;
-            const ssize_t n = recvfrom(fd_, buffer, sizeof buffer, MSG_DONTWAIT,
-                                       reinterpret_cast<sockaddr*>(&from), &length);
+            LoopbackPeer from;
+            const long n = socket_.receiveFrom(buffer, sizeof buffer, from);
             if (n <= 0)
                 continue;
             {
@@ -231,13 +233,12 @@ private:
                 times_.push_back(std::chrono::steady_clock::now());
             }
             for (const auto& reply : script_({buffer, buffer + n}, number++))
-                sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
-                       length);
+                socket_.sendTo(reply.data(), reply.size(), from);
         }
     }
 
     Script script_;
-    int fd_ = -1;
+    LoopbackSocket socket_ = LoopbackSocket::udp();
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::vector<std::chrono::steady_clock::time_point> times_;
@@ -629,36 +630,67 @@ TEST(PortForwarder, FinishGivesUpOnASilentRouterInTime) {
     ASSERT_TRUE(finder->log->waitFor([](auto& l) { return !l.removed.empty(); }, 3000));
 }
 
-// Threads of this process, as the system counts them.
-long threadCount() {
-    long n = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        (void)entry;
-        ++n;
+// The ids of this process's threads, as the system lists them; none where it cannot.
+std::optional<std::set<unsigned long>> threadIds() {
+    std::set<unsigned long> ids;
+#ifdef _WIN32
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+            ids.insert(entry.th32ThreadID);
+        entry.dwSize = sizeof entry;
     }
-    return n;
+    CloseHandle(snapshot);
+#else
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", failed))
+        ids.insert(std::stoul(entry.path().filename().string()));
+    if (failed)
+        return std::nullopt;
+#endif
+    if (ids.empty())
+        return std::nullopt;
+    return ids;
+}
+
+// How many threads run now that did not before. A thread of the system's that ended meanwhile
+// does not hide one that started.
+long startedSince(const std::set<unsigned long>& before) {
+    const std::optional<std::set<unsigned long>> now = threadIds();
+    if (!now) {
+        ADD_FAILURE() << "the threads could no longer be listed";
+        return -1;
+    }
+    long started = 0;
+    for (const unsigned long id : *now)
+        started += before.count(id) == 0 ? 1 : 0;
+    return started;
 }
 
 // Most runs never host: a forwarder with nothing on record starts no thread until asked to
 // forward, and one that was never asked ends at once.
 TEST(PortForwarder, StartsItsThreadOnlyWhenFirstAskedToForward) {
-    if (!std::filesystem::exists("/proc/self/task"))
-        GTEST_SKIP() << "this system does not list a process's threads in /proc";
+    const std::optional<std::set<unsigned long>> before = threadIds();
+    if (!before)
+        GTEST_SKIP() << "this system does not list a process's threads";
     auto finder = std::make_shared<ScriptedFinder>(RouterScript{});
     StateLog states;
-    const long before = threadCount();
     {
         router::PortForwarder idle(finder, states.listener(), fast());
         idle.stop();
-        EXPECT_EQ(threadCount(), before);
+        EXPECT_EQ(startedSince(*before), 0);
         const auto finishing = std::chrono::steady_clock::now();
         EXPECT_TRUE(idle.finish(2000ms));
         EXPECT_LT(std::chrono::steady_clock::now() - finishing, 500ms);
     }
     router::PortForwarder forwarder(finder, states.listener(), fast());
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(startedSince(*before), 0);
     forwarder.start(4567);
-    EXPECT_GT(threadCount(), before);
+    EXPECT_GT(startedSince(*before), 0);
     ASSERT_TRUE(states.waitForStatus(ForwardingStatus::Forwarded));
     EXPECT_EQ(finder->log->finds, 1);
 }
@@ -887,40 +919,27 @@ TEST(InternetAddressDialog, ShowsTheRoutersReasonAsPlainText) {
 // case ends or the client goes. Counts what it managed to send.
 class FakeDevice {
 public:
-    // Writes to `fd`; returns when done. `stopping` turns true when the fixture ends.
-    using Serve = std::function<void(int fd, const std::atomic<bool>& stopping)>;
+    // Writes to `client`; returns when done. `stopping` turns true when the fixture ends.
+    using Serve = std::function<void(LoopbackSocket& client, const std::atomic<bool>& stopping)>;
 
     explicit FakeDevice(Serve serve) : serve_(std::move(serve)) {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(fd_, 16);
-        socklen_t length = sizeof address;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
+        port = listener_.port();
         thread_ = std::thread([this] {
             while (!stopping_) {
-                pollfd readable{fd_, POLLIN, 0};
-                if (poll(&readable, 1, 50) <= 0)
+                if (!listener_.waitReadable(50))
                     continue;
-                const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-                if (client < 0)
+                LoopbackSocket client = listener_.accept();
+                if (!client.valid())
                     continue;
                 char request[4096];
-                recv(client, request, sizeof request, 0); // the request; its details do not matter
+                client.receive(request, sizeof request); // the request; its details do not matter
                 serve_(client, stopping_);
-                close(client);
             }
         });
     }
     ~FakeDevice() {
         stopping_ = true;
         thread_.join();
-        close(fd_);
     }
     router::HttpUrl url() const { return {"127.0.0.1", port, "/rootDesc.xml"}; }
 
@@ -928,19 +947,13 @@ public:
 
 private:
     Serve serve_;
-    int fd_ = -1;
+    LoopbackSocket listener_ = LoopbackSocket::tcpListener(16);
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };
 
-bool sendAll(int fd, const std::string& data) {
-    for (std::size_t sent = 0; sent < data.size();) {
-        const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
+bool sendAll(LoopbackSocket& client, const std::string& data) {
+    return client.sendAll(data);
 }
 
 // Waits up to `ms`, ending early when the fixture stops.
@@ -977,73 +990,76 @@ std::string withLength(const std::string& body) {
 }
 
 const FetchCase fetchCases[] = {
-    {"Whole", [](int fd, const auto&) { sendAll(fd, withLength(kDescription)); },
+    {"Whole",
+     [](LoopbackSocket& client, const auto&) { sendAll(client, withLength(kDescription)); },
      router::HttpResult::Outcome::Ok, kDescription},
     {"UntilClosed",
-     [](int fd, const auto&) { sendAll(fd, "HTTP/1.0 200 OK\r\n\r\n" + kDescription); },
+     [](LoopbackSocket& client, const auto&) {
+         sendAll(client, "HTTP/1.0 200 OK\r\n\r\n" + kDescription);
+     },
      router::HttpResult::Outcome::Ok, kDescription},
     {"Chunked",
-     [](int fd, const auto&) {
+     [](LoopbackSocket& client, const auto&) {
          sendAll(
-             fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n<?xml\r\n" +
-                     [] {
-                         std::ostringstream size;
-                         size << std::hex << kDescription.size() - 5;
-                         return size.str();
-                     }() +
-                     "\r\n" + kDescription.substr(5) + "\r\n0\r\n\r\n");
+             client, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n<?xml\r\n" +
+                         [] {
+                             std::ostringstream size;
+                             size << std::hex << kDescription.size() - 5;
+                             return size.str();
+                         }() +
+                         "\r\n" + kDescription.substr(5) + "\r\n0\r\n\r\n");
      },
      router::HttpResult::Outcome::Ok, kDescription},
     {"ExactlyTheCap",
-     [](int fd, const auto&) {
-         sendAll(fd, withLength(std::string(router::kMaxDescriptionBytes, 'x')));
+     [](LoopbackSocket& client, const auto&) {
+         sendAll(client, withLength(std::string(router::kMaxDescriptionBytes, 'x')));
      },
      router::HttpResult::Outcome::Ok, std::string(router::kMaxDescriptionBytes, 'x')},
     {"OneByteOverTheCap",
-     [](int fd, const auto&) {
-         sendAll(fd, withLength(std::string(router::kMaxDescriptionBytes + 1, 'x')));
+     [](LoopbackSocket& client, const auto&) {
+         sendAll(client, withLength(std::string(router::kMaxDescriptionBytes + 1, 'x')));
      },
      router::HttpResult::Outcome::TooLarge, ""},
     {"Announces100MiB",
-     [](int fd, const auto& stopping) {
-         sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 104857600\r\n\r\n");
+     [](LoopbackSocket& client, const auto& stopping) {
+         sendAll(client, "HTTP/1.1 200 OK\r\nContent-Length: 104857600\r\n\r\n");
          const std::string block(64 * 1024, 'x');
-         for (int i = 0; i < 1600 && !stopping && sendAll(fd, block); ++i) {
+         for (int i = 0; i < 1600 && !stopping && sendAll(client, block); ++i) {
          }
      },
      router::HttpResult::Outcome::TooLarge, ""},
     {"EndlessWithoutLength",
-     [](int fd, const auto& stopping) {
-         sendAll(fd, "HTTP/1.0 200 OK\r\n\r\n");
+     [](LoopbackSocket& client, const auto& stopping) {
+         sendAll(client, "HTTP/1.0 200 OK\r\n\r\n");
          const std::string block(64 * 1024, 'x');
-         while (!stopping && sendAll(fd, block)) {
+         while (!stopping && sendAll(client, block)) {
          }
      },
      router::HttpResult::Outcome::TooLarge, ""},
     {"EndlessHeaders",
-     [](int fd, const auto& stopping) {
-         sendAll(fd, "HTTP/1.1 200 OK\r\n");
-         while (!stopping && sendAll(fd, "X-Filler: " + std::string(1000, 'y') + "\r\n")) {
+     [](LoopbackSocket& client, const auto& stopping) {
+         sendAll(client, "HTTP/1.1 200 OK\r\n");
+         while (!stopping && sendAll(client, "X-Filler: " + std::string(1000, 'y') + "\r\n")) {
          }
      },
      router::HttpResult::Outcome::TooLarge, ""},
     {"TricklesOneByteEvery2500ms",
-     [](int fd, const auto& stopping) {
+     [](LoopbackSocket& client, const auto& stopping) {
          for (const char c : withLength(kDescription)) {
-             if (stopping || !sendAll(fd, std::string(1, c)))
+             if (stopping || !sendAll(client, std::string(1, c)))
                  return;
              pause(stopping, 2500);
          }
      },
      router::HttpResult::Outcome::TimedOut, ""},
     {"TricklesFastButNeverEnds",
-     [](int fd, const auto& stopping) {
-         sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 60000\r\n\r\n");
-         while (!stopping && sendAll(fd, "x"))
+     [](LoopbackSocket& client, const auto& stopping) {
+         sendAll(client, "HTTP/1.1 200 OK\r\nContent-Length: 60000\r\n\r\n");
+         while (!stopping && sendAll(client, "x"))
              pause(stopping, 20);
      },
      router::HttpResult::Outcome::TimedOut, ""},
-    {"Silent", [](int, const auto& stopping) { pause(stopping, 5000); },
+    {"Silent", [](LoopbackSocket&, const auto& stopping) { pause(stopping, 5000); },
      router::HttpResult::Outcome::TimedOut, ""},
 };
 INSTANTIATE_TEST_SUITE_P(Devices, DescriptionFetch, ::testing::ValuesIn(fetchCases),
@@ -1079,20 +1095,12 @@ INSTANTIATE_TEST_SUITE_P(Urls, DeviceUrl, ::testing::ValuesIn(urlCases));
 class SsdpFlood {
 public:
     SsdpFlood(int flood, std::string own) : flood_(flood), own_(std::move(own)) {
-        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
+        port = socket_.port();
         thread_ = std::thread([this] { serve(); });
     }
     ~SsdpFlood() {
         stopping_ = true;
         thread_.join();
-        close(fd_);
     }
     std::uint16_t port = 0;
 
@@ -1104,29 +1112,26 @@ private:
     }
     void serve() {
         while (!stopping_) {
-            pollfd readable{fd_, POLLIN, 0};
-            if (poll(&readable, 1, 50) <= 0)
+            if (!socket_.waitReadable(50))
                 continue;
             char buffer[2048];
-            sockaddr_in from{};
-            socklen_t length = sizeof from;
-            if (recvfrom(fd_, buffer, sizeof buffer, MSG_DONTWAIT,
-                         reinterpret_cast<sockaddr*>(&from), &length) <= 0)
+            LoopbackPeer from;
+            if (socket_.receiveFrom(buffer, sizeof buffer, from) <= 0)
                 continue;
             for (int i = 0; i < flood_ && !stopping_; ++i) {
                 const std::string a =
                     answer("http://127.0.0.9:" + std::to_string(1000 + i) + "/silent.xml");
-                sendto(fd_, a.data(), a.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+                socket_.sendTo(a, from);
                 if (i % 50 == 49)
                     std::this_thread::sleep_for(1ms); // the client's socket buffer drains
             }
             const std::string a = answer(own_);
-            sendto(fd_, a.data(), a.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+            socket_.sendTo(a, from);
         }
     }
     int flood_;
     std::string own_;
-    int fd_ = -1;
+    LoopbackSocket socket_ = LoopbackSocket::udp();
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };
@@ -1290,18 +1295,45 @@ TEST_P(ProcessEnd, RemovesTheMappingOnTheWayOut) {
     EXPECT_EXIT(forwardThenEnd(GetParam().end), ::testing::ExitedWithCode(1), "removed 4567");
 }
 
-const EndCase endCases[] = {{"Exit", [](int status) { std::exit(status); }},
-                            {"QuickExit", [](int status) { std::quick_exit(status); }}};
+const EndCase endCases[] = {
+    {"Exit", [](int status) { std::exit(status); }},
+#ifndef _WIN32 // the Windows C runtime the program links has no quick_exit to end it with
+    {"QuickExit", [](int status) { std::quick_exit(status); }},
+#endif
+};
 INSTANTIATE_TEST_SUITE_P(Ends, ProcessEnd, ::testing::ValuesIn(endCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A process id that is certainly not running: a child that has ended and been reaped.
+long long ownProcessId() {
+    return static_cast<long long>(QCoreApplication::applicationPid());
+}
+
+// A process id that is certainly not running: a child that has ended and been reaped. On Windows
+// the child is this program, started suspended and ended before it runs; closing the last
+// handle is the reaping.
 long long endedProcess() {
+#ifdef _WIN32
+    wchar_t program[MAX_PATH];
+    if (GetModuleFileNameW(nullptr, program, MAX_PATH) == 0)
+        return -1;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessW(program, nullptr, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                        nullptr, &startup, &child))
+        return -1;
+    TerminateProcess(child.hProcess, 0);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    return static_cast<long long>(child.dwProcessId);
+#else
     const pid_t child = fork();
     if (child == 0)
         std::_Exit(0);
     waitpid(child, nullptr, 0);
     return child;
+#endif
 }
 
 struct StaleMappingCase {
@@ -1349,8 +1381,9 @@ protected:
         settings->setValue("router/openMapping/method", c.method);
         settings->setValue("router/openMapping/port", 4567);
         settings->setValue("router/openMapping/client", c.client);
-        settings->setValue("router/openMapping/pid",
-                           c.running ? static_cast<long long>(getpid()) : endedProcess());
+        const long long pid = c.running ? ownProcessId() : endedProcess();
+        ASSERT_GT(pid, 0) << "no process to leave the record by";
+        settings->setValue("router/openMapping/pid", pid);
         settings->sync();
     }
     QTemporaryDir dir;
@@ -1400,7 +1433,7 @@ TEST_F(InternetAddressFixture, TheOpenMappingIsRememberedUntilRemoved) {
     EXPECT_EQ(file.value("router/openMapping/port").toInt(), 4567);
     EXPECT_EQ(file.value("router/openMapping/method").toString(), "UPnP");
     EXPECT_EQ(file.value("router/openMapping/client").toString(), "192.168.77.2");
-    EXPECT_EQ(file.value("router/openMapping/pid").toLongLong(), getpid());
+    EXPECT_EQ(file.value("router/openMapping/pid").toLongLong(), ownProcessId());
     address.hostingEnded();
     ASSERT_TRUE(finder->log->waitFor([](auto& l) { return !l.removed.empty(); }));
     ASSERT_TRUE(QTest::qWaitFor(
