@@ -48,7 +48,9 @@ std::string location(std::string_view answer) {
 } // namespace
 
 std::vector<std::string> searchDevices(const SsdpSearch& search, Clock::time_point deadline) {
-    const int fd = net::openSocket(SOCK_DGRAM, false);
+    // Non-blocking, so that each wake-up reads every answer waiting: a flood of answers then
+    // costs one wait for many of them, not one each.
+    const int fd = net::openSocket(SOCK_DGRAM, true);
     if (fd < 0)
         return {};
 #ifdef _WIN32
@@ -86,18 +88,21 @@ std::vector<std::string> searchDevices(const SsdpSearch& search, Clock::time_poi
             break;
         if (ready <= 0)
             continue;
-        char buffer[2048];
-        const long n = net::receiveBytes(fd, buffer, sizeof buffer);
-        if (n <= 0)
-            continue;
-        const std::string url = location(std::string_view(buffer, static_cast<std::size_t>(n)));
-        const auto parsed = parseHttpUrl(url);
-        if (!parsed || known(url))
-            continue;
-        if (!search.preferredHost.empty() && parsed->host == search.preferredHost)
-            preferred.push_back(url);
-        else if (others.size() < search.maxDevices)
-            others.push_back(url);
+        // Within the listening time still: a flood that never pauses must not hold the search.
+        while (preferred.size() < search.maxDevices && Clock::now() < end) {
+            char buffer[2048];
+            const long n = net::receiveBytes(fd, buffer, sizeof buffer);
+            if (n < 0)
+                break; // nothing more waiting (or an error of the last send, told once)
+            const std::string url = location(std::string_view(buffer, static_cast<std::size_t>(n)));
+            const auto parsed = parseHttpUrl(url);
+            if (!parsed || known(url))
+                continue;
+            if (!search.preferredHost.empty() && parsed->host == search.preferredHost)
+                preferred.push_back(url);
+            else if (others.size() < search.maxDevices)
+                others.push_back(url);
+        }
     }
     net::closeSocket(fd);
     for (std::string& url : others) {
