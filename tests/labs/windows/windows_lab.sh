@@ -69,7 +69,7 @@ echo "packaged in $((SECONDS - start)) s"
 
 start=$SECONDS
 echo "--- the unit and window tests under wine"
-timeout 600 "$here/wine_session.sh" tests "$build" "$out/tests" >"$out/tests.log" 2>&1
+timeout 1300 "$here/wine_session.sh" tests "$build" "$out/tests" >"$out/tests.log" 2>&1
 tests_status=$?
 grep -E 'tests passed|tests failed|\(Failed\)|\(Timeout\)|Not Run' "$out/tests.log"
 echo "tests under wine: $((SECONDS - start)) s"

@@ -81,9 +81,9 @@ cleanup_wine() { timeout 20 wineserver -k 2>/dev/null; }
 trap 'cleanup_wine; cleanup; rm -rf "$launcher"' EXIT
 
 if [ "$mode" = tests ]; then
-    # ctest runs each test program through wine (the build's emulator).
-    # Judged by what ran: the tests listed as disabled are told, not counted.
-    timeout 500 ctest --test-dir "$place" --output-on-failure --parallel 2 \
+    # ctest runs each test program through wine (the build's emulator, wine-run.sh); the window
+    # tests one at a time, as they share this desktop.
+    timeout 1200 ctest --test-dir "$place" --output-on-failure --parallel 2 \
         --output-junit "$out/junit.xml" | tee "$out/ctest.log"
     grep -q ' 0 tests failed out of' "$out/ctest.log"
     exit $?
