@@ -53,31 +53,41 @@ public:
     }
 
     void send(const std::string& bytes) {
+        handedOver_ += bytes.size();
         socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
         socket_->flush();
     }
+
+    // One send on the socket itself, past Qt's buffer and its event loop, from any thread: what
+    // the transport took, or -1. The socket is non-blocking.
+    long sendNow(const char* data, std::size_t size) {
+        const long n = net::sendBytes(descriptor(), data, size);
+        if (n > 0)
+            handedOver_ += static_cast<std::size_t>(n);
+        return n;
+    }
+    long sendNow(const std::string& bytes) { return sendNow(bytes.data(), bytes.size()); }
 
     // Writes the bytes with one send from a thread of its own, as a partner program would: the
     // window reads while they are still going out, and the writer never waits for the window's
     // event loop. Sending nothing else until sentApart() is true keeps the stream in order.
     void sendApart(std::string bytes) {
         done_ = false;
-        writer_ = std::thread(
-            [this, fd = static_cast<int>(socket_->socketDescriptor()), bytes = std::move(bytes)] {
-                std::size_t sent = 0;
-                while (sent < bytes.size()) {
-                    const long n = net::sendBytes(fd, bytes.data() + sent, bytes.size() - sent);
-                    if (n > 0) {
-                        sent += static_cast<std::size_t>(n);
-                    } else if (n < 0 && net::retryable(net::lastError())) {
-                        pollfd writable = net::pollEntry(fd, POLLOUT);
-                        net::waitFor(&writable, 1, 1000);
-                    } else {
-                        break;
-                    }
+        writer_ = std::thread([this, bytes = std::move(bytes)] {
+            std::size_t sent = 0;
+            while (sent < bytes.size()) {
+                const long n = sendNow(bytes.data() + sent, bytes.size() - sent);
+                if (n > 0) {
+                    sent += static_cast<std::size_t>(n);
+                } else if (n < 0 && net::retryable(net::lastError())) {
+                    pollfd writable = net::pollEntry(descriptor(), POLLOUT);
+                    net::waitFor(&writable, 1, 1000);
+                } else {
+                    break;
                 }
-                done_ = true;
-            });
+            }
+            done_ = true;
+        });
     }
     bool sentApart(int milliseconds = 60000) {
         if (!waitFor([this] { return done_.load(); }, milliseconds))
@@ -117,6 +127,20 @@ public:
         socket_->abort();
     }
     QTcpSocket* socket() const { return socket_; }
+    int descriptor() const { return static_cast<int>(socket_->socketDescriptor()); }
+
+    // Counts what the window's end of this connection takes from the transport, so that the
+    // peer can tell when the window has read everything it sent. Before the peer sends anything.
+    void countTakenBy(TcpSocket& window) {
+        window.onRead = [taken = taken_, inner = window.onRead](TcpSocket* sender,
+                                                                const Arrival& arrival) {
+            *taken += arrival.bytes.size();
+            inner(sender, arrival);
+        };
+    }
+    // Bytes handed to the transport (Qt's write buffer included) and bytes the window took.
+    std::size_t handedOver() const { return handedOver_; }
+    std::size_t takenByWindow() const { return *taken_; }
 
 private:
     void watch() {
@@ -134,6 +158,9 @@ private:
     std::vector<std::string> reads_;
     std::thread writer_;
     std::atomic<bool> done_{true};
+    std::atomic<std::size_t> handedOver_{0};
+    // Shared with the window's read handler, which may outlive this peer.
+    std::shared_ptr<std::size_t> taken_ = std::make_shared<std::size_t>(0);
 };
 
 } // namespace pellory::testing
